@@ -1,0 +1,328 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "app/About.h"
+#include "app/MenuTree.h"
+#include "common/SystemFunctions.h"
+#include "common/ui/Logo.h"
+#include "common/ui/Prompter.h"
+#include "db/Database.h"
+#include "db/Seed.h"
+
+namespace kelvo {
+
+namespace {
+bool isCommandFromWindowMenu(const QString& id) {
+    return id == QLatin1String("mnuTileVertically") || id == QLatin1String("mnuTileHorizontally") ||
+           id == QLatin1String("mnuCascade") || id == QLatin1String("mnuArrangeIcons");
+}
+}  // namespace
+
+MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, QWidget* parent)
+    : QMainWindow(parent), m_db(db), m_registry(std::move(registry)), m_context{db, this, nullptr, {}} {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Kelvo 2011 - Stable Management"));
+    if (!m_registry) {
+        m_registry = std::make_unique<WindowRegistry>();
+        RegisterAllWindows(*m_registry);
+    }
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    m_mdi->setBackground(QColor(128, 128, 128));
+    setCentralWidget(m_mdi);
+    m_context.mdi = m_mdi;
+    m_context.openChild = [this](const QString& id) { return openChild(id); };
+    buildMenus();
+    buildToolbar();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    QHash<QString, QMenu*> menus;
+    for (const MenuEntry& e : kMenuTree) {
+        const QString name = QString::fromLatin1(e.objectName);
+        const QString parentName = QString::fromLatin1(e.parent);
+        QMenu* parentMenu = parentName.isEmpty() ? nullptr : menus.value(parentName);
+        switch (e.kind) {
+            case MenuKind::Menu: {
+                QMenu* menu = parentMenu ? parentMenu->addMenu(QString::fromUtf8(e.caption))
+                                         : menuBar()->addMenu(QString::fromUtf8(e.caption));
+                menu->setObjectName(name);
+                menu->menuAction()->setObjectName(name + QStringLiteral("Action"));
+                menus.insert(name, menu);
+                break;
+            }
+            case MenuKind::Separator: {
+                QAction* sep = parentMenu->addSeparator();
+                sep->setObjectName(name);
+                break;
+            }
+            case MenuKind::Item: {
+                QAction* a = parentMenu->addAction(QString::fromUtf8(e.caption));
+                a->setObjectName(name);
+                connect(a, &QAction::triggered, this, [this, name] { trigger(name); });
+                const bool builtIn = name == QLatin1String("mnuExit") || isCommandFromWindowMenu(name) ||
+                                     name == QLatin1String("mnuRacingHistory") ||
+                                     name == QLatin1String("mnuAboutKelvo");
+                a->setEnabled(builtIn || m_registry->has(name));
+                break;
+            }
+        }
+    }
+    m_windowMenu = menus.value(QStringLiteral("mnuWindow"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::refreshWindowMenu);
+}
+
+void MainWindow::buildToolbar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Main"));
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* name;
+        const char* text;
+        const char* command;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"tbOwners", "Owners", "mnuOwners", QStyle::SP_DirHomeIcon},
+        {"tbHorses", "Horses", "mnuHorses", QStyle::SP_FileDialogDetailedView},
+        {"tbGeneralLedger", "General Ledger", "mnuGeneralLedger", QStyle::SP_FileDialogListView},
+    };
+    for (const Button& b : buttons) {
+        const QString command = QString::fromLatin1(b.command);
+        QAction* a = bar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.text));
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setEnabled(m_registry->has(command));
+        connect(a, &QAction::triggered, this, [this, command] { trigger(command); });
+    }
+
+    // Maintenance commands: never shown, reached by their shortcuts.
+    auto* import = new QAction(QStringLiteral("Import"), this);
+    import->setObjectName(QStringLiteral("cmdImport"));
+    import->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+I")));
+    import->setShortcutContext(Qt::ApplicationShortcut);
+    connect(import, &QAction::triggered, this, [this] { trigger(QStringLiteral("cmdImport")); });
+    addAction(import);
+    auto* clear = new QAction(QStringLiteral("Clear"), this);
+    clear->setObjectName(QStringLiteral("cmdClear"));
+    clear->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+C")));
+    clear->setShortcutContext(Qt::ApplicationShortcut);
+    connect(clear, &QAction::triggered, this, [this] { trigger(QStringLiteral("cmdClear")); });
+    addAction(clear);
+}
+
+QAction* MainWindow::command(const QString& id) const { return findChild<QAction*>(id); }
+
+void MainWindow::trigger(const QString& id) {
+    try {
+        if (id == QLatin1String("mnuExit")) {
+            close();
+        } else if (id == QLatin1String("mnuTileVertically") || id == QLatin1String("mnuTileHorizontally")) {
+            // "Vertically": bands one above another; "Horizontally": side by side.
+            const bool bands = id == QLatin1String("mnuTileVertically");
+            QList<QMdiSubWindow*> windows;
+            for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+                if (w != m_logo && w->isVisible() && !w->isMinimized()) {
+                    windows << w;
+                }
+            }
+            const QSize area = m_mdi->viewport()->size();
+            const int n = int(windows.size());
+            for (int i = 0; i < n; ++i) {
+                QMdiSubWindow* w = windows[i];
+                w->showNormal();
+                if (bands) {
+                    const int h = area.height() / n;
+                    w->setGeometry(0, i * h, area.width(), h);
+                } else {
+                    const int wd = area.width() / n;
+                    w->setGeometry(i * wd, 0, wd, area.height());
+                }
+            }
+        } else if (id == QLatin1String("mnuCascade")) {
+            m_mdi->cascadeSubWindows();
+            if (m_logo) {
+                m_logo->lower();
+            }
+        } else if (id == QLatin1String("mnuArrangeIcons")) {
+            int x = 0;
+            const int bottom = m_mdi->viewport()->height();
+            for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+                if (w->isMinimized()) {
+                    const QSize s = w->size();
+                    w->move(x, bottom - s.height());
+                    x += s.width();
+                }
+            }
+        } else if (id == QLatin1String("mnuRacingHistory")) {
+            prompter().info(this, QString::fromUtf8(kRacingHistoryMessage));
+        } else if (id == QLatin1String("mnuAboutKelvo")) {
+            About about(this);
+            prompter().runModal(&about);
+        } else if (id == QLatin1String("cmdClear")) {
+            if (prompter().ask(this, ClearAllDataQuestion(), QString::fromLatin1(kDefaultPromptTitle),
+                               PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
+                return;
+            }
+            ClearAllData(m_db);
+            prompter().info(this, ClearAllDataDone());
+        } else if (id == QLatin1String("cmdImport")) {
+            if (!m_registry->has(QStringLiteral("cmdImport"))) {
+                return;
+            }
+            if (prompter().ask(this, QString::fromUtf8(kImportQuestion), QString::fromLatin1(kDefaultPromptTitle),
+                               PromptButtons::YesNo, PromptIcon::Question) == PromptAnswer::Yes) {
+                (*m_registry->command(QStringLiteral("cmdImport")))(m_context);
+            }
+        } else if (m_registry->child(id)) {
+            openChild(id);
+        } else if (const CommandHandler* handler = m_registry->command(id)) {
+            (*handler)(m_context);
+        }
+    } catch (const DbError& e) {
+        prompter().info(this, QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
+    }
+}
+
+QWidget* MainWindow::openChild(const QString& id) {
+    if (QWidget* open = m_children.value(id)) {
+        if (QMdiSubWindow* sub = subWindowFor(open)) {
+            if (sub->isMinimized()) {
+                sub->showNormal();
+            }
+            m_mdi->setActiveSubWindow(sub);
+            sub->raise();
+        }
+        return open;
+    }
+    const ChildFactory* factory = m_registry->child(id);
+    if (!factory) {
+        return nullptr;
+    }
+    QWidget* w = (*factory)(m_context);
+    if (!w) {
+        return nullptr;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint());
+    sub->resize(size);
+    sub->move(qMax(0, CentreLeft(area.width(), size.width())), qMax(0, CentreTop(area.height(), size.height())));
+    m_children.insert(id, w);
+    m_openOrder << w;
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return w;
+}
+
+QList<QWidget*> MainWindow::openChildren() const {
+    QList<QWidget*> out;
+    for (const auto& p : m_openOrder) {
+        if (p) {
+            out << p.data();
+        }
+    }
+    return out;
+}
+
+QMdiSubWindow* MainWindow::subWindowFor(QWidget* w) const {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::refreshWindowMenu() {
+    for (QAction* a : m_windowListActions) {
+        m_windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QWidget*> open = openChildren();
+    if (open.isEmpty()) {
+        return;
+    }
+    m_windowListActions << m_windowMenu->addSeparator();
+    int n = 1;
+    for (QWidget* w : open) {
+        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        a->setCheckable(true);
+        QMdiSubWindow* sub = subWindowFor(w);
+        a->setChecked(sub && sub == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) {
+                if (target->isMinimized()) {
+                    target->showNormal();
+                }
+                m_mdi->setActiveSubWindow(target);
+            }
+        });
+        m_windowListActions << a;
+    }
+}
+
+void MainWindow::showLogo() {
+    if (m_logo) {
+        return;
+    }
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("MainLogoStd"));
+    label->setPixmap(KelvoLogo());
+    label->setEnabled(false);
+    m_logo = m_mdi->addSubWindow(label, Qt::FramelessWindowHint);
+    m_logo->setObjectName(QStringLiteral("MainLogoStdWindow"));
+    m_logo->setEnabled(false);
+    m_logo->adjustSize();
+    // Centred across the screen, one third down.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize s = m_logo->size();
+    m_logo->move(qMax(0, (area.width() - s.width()) / 2), qMax(0, (area.height() - s.height()) / 3));
+    m_logo->show();
+    m_logo->lower();
+}
+
+void MainWindow::closeAllChildren() {
+    for (int i = int(m_openOrder.size()) - 1; i >= 0; --i) {
+        QWidget* w = m_openOrder[i];
+        bool closed = true;
+        if (w) {
+            QMdiSubWindow* sub = subWindowFor(w);
+            closed = sub ? sub->close() : w->close();
+        }
+        if (closed) {
+            m_openOrder.removeAt(i);
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closeAllChildren();
+    if (!openChildren().isEmpty()) {
+        event->ignore();  // a window refused to close
+        return;
+    }
+    if (m_logo) {
+        m_logo->close();
+    }
+    event->accept();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,66 @@
+#pragma once
+// The main window: menu tree, toolbar, Window menu, logo window and the
+// single-instance child windows of every subsystem.
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "common/ui/WindowRegistry.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace kelvo {
+
+class Database;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The registry is filled by RegisterAllWindows unless the caller gives one.
+    explicit MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry = nullptr,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppContext& context() { return m_context; }
+    const WindowRegistry& registry() const { return *m_registry; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    // The action for a command id (objectName), nullptr if there is none.
+    QAction* command(const QString& id) const;
+    // Runs a command as its menu item does.
+    void trigger(const QString& id);
+    // Opens (or brings to the front) the child window for a command id.
+    QWidget* openChild(const QString& id);
+    // Child windows open now, in the order they were opened.
+    QList<QWidget*> openChildren() const;
+
+    void showLogo();
+    // Closes every child window, last opened first.
+    void closeAllChildren();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void refreshWindowMenu();
+    QMdiSubWindow* subWindowFor(QWidget* w) const;
+
+    Database& m_db;
+    std::unique_ptr<WindowRegistry> m_registry;
+    AppContext m_context;
+    QMdiArea* m_mdi = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    QHash<QString, QPointer<QWidget>> m_children;   // command id -> open child
+    QList<QPointer<QWidget>> m_openOrder;
+    QPointer<QMdiSubWindow> m_logo;
+};
+
+}  // namespace kelvo

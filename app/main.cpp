@@ -1,0 +1,32 @@
+#include <QApplication>
+#include <QIcon>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "common/DataDir.h"
+#include "common/ui/Logo.h"
+#include "db/Database.h"
+#include "db/DatabaseLocation.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kelvo"));
+    QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
+
+    const QString dataDir = kelvo::ResolveDataDir(QApplication::arguments());
+    kelvo::Database db;
+    int rc = 0;
+    {
+        kelvo::MainWindow main(db);
+        if (!kelvo::RunStartup(main, db, dataDir, kelvo::DefaultDatabaseLocationFolders(dataDir))) {
+            return 0;
+        }
+        main.showMaximized();
+        rc = QApplication::exec();
+    }
+    db.close();
+    return rc;
+}

@@ -1,0 +1,56 @@
+#include "cli/Commands.h"
+
+namespace kelvo::cli {
+
+QString Option(const QStringList& args, const QString& name) {
+    const QString flag = QStringLiteral("--") + name;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == flag && i + 1 < args.size()) {
+            return args[i + 1];
+        }
+        if (args[i].startsWith(flag + QLatin1Char('='))) {
+            return args[i].mid(int(flag.size()) + 1);
+        }
+    }
+    return {};
+}
+
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = {
+        // Subcommands are added here as they are built.
+    };
+    return commands;
+}
+
+namespace {
+void usage(QTextStream& out) {
+    out << "Usage: kelvo-cli [--version] [--help] <command> [options]\n\nCommands:\n";
+    for (const Command& c : AllCommands()) {
+        out << "  " << QString::fromLatin1(c.name).leftJustified(16) << ' ' << c.summary << '\n';
+    }
+    out.flush();
+}
+}  // namespace
+
+int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        usage(out);
+        return args.isEmpty() ? 1 : 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        out << "kelvo-cli " << KELVO_VERSION << '\n';
+        out.flush();
+        return 0;
+    }
+    for (const Command& c : AllCommands()) {
+        if (args.first() == QLatin1String(c.name)) {
+            return c.run(args.mid(1), out, err);
+        }
+    }
+    err << "Unknown command: " << args.first() << '\n';
+    err.flush();
+    usage(out);
+    return 2;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,351 @@
+#include "db/Database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+#include <vector>
+
+#include "common/SystemFunctions.h"
+
+namespace kelvo {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+// Statements of a schema script: each ends with ';' at the end of a line;
+// whole-line '--' comments are dropped.
+QStringList splitScript(const QString& script) {
+    QStringList statements;
+    QString current;
+    for (const QString& rawLine : script.split('\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith("--") || line.isEmpty()) {
+            continue;
+        }
+        current += rawLine + '\n';
+        if (line.endsWith(';')) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) {
+        statements << current.trimmed();
+    }
+    return statements;
+}
+
+void runScript(Database& db, const QString& script) {
+    for (const QString& statement : splitScript(script)) {
+        QSqlQuery q(db.handle());
+        if (!q.exec(statement)) {
+            throw DbError(q.lastError().text(), q.lastError().nativeErrorCode(), statement);
+        }
+    }
+}
+
+QString readResource(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw DbError(QStringLiteral("Missing built-in resource %1").arg(path));
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+// Schema changes after version 1, in order: migrations[i] brings a file from
+// version i+1 to i+2. A new file is created from schema.sql at version 1 and
+// then runs every migration, so both roads end at the same schema.
+const std::vector<const char*> kMigrations = {
+};
+
+}  // namespace
+
+DbError::DbError(QString description, QString nativeCode, QString sql)
+    : std::runtime_error(description.toStdString()),
+      m_description(std::move(description)),
+      m_nativeCode(std::move(nativeCode)),
+      m_sql(std::move(sql)) {}
+
+int Database::schemaVersion() {
+    return 1 + int(kMigrations.size());
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& dataDir, QString* error) {
+    QDir dir(dataDir);
+    if (!dir.exists() && !QDir().mkpath(dataDir)) {
+        if (error) {
+            *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
+        }
+        return false;
+    }
+    m_dataDir = dir.absolutePath();
+    return openFile(dir.absoluteFilePath(QString::fromLatin1(kFileName)), error);
+}
+
+bool Database::openFile(const QString& filePath, QString* error) {
+    close();
+    m_filePath = QFileInfo(filePath).absoluteFilePath();
+    if (m_dataDir.isEmpty()) {
+        m_dataDir = QFileInfo(m_filePath).absolutePath();
+    }
+    const bool isNew = !QFileInfo::exists(m_filePath);
+    if (isNew) {
+        // The file holds the yard's clients and money: readable by its owner only.
+        QFile f(m_filePath);
+        if (!f.open(QIODevice::WriteOnly)) {
+            if (error) {
+                *error = f.errorString();
+            }
+            return false;
+        }
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        if (!db.open()) {
+            if (error) {
+                *error = db.lastError().text();
+            }
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            m_connectionName.clear();
+            return false;
+        }
+    }
+    try {
+        QSqlQuery q(handle());
+        // A file that is not a database fails here.
+        if (!q.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) ||
+            !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            throw DbError(q.lastError().text());
+        }
+        migrate();
+    } catch (const DbError& e) {
+        if (error) {
+            *error = e.description();
+        }
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::migrate() {
+    int version = scalar(*this, QStringLiteral("PRAGMA user_version")).toInt();
+    if (version > schemaVersion()) {
+        throw DbError(QStringLiteral("The data file was written by a newer version of Kelvo."));
+    }
+    if (version == schemaVersion()) {
+        return;
+    }
+    Transaction tx(*this);
+    if (version == 0) {
+        const int tables = scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt();
+        if (tables != 0) {
+            throw DbError(QStringLiteral("The data file holds tables but no schema version."));
+        }
+        runScript(*this, readResource(QStringLiteral(":/db/schema.sql")));
+        version = 1;
+    }
+    for (; version < schemaVersion(); ++version) {
+        runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)]));
+    }
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()))) {
+        throw DbError(q.lastError().text());
+    }
+    tx.commit();
+}
+
+void Database::close() {
+    if (m_connectionName.isEmpty()) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) {
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    m_depth = 0;
+}
+
+bool Database::isOpen() const {
+    return !m_connectionName.isEmpty() && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const {
+    if (m_connectionName.isEmpty()) {
+        throw DbError(QStringLiteral("The database connection is closed."));
+    }
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+// ---- Query ----
+
+Query::Query(Database& db, const QString& sql) : m_q(db.handle()), m_sql(sql) {
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(sql)) {
+        fail();
+    }
+}
+
+Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> values)
+    : Query(db, sql) {
+    for (const QVariant& v : values) {
+        bind(v);
+    }
+}
+
+Query& Query::bind(const QVariant& value) {
+    m_q.addBindValue(value);
+    return *this;
+}
+
+Query& Query::bind(const QString& name, const QVariant& value) {
+    m_q.bindValue(name, value);
+    return *this;
+}
+
+Query& Query::exec() {
+    if (!m_q.exec()) {
+        fail();
+    }
+    return *this;
+}
+
+bool Query::next() { return m_q.next(); }
+
+QVariant Query::value(int index) const { return m_q.value(index); }
+
+QVariant Query::value(const QString& name) const {
+    const int index = m_q.record().indexOf(name);
+    if (index < 0) {
+        throw DbError(QStringLiteral("No column %1 in the result").arg(name), {}, m_sql);
+    }
+    return m_q.value(index);
+}
+
+bool Query::isNull(const QString& name) const { return value(name).isNull(); }
+double Query::dbl(const QString& name) const { return NullToZero(value(name)); }
+qint64 Query::lng(const QString& name) const { return value(name).toLongLong(); }
+QString Query::str(const QString& name) const { return NullToEmpty(value(name)); }
+bool Query::bln(const QString& name) const { return value(name).toLongLong() != 0; }
+double Query::dbl(int index) const { return NullToZero(value(index)); }
+qint64 Query::lng(int index) const { return value(index).toLongLong(); }
+QString Query::str(int index) const { return NullToEmpty(value(index)); }
+
+qint64 Query::lastInsertId() const { return m_q.lastInsertId().toLongLong(); }
+int Query::rowsAffected() const { return m_q.numRowsAffected(); }
+
+void Query::fail() const {
+    const QSqlError e = m_q.lastError();
+    throw DbError(e.text(), e.nativeErrorCode(), m_sql);
+}
+
+int execSql(Database& db, const QString& sql, std::initializer_list<QVariant> values) {
+    Query q(db, sql, values);
+    q.exec();
+    return q.rowsAffected();
+}
+
+QVariant scalar(Database& db, const QString& sql, std::initializer_list<QVariant> values) {
+    Query q(db, sql, values);
+    q.exec();
+    if (!q.next()) {
+        return {};
+    }
+    return q.value(0);
+}
+
+qint64 insertRow(Database& db, const QString& table,
+                 const std::vector<std::pair<QString, QVariant>>& fields) {
+    QStringList names;
+    QStringList marks;
+    for (const auto& f : fields) {
+        names << f.first;
+        marks << QStringLiteral("?");
+    }
+    const QString sql = fields.empty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, names.join(", "), marks.join(", "));
+    Query q(db, sql);
+    for (const auto& f : fields) {
+        q.bind(f.second);
+    }
+    q.exec();
+    return q.lastInsertId();
+}
+
+void updateRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+               const std::vector<std::pair<QString, QVariant>>& fields) {
+    if (fields.empty()) {
+        return;
+    }
+    QStringList sets;
+    for (const auto& f : fields) {
+        sets << f.first + QStringLiteral(" = ?");
+    }
+    Query q(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(", "), keyColumn));
+    for (const auto& f : fields) {
+        q.bind(f.second);
+    }
+    q.bind(key);
+    q.exec();
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()) {
+    run(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                     : QStringLiteral("SAVEPOINT kelvo_sp%1").arg(m_level));
+    ++m_db.transactionDepth();
+}
+
+Transaction::~Transaction() {
+    if (m_done) {
+        return;
+    }
+    --m_db.transactionDepth();
+    try {
+        if (m_level == 0) {
+            run(QStringLiteral("ROLLBACK"));
+        } else {
+            run(QStringLiteral("ROLLBACK TO kelvo_sp%1").arg(m_level));
+            run(QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
+        }
+    } catch (const DbError&) {
+        // A failed rollback leaves nothing more to undo from a destructor.
+    }
+}
+
+void Transaction::commit() {
+    if (m_done) {
+        return;
+    }
+    run(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
+    m_done = true;
+    --m_db.transactionDepth();
+}
+
+void Transaction::run(const QString& sql) {
+    QSqlQuery q(m_db.handle());
+    if (!q.exec(sql)) {
+        throw DbError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
+    }
+}
+
+}  // namespace kelvo

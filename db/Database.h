@@ -1,0 +1,133 @@
+#pragma once
+// The one connection to the data file and the thin layer every operation uses:
+// prepared statements with bound values, typed null-safe reads, and a
+// transaction guard. Every database error is thrown as DbError; nothing here
+// swallows one.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+// A database failure: the driver's number (if any) and text.
+class DbError : public std::runtime_error {
+public:
+    DbError(QString description, QString nativeCode = {}, QString sql = {});
+    const QString& description() const { return m_description; }
+    const QString& nativeCode() const { return m_nativeCode; }
+    const QString& sql() const { return m_sql; }
+
+private:
+    QString m_description;
+    QString m_nativeCode;
+    QString m_sql;
+};
+
+class Database {
+public:
+    static constexpr const char* kFileName = "KelvoData.mdb";
+    // Version of the schema this program writes; see migrations in Database.cpp.
+    static int schemaVersion();
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) KelvoData.mdb in dataDir. A new file gets
+    // every table; an older one is migrated. Returns false (with the reason in
+    // *error) when the file cannot be opened or set up; the connection is then
+    // closed.
+    bool open(const QString& dataDir, QString* error = nullptr);
+    // Opens a file by full path (backup checks, tests).
+    bool openFile(const QString& filePath, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    QString dataDir() const { return m_dataDir; }
+    QString filePath() const { return m_filePath; }
+    QSqlDatabase handle() const;
+
+    // Transaction nesting depth (0 = none open); used by Transaction.
+    int& transactionDepth() { return m_depth; }
+
+private:
+    void migrate();
+    QString m_connectionName;
+    QString m_dataDir;
+    QString m_filePath;
+    int m_depth = 0;
+};
+
+// A prepared statement. Bind positional values with '?' placeholders, in order,
+// or named ones (":name"). exec() throws DbError on failure.
+class Query {
+public:
+    Query(Database& db, const QString& sql);
+    Query(Database& db, const QString& sql, std::initializer_list<QVariant> values);
+
+    Query& bind(const QVariant& value);
+    Query& bind(const QString& name, const QVariant& value);
+    Query& exec();
+
+    bool next();
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    bool isNull(const QString& name) const;
+    // Typed, null-safe reads: Null reads as 0 / empty text / false.
+    double dbl(const QString& name) const;
+    qint64 lng(const QString& name) const;
+    QString str(const QString& name) const;
+    bool bln(const QString& name) const;
+    double dbl(int index) const;
+    qint64 lng(int index) const;
+    QString str(int index) const;
+
+    qint64 lastInsertId() const;
+    int rowsAffected() const;
+    QSqlQuery& raw() { return m_q; }
+
+private:
+    [[noreturn]] void fail() const;
+    QSqlQuery m_q;
+    QString m_sql;
+};
+
+// Runs one statement with positional values; returns rows affected.
+int execSql(Database& db, const QString& sql, std::initializer_list<QVariant> values = {});
+// Runs one statement and returns the first column of the first row (invalid QVariant: no row).
+QVariant scalar(Database& db, const QString& sql, std::initializer_list<QVariant> values = {});
+// Inserts a row: column names and values; returns the new key.
+qint64 insertRow(Database& db, const QString& table,
+                 const std::vector<std::pair<QString, QVariant>>& fields);
+// Updates the row whose key column equals key.
+void updateRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+               const std::vector<std::pair<QString, QVariant>>& fields);
+
+// All-or-nothing scope. The outermost guard begins and commits a transaction;
+// inner guards use savepoints. Leaving the scope without commit() rolls back.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    void run(const QString& sql);
+    Database& m_db;
+    int m_level;
+    bool m_done = false;
+};
+
+// Yes/no values as stored (0/1).
+inline int yesNo(bool b) { return b ? 1 : 0; }
+
+}  // namespace kelvo

@@ -1,0 +1,7 @@
+#include "common/ui/WindowRegistry.h"
+
+namespace kelvo {
+
+void RegisterMasterdataWindows(WindowRegistry& /*registry*/) {}
+
+}  // namespace kelvo

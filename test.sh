@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")"
+. ./scripts-common.sh
+kelvo_install_packages
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_TESTS=ON -DKELVO_BENCH=ON >/dev/null
+cmake --build build-test -j "$(kelvo_jobs)"
+cd build-test
+ctest --output-on-failure -j "$(kelvo_jobs)" "$@"

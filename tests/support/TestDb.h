@@ -1,0 +1,51 @@
+#pragma once
+// Fixture: a fresh data folder with a new database, the scripted prompter and
+// a fixed "today" for every test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "common/SystemFunctions.h"
+#include "common/ui/Prompter.h"
+#include "db/Database.h"
+#include "db/Seed.h"
+
+namespace kelvo::test {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Seeds the default rows as start-up does (user, system row, price list).
+    void seedDefaults();
+    QString dataDir() const { return m_dir->path(); }
+    // Closes and opens the same file again (a second start).
+    void reopen();
+
+    Database db;
+    std::unique_ptr<ScriptedPrompter> prompts;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Integer count of rows of a table (optionally with a WHERE clause).
+int countRows(Database& db, const QString& table, const QString& where = {});
+
+// Finds a child by object name or fails the test.
+template <typename T>
+T* child(QWidget* parent, const QString& name) {
+    T* w = parent->findChild<T*>(name);
+    if (!w) {
+        ADD_FAILURE() << "no " << name.toStdString() << " in " << parent->objectName().toStdString();
+    }
+    return w;
+}
+
+}  // namespace kelvo::test
