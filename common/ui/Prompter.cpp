@@ -1,6 +1,9 @@
 #include "common/ui/Prompter.h"
 
 #include <QDialog>
+#include <QFileDialog>
+
+#include "db/Database.h"
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -20,6 +23,32 @@ Prompter& prompter() { return g_installed ? *g_installed : defaultPrompter(); }
 void installPrompter(Prompter* p) { g_installed = p; }
 
 int Prompter::runModal(QDialog* dialog) { return dialog->exec(); }
+
+std::optional<QString> Prompter::chooseFile(QWidget* parent, const QString& title, const QString& folder,
+                                            const QString& filter, bool save) {
+    const QString path = save ? QFileDialog::getSaveFileName(parent, title, folder, filter)
+                              : QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+    const QString path = QFileDialog::getExistingDirectory(parent, title, folder);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+void ShowError(QWidget* parent, const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+        prompter().info(parent, QStringLiteral("Error: %1 - %2").arg(db->nativeCode(), db->description()));
+    } else {
+        prompter().info(parent, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
 
 PromptAnswer QtPrompter::ask(QWidget* parent, const QString& text, const QString& title,
                              PromptButtons buttons, PromptIcon icon) {
@@ -102,6 +131,20 @@ int ScriptedPrompter::runModal(QDialog* dialog) {
     auto handler = std::move(m_modals.front());
     m_modals.pop_front();
     return handler(dialog);
+}
+
+std::optional<QString> ScriptedPrompter::chooseFile(QWidget*, const QString&, const QString&, const QString&, bool) {
+    if (m_files.empty()) {
+        ++m_unscripted;
+        return std::nullopt;
+    }
+    auto v = m_files.front();
+    m_files.pop_front();
+    return v;
+}
+
+std::optional<QString> ScriptedPrompter::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+    return chooseFile(parent, title, folder, QString(), false);
 }
 
 QStringList ScriptedPrompter::texts() const {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -40,6 +41,11 @@ public:
                                          const QString& title, const QString& initial) = 0;
     // Runs a modal dialog and returns its result (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog* dialog);
+    // A file dialog: open (existing files only) or save. No value on Cancel.
+    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& folder,
+                                              const QString& filter, bool save = false);
+    // A folder dialog. No value on Cancel.
+    virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& folder);
 
     // Conveniences.
     void info(QWidget* parent, const QString& text, const QString& title = kDefaultPromptTitle,
@@ -60,6 +66,9 @@ public:
 Prompter& prompter();
 // Installs p (not owned); nullptr restores the default.
 void installPrompter(Prompter* p);
+
+// The usual report of an unexpected failure: "Error: <number> - <description>".
+void ShowError(QWidget* parent, const std::exception& e);
 
 // Real message boxes.
 class QtPrompter : public Prompter {
@@ -83,12 +92,17 @@ public:
     // Handlers for modal dialogs, used in order; each gets the dialog after it
     // is filled and returns its result. Without one, the dialog is rejected.
     void queueModal(std::function<int(QDialog*)> handler) { m_modals.push_back(std::move(handler)); }
+    // Answers of file and folder dialogs, in order (no value = Cancel).
+    void queueFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
 
     PromptAnswer ask(QWidget* parent, const QString& text, const QString& title,
                      PromptButtons buttons, PromptIcon icon) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& initial) override;
     int runModal(QDialog* dialog) override;
+    std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& folder,
+                                      const QString& filter, bool save) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
 
     const std::vector<PromptRecord>& records() const { return m_records; }
     QStringList texts() const;
@@ -103,6 +117,7 @@ private:
     std::deque<PromptAnswer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<std::function<int(QDialog*)>> m_modals;
+    std::deque<std::optional<QString>> m_files;
     std::vector<PromptRecord> m_records;
     int m_unscripted = 0;
 };

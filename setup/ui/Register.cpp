@@ -2,6 +2,14 @@
 
 namespace kelvo {
 
-void RegisterSetupWindows(WindowRegistry& /*registry*/) {}
+// Company and system settings (SettingsRegister.cpp) and users and login
+// (UsersRegister.cpp).
+void RegisterSettingsWindows(WindowRegistry& registry);
+void RegisterUserWindows(WindowRegistry& registry);
+
+void RegisterSetupWindows(WindowRegistry& registry) {
+    RegisterSettingsWindows(registry);
+    RegisterUserWindows(registry);
+}
 
 }  // namespace kelvo
