@@ -99,8 +99,9 @@ public:
     bool isSelected(const QTreeWidgetItem* row) const;
     void setSelected(QTreeWidgetItem* row, bool selected);
     void toggle(QTreeWidgetItem* row);
-    void selectAll();
-    void deselectAll();
+    // "Select All" / "Deselect All".
+    void selectAllRows();
+    void deselectAllRows();
     // Selects exactly the rows whose column text equals value (e.g. the
     // "Active" column "Yes" for Select All Active).
     void selectWhere(int column, const QString& value);
