@@ -197,8 +197,14 @@ void MainWindow::trigger(const QString& id) {
 }
 
 QWidget* MainWindow::openChild(const QString& id) {
-    if (QWidget* open = m_children.value(id)) {
-        if (QMdiSubWindow* sub = subWindowFor(open)) {
+    QWidget* open = m_children.value(id);
+    QMdiSubWindow* openSub = open ? subWindowFor(open) : nullptr;
+    // A closed window lingers until its deferred deletion: it no longer counts.
+    if (open && (openSub ? openSub->isHidden() : open->isHidden())) {
+        open = nullptr;
+    }
+    if (open) {
+        if (QMdiSubWindow* sub = openSub) {
             if (sub->isMinimized()) {
                 sub->showNormal();
             }
@@ -233,7 +239,8 @@ QWidget* MainWindow::openChild(const QString& id) {
 QList<QWidget*> MainWindow::openChildren() const {
     QList<QWidget*> out;
     for (const auto& p : m_openOrder) {
-        if (p) {
+        QMdiSubWindow* sub = p ? subWindowFor(p) : nullptr;
+        if (p && !(sub ? sub->isHidden() : p->isHidden())) {
             out << p.data();
         }
     }

@@ -129,6 +129,7 @@ bool Database::openFile(const QString& filePath, QString* error) {
             !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             throw DbError(q.lastError().text());
         }
+        q.finish();  // an open read would lock the tables a migration rebuilds
         migrate();
     } catch (const DbError& e) {
         if (error) {
