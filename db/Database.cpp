@@ -60,6 +60,32 @@ QString readResource(const QString& path) {
 // version i+1 to i+2. A new file is created from schema.sql at version 1 and
 // then runs every migration, so both roads end at the same schema.
 const std::vector<const char*> kMigrations = {
+    // 2: tUser.strPassword holds a salted password hash (up to 128 characters)
+    // instead of the typed text, and is compared exactly: the table is rebuilt
+    // without the case-blind collation on that column. Clear-text passwords of
+    // older files are hashed by HashClearTextPasswords (setup/Users.h) before
+    // the login.
+    R"sql(
+CREATE TABLE tUserHashed (
+    UserID INTEGER PRIMARY KEY AUTOINCREMENT,
+    strUserName TEXT COLLATE NOCASE, -- 15
+    strPassword TEXT, -- 128: a salted hash, or empty when no password was set
+    blnDebtors INTEGER NOT NULL DEFAULT 0,
+    blnMonthEnd INTEGER NOT NULL DEFAULT 0,
+    blnTrainer INTEGER NOT NULL DEFAULT 0,
+    blnBreeder INTEGER NOT NULL DEFAULT 0,
+    blnCurrent INTEGER NOT NULL DEFAULT 0,
+    blnHistory INTEGER NOT NULL DEFAULT 0,
+    blnSetup INTEGER NOT NULL DEFAULT 0,
+    blnOrig INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO tUserHashed (UserID, strUserName, strPassword, blnDebtors, blnMonthEnd, blnTrainer,
+    blnBreeder, blnCurrent, blnHistory, blnSetup, blnOrig)
+    SELECT UserID, strUserName, strPassword, blnDebtors, blnMonthEnd, blnTrainer, blnBreeder,
+    blnCurrent, blnHistory, blnSetup, blnOrig FROM tUser;
+DROP TABLE tUser;
+ALTER TABLE tUserHashed RENAME TO tUser;
+)sql",
 };
 
 }  // namespace
