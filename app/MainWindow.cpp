@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QHash>
 #include <QLabel>
 #include <QMdiArea>
@@ -293,17 +294,33 @@ void MainWindow::showLogo() {
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("MainLogoStd"));
     label->setPixmap(KelvoLogo());
-    label->setEnabled(false);
+    label->setAttribute(Qt::WA_TranslucentBackground);
     m_logo = m_mdi->addSubWindow(label, Qt::FramelessWindowHint);
     m_logo->setObjectName(QStringLiteral("MainLogoStdWindow"));
-    m_logo->setEnabled(false);
+    // The logo takes no input and stays behind the working windows (a disabled
+    // widget would draw the picture greyed, so it ignores the mouse instead).
+    m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_logo->setFocusPolicy(Qt::NoFocus);
+    m_logo->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     m_logo->adjustSize();
-    // Centred across the screen, one third down.
+    placeLogo();
+    m_logo->show();
+    m_logo->lower();
+}
+
+void MainWindow::placeLogo() {
+    if (!m_logo) {
+        return;
+    }
+    // Centred across, one third down.
     const QSize area = m_mdi->viewport()->size();
     const QSize s = m_logo->size();
     m_logo->move(qMax(0, (area.width() - s.width()) / 2), qMax(0, (area.height() - s.height()) / 3));
-    m_logo->show();
-    m_logo->lower();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeLogo();
 }
 
 void MainWindow::closeAllChildren() {

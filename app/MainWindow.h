@@ -45,11 +45,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenus();
     void buildToolbar();
     void refreshWindowMenu();
+    void placeLogo();
     QMdiSubWindow* subWindowFor(QWidget* w) const;
 
     Database& m_db;

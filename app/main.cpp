@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <memory>
 
 #include "app/MainWindow.h"
@@ -23,6 +24,11 @@ int main(int argc, char* argv[]) {
         kelvo::MainWindow main(db);
         if (!kelvo::RunStartup(main, db, dataDir, kelvo::DefaultDatabaseLocationFolders(dataDir))) {
             return 0;
+        }
+        // Maximised on the screen; also sized to it for window managers (or
+        // none, as under Xvfb) that ignore the maximised state.
+        if (const QScreen* screen = QApplication::primaryScreen()) {
+            main.setGeometry(screen->availableGeometry());
         }
         main.showMaximized();
         rc = QApplication::exec();
