@@ -41,6 +41,7 @@ MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, Q
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setBackground(QColor(128, 128, 128));
     setCentralWidget(m_mdi);
+    m_mdi->viewport()->installEventFilter(this);
     m_context.mdi = m_mdi;
     m_context.openChild = [this](const QString& id) { return openChild(id); };
     buildMenus();
@@ -318,9 +319,11 @@ void MainWindow::placeLogo() {
     m_logo->move(qMax(0, (area.width() - s.width()) / 2), qMax(0, (area.height() - s.height()) / 3));
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    placeLogo();
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
+        placeLogo();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeAllChildren() {

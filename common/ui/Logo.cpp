@@ -23,7 +23,7 @@ QPixmap KelvoLogo(const QSize& size) {
     p.drawPath(frame);
 
     QFont title(QStringLiteral("Serif"));
-    title.setPixelSize(int(size.height() * 0.28));
+    title.setPixelSize(int(size.height() * 0.24));
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(245, 236, 210));
