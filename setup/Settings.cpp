@@ -1,0 +1,115 @@
+#include "setup/Settings.h"
+
+#include <QRegularExpression>
+#include <QVariant>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+
+namespace kelvo {
+
+namespace {
+
+std::vector<std::pair<QString, QVariant>> companyFields(const CompanyRecord& c) {
+    std::vector<std::pair<QString, QVariant>> fields = {
+        {"strName", c.name},     {"strPhone1", c.phone1},
+        {"strPhone2", c.phone2}, {"strCell", c.cell},
+        {"strFax", c.fax},       {"strEmail", c.email},
+        {"strVATNo", c.vatNo},   {"strCompanyReg", c.companyReg},
+    };
+    for (int i = 0; i < 5; ++i) {
+        fields.emplace_back(QStringLiteral("strPostAddress%1").arg(i + 1),
+                            c.postAddress[size_t(i)]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        fields.emplace_back(QStringLiteral("strPhysAddress%1").arg(i + 1),
+                            c.physAddress[size_t(i)]);
+    }
+    fields.emplace_back(QStringLiteral("strLogoPath"), c.logoPath);
+    fields.emplace_back(QStringLiteral("dblStakes"), c.stakes);
+    return fields;
+}
+
+}  // namespace
+
+std::optional<CompanyRecord> ReadCompany(Database& db) {
+    Query q(db, QStringLiteral("SELECT * FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    CompanyRecord c;
+    c.name = q.str("strName");
+    c.phone1 = q.str("strPhone1");
+    c.phone2 = q.str("strPhone2");
+    c.cell = q.str("strCell");
+    c.fax = q.str("strFax");
+    c.email = q.str("strEmail");
+    c.vatNo = q.str("strVATNo");
+    c.companyReg = q.str("strCompanyReg");
+    for (int i = 0; i < 5; ++i) {
+        c.postAddress[size_t(i)] = q.str(QStringLiteral("strPostAddress%1").arg(i + 1));
+        c.physAddress[size_t(i)] = q.str(QStringLiteral("strPhysAddress%1").arg(i + 1));
+    }
+    c.logoPath = q.str("strLogoPath");
+    c.stakesIsNull = q.isNull("dblStakes");
+    c.stakes = q.dbl("dblStakes");
+    return c;
+}
+
+void SaveCompany(Database& db, const CompanyRecord& company) {
+    Transaction tx(db);
+    const QVariant key =
+        scalar(db, QStringLiteral("SELECT CompanyIR FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+    if (key.isValid()) {
+        updateRow(db, QStringLiteral("tCompany"), QStringLiteral("CompanyIR"), key.toLongLong(),
+                  companyFields(company));
+    } else {
+        insertRow(db, QStringLiteral("tCompany"), companyFields(company));
+    }
+    tx.commit();
+}
+
+std::optional<SystemRates> ReadSystemRates(Database& db) {
+    Query q(db, QStringLiteral(
+                    "SELECT dblInterestRate, dblVAT FROM tSystem ORDER BY SystemIR LIMIT 1"));
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return SystemRates{q.dbl(0), q.dbl(1)};
+}
+
+void SaveSystemRates(Database& db, const SystemRates& rates) {
+    Transaction tx(db);
+    const QVariant key =
+        scalar(db, QStringLiteral("SELECT SystemIR FROM tSystem ORDER BY SystemIR LIMIT 1"));
+    if (key.isValid()) {
+        updateRow(db, QStringLiteral("tSystem"), QStringLiteral("SystemIR"), key.toLongLong(),
+                  {{"dblInterestRate", rates.interestRate}, {"dblVAT", rates.vat}});
+    } else {
+        // A new row starts its invoice numbering at 1, as a new data file does.
+        insertRow(db, QStringLiteral("tSystem"),
+                  {{"dblInterestRate", rates.interestRate},
+                   {"dblVAT", rates.vat},
+                   {"lngNextInvoiceNo", 1}});
+    }
+    tx.commit();
+}
+
+double LeadingNumericValue(const QString& text) {
+    static const QRegularExpression kLeading(
+        QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch m = kLeading.match(text);
+    if (!m.hasMatch()) {
+        return 0.0;
+    }
+    bool ok = false;
+    const double value = m.captured(1).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace kelvo
