@@ -1,0 +1,115 @@
+#include "masterdata/Horses.h"
+
+#include "db/Database.h"
+#include "ledger/RecordRoutines.h"
+#include "masterdata/FieldRules.h"
+
+namespace kelvo {
+
+const QStringList& HorseTextColumns() {
+    static const QStringList columns = {
+        QStringLiteral("strPassportNumber"),
+        QStringLiteral("strBarcodeNumber"),
+        QStringLiteral("strName"),
+        QStringLiteral("strSire"),
+        QStringLiteral("strDam"),
+        QStringLiteral("strDamSire"),
+        QStringLiteral("strStudBookRef"),
+        QStringLiteral("strDistrictFoaling"),
+        QStringLiteral("strBreeder"),
+        QStringLiteral("strHorseIDPath"),
+        QStringLiteral("strPicturePath"),
+        QStringLiteral("strLocation"),
+        QStringLiteral("strPurchasePrice"),
+        QStringLiteral("strSellingPrice"),
+        QStringLiteral("strInsuredPrice"),
+        QStringLiteral("memNotes"),
+    };
+    return columns;
+}
+
+std::optional<HorseRecord> LoadHorse(Database& db, qint64 horseIR) {
+    Query q(db, QStringLiteral("SELECT * FROM tHorse WHERE HorseIR = ?"), {horseIR});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    HorseRecord h;
+    h.horseIR = horseIR;
+    for (const QString& column : HorseTextColumns()) {
+        h.texts.insert(column, q.str(column));
+    }
+    h.dateFoaled = q.str(QStringLiteral("dteDOB"));
+    h.colourIR = q.lng(QStringLiteral("refColourID"));
+    h.genderIR = q.lng(QStringLiteral("refGenderID"));
+    h.racesWon = q.lng(QStringLiteral("lngRacesWon"));
+    h.meritRating = q.lng(QStringLiteral("lngMeritRating"));
+    // An empty status counts as active.
+    const QVariant status = q.value(QStringLiteral("bStatus"));
+    h.active = status.isNull() || status.toLongLong() != 0;
+    return h;
+}
+
+QString CheckHorse(Database& db, const HorseRecord& horse) {
+    const QString name = horse.text(QStringLiteral("strName")).trimmed();
+    if (name.isEmpty()) {
+        return QStringLiteral("Horse's name must be entered.");
+    }
+    if (horse.colourIR == 0) {
+        return QStringLiteral("Colour must be selected.");
+    }
+    if (horse.genderIR == 0) {
+        return QStringLiteral("Gender must be selected.");
+    }
+    const QString passport = horse.text(QStringLiteral("strPassportNumber")).trimmed();
+    if (!IsUnknownPassport(passport) &&
+        scalar(db,
+               QStringLiteral(
+                   "SELECT 1 FROM tHorse WHERE strPassportNumber = ? AND HorseIR <> ? LIMIT 1"),
+               {passport, horse.horseIR})
+            .isValid()) {
+        return QStringLiteral(
+            "Horse's Passport Number already exists.  No duplicate horse passport numbers "
+            "allowed.");
+    }
+    if (HorseNameExists(db, name, horse.horseIR)) {
+        return DuplicateHorseName();
+    }
+    if (horse.meritRating >= 200) {
+        return QStringLiteral("Merit Rating must have a number less than 200.");
+    }
+    return {};
+}
+
+void SaveHorse(Database& db, const HorseRecord& horse) {
+    std::vector<std::pair<QString, QVariant>> fields;
+    for (const QString& column : HorseTextColumns()) {
+        QString value = horse.text(column);
+        if (column == QLatin1String("strName")) {
+            value = value.trimmed().toUpper();
+        } else if (column == QLatin1String("strPassportNumber")) {
+            value = value.trimmed();
+        }
+        fields.emplace_back(column, value);
+    }
+    fields.emplace_back(QStringLiteral("dteDOB"), horse.dateFoaled);
+    fields.emplace_back(QStringLiteral("refColourID"), horse.colourIR);
+    fields.emplace_back(QStringLiteral("refGenderID"), horse.genderIR);
+    fields.emplace_back(QStringLiteral("lngRacesWon"), horse.racesWon);
+    fields.emplace_back(QStringLiteral("lngMeritRating"), horse.meritRating);
+    fields.emplace_back(QStringLiteral("bStatus"), yesNo(horse.active));
+    updateRow(db, QStringLiteral("tHorse"), QStringLiteral("HorseIR"), horse.horseIR, fields);
+}
+
+std::vector<HorseListRow> ListHorses(Database& db) {
+    std::vector<HorseListRow> rows;
+    Query q(db, QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
+    q.exec();
+    while (q.next()) {
+        const QVariant status = q.value(2);
+        rows.push_back({q.lng(0), q.str(1), status.isNull() || status.toLongLong() != 0});
+    }
+    return rows;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,65 @@
+#pragma once
+// Horse records: reading and saving a horse, the checks a horse must pass
+// before it is saved, the horse list and the horse's partnership as the horse
+// window shows it.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kelvo {
+
+class Database;
+
+struct HorseRecord {
+    qint64 horseIR = 0;
+    // Text columns of tHorse by column name (see HorseTextColumns()).
+    QHash<QString, QString> texts;
+    QString dateFoaled;  // "yyyy/mm/dd"
+    qint64 colourIR = 0;
+    qint64 genderIR = 0;
+    qint64 racesWon = 0;
+    qint64 meritRating = 0;
+    bool active = true;
+
+    QString text(const QString& column) const { return texts.value(column); }
+};
+
+// The text columns of tHorse the horse window edits.
+const QStringList& HorseTextColumns();
+
+// The horse, or no value when there is none with this key.
+std::optional<HorseRecord> LoadHorse(Database& db, qint64 horseIR);
+
+// The checks a horse must pass before it is saved, in their order; the first
+// failure's message, or empty text when all pass.
+QString CheckHorse(Database& db, const HorseRecord& horse);
+
+// Writes every field of an existing horse (its name trimmed and in capitals,
+// its passport number trimmed).
+void SaveHorse(Database& db, const HorseRecord& horse);
+
+struct HorseListRow {
+    qint64 horseIR = 0;
+    QString name;
+    bool active = false;
+};
+// Every horse in key order.
+std::vector<HorseListRow> ListHorses(Database& db);
+
+inline QString HorseActiveRefusal() {
+    return QStringLiteral("This horse is active and cannot be deleted.");
+}
+inline QString HorseDeleteQuestion() {
+    return QStringLiteral(
+        "Are you sure you want to delete this horse and all associated entries? This operation is "
+        "not "
+        "reversable!");
+}
+inline QString DuplicateHorseName() {
+    return QStringLiteral("Horse's name already exists.  No duplicate horse names allowed.");
+}
+
+}  // namespace kelvo

@@ -1,0 +1,133 @@
+#include "masterdata/Owners.h"
+
+#include "db/Database.h"
+#include "ledger/RecordRoutines.h"
+
+namespace kelvo {
+
+const QStringList& OwnerTextColumns() {
+    static const QStringList columns = {
+        QStringLiteral("strTitle"),         QStringLiteral("strInitials"),
+        QStringLiteral("strFName"),         QStringLiteral("strSurname"),
+        QStringLiteral("strSalutation"),    QStringLiteral("strPhone1"),
+        QStringLiteral("strPhone2"),        QStringLiteral("strCell"),
+        QStringLiteral("strFax"),           QStringLiteral("strEmail"),
+        QStringLiteral("strVATNo"),         QStringLiteral("strPostAddress1"),
+        QStringLiteral("strPostAddress2"),  QStringLiteral("strPostAddress3"),
+        QStringLiteral("strPostAddress4"),  QStringLiteral("strPostAddress5"),
+        QStringLiteral("strPhysAddress1"),  QStringLiteral("strPhysAddress2"),
+        QStringLiteral("strPhysAddress3"),  QStringLiteral("strPhysAddress4"),
+        QStringLiteral("strPhysAddress5"),  QStringLiteral("strAccounts"),
+        QStringLiteral("strAccountsPhone"), QStringLiteral("strAccountsCell"),
+        QStringLiteral("strAccountsFax"),   QStringLiteral("strAccountsEmail"),
+        QStringLiteral("memOwnerColours"),  QStringLiteral("memNotes"),
+    };
+    return columns;
+}
+
+std::optional<OwnerRecord> LoadOwner(Database& db, qint64 ownerIR) {
+    Query q(db, QStringLiteral("SELECT * FROM tOwner WHERE OwnerIR = ?"), {ownerIR});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    OwnerRecord o;
+    o.ownerIR = ownerIR;
+    for (const QString& column : OwnerTextColumns()) {
+        o.texts.insert(column, q.str(column));
+    }
+    o.jockeyClubNumber = q.lng(QStringLiteral("lngJockeyClubNumber"));
+    o.daysCredit = q.lng(QStringLiteral("lngDaysCredit"));
+    o.openingBalance = q.dbl(QStringLiteral("dblOpeningBalance"));
+    o.current = q.dbl(QStringLiteral("dblCurrent"));
+    o.thirty = q.dbl(QStringLiteral("dblThirty"));
+    o.sixty = q.dbl(QStringLiteral("dblSixty"));
+    o.ninety = q.dbl(QStringLiteral("dblNinety"));
+    o.closingBalance = q.dbl(QStringLiteral("dblClosingBalance"));
+    o.discount = q.dbl(QStringLiteral("dblDiscount"));
+    o.chargeInterest = q.bln(QStringLiteral("bChargeInterest"));
+    o.chargeVAT = q.bln(QStringLiteral("bChargeVAT"));
+    o.payPresents = q.bln(QStringLiteral("bPayPresents"));
+    o.payStakes = q.bln(QStringLiteral("bPayStakes"));
+    return o;
+}
+
+namespace {
+
+std::vector<std::pair<QString, QVariant>> masterFields(const OwnerRecord& o) {
+    std::vector<std::pair<QString, QVariant>> fields;
+    for (const QString& column : OwnerTextColumns()) {
+        fields.emplace_back(column, o.text(column));
+    }
+    fields.emplace_back(QStringLiteral("lngJockeyClubNumber"), o.jockeyClubNumber);
+    fields.emplace_back(QStringLiteral("lngDaysCredit"), o.daysCredit);
+    fields.emplace_back(QStringLiteral("dblDiscount"), o.discount);
+    fields.emplace_back(QStringLiteral("bChargeInterest"), yesNo(o.chargeInterest));
+    fields.emplace_back(QStringLiteral("bChargeVAT"), yesNo(o.chargeVAT));
+    fields.emplace_back(QStringLiteral("bPayPresents"), yesNo(o.payPresents));
+    fields.emplace_back(QStringLiteral("bPayStakes"), yesNo(o.payStakes));
+    return fields;
+}
+
+}  // namespace
+
+qint64 AddOwner(Database& db, const OwnerRecord& owner) {
+    auto fields = masterFields(owner);
+    // The ledger keeps the closing balance equal to the sum of the buckets;
+    // a new account opens with that sum.
+    const double total = owner.current + owner.thirty + owner.sixty + owner.ninety;
+    fields.emplace_back(QStringLiteral("dblOpeningBalance"), total);
+    fields.emplace_back(QStringLiteral("dblCurrent"), owner.current);
+    fields.emplace_back(QStringLiteral("dblThirty"), owner.thirty);
+    fields.emplace_back(QStringLiteral("dblSixty"), owner.sixty);
+    fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
+    fields.emplace_back(QStringLiteral("dblClosingBalance"), total);
+    fields.emplace_back(QStringLiteral("dblPrevCurrent"), owner.current);
+    fields.emplace_back(QStringLiteral("dblPrevThirty"), owner.thirty);
+    fields.emplace_back(QStringLiteral("dblPrevSixty"), owner.sixty);
+    fields.emplace_back(QStringLiteral("dblPrevNinety"), owner.ninety);
+    fields.emplace_back(QStringLiteral("lngMonthInvNo"), 0);
+    return insertRow(db, QStringLiteral("tOwner"), fields);
+}
+
+void UpdateOwner(Database& db, const OwnerRecord& owner) {
+    auto fields = masterFields(owner);
+    fields.emplace_back(QStringLiteral("dblOpeningBalance"), owner.openingBalance);
+    fields.emplace_back(QStringLiteral("dblCurrent"), owner.current);
+    fields.emplace_back(QStringLiteral("dblThirty"), owner.thirty);
+    fields.emplace_back(QStringLiteral("dblSixty"), owner.sixty);
+    fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
+    fields.emplace_back(QStringLiteral("dblClosingBalance"), owner.closingBalance);
+    updateRow(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), owner.ownerIR, fields);
+}
+
+QString CheckOwner(const OwnerRecord& owner) {
+    if (owner.text(QStringLiteral("strSurname")).trimmed().isEmpty()) {
+        return QStringLiteral("Owner's surname must be entered.");
+    }
+    return {};
+}
+
+std::vector<OwnerListRow> ListOwners(Database& db) {
+    std::vector<OwnerListRow> rows;
+    Query q(db, QStringLiteral(
+                    "SELECT OwnerIR, strSurname, strFName, strTitle FROM tOwner ORDER BY OwnerIR"));
+    q.exec();
+    while (q.next()) {
+        rows.push_back({q.lng(0), q.str(1), q.str(2), q.str(3)});
+    }
+    return rows;
+}
+
+QString OwnerDeleteRefusal(Database& db, qint64 ownerIR) {
+    if (OwnerHasPartnerships(db, ownerIR)) {
+        return QStringLiteral("This owner owns horses on the system and cannot be deleted.");
+    }
+    if (OwnerHasBalance(db, ownerIR)) {
+        return QStringLiteral(
+            "This owner has a current balance on the system and cannot be deleted.");
+    }
+    return {};
+}
+
+}  // namespace kelvo

@@ -1,0 +1,71 @@
+#pragma once
+// Owner records: reading, adding and changing an owner, the owner list and
+// the rule that decides whether an owner may be deleted.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kelvo {
+
+class Database;
+
+struct OwnerRecord {
+    qint64 ownerIR = 0;
+    // Text columns of tOwner by column name (see OwnerTextColumns()).
+    QHash<QString, QString> texts;
+    qint64 jockeyClubNumber = 0;
+    qint64 daysCredit = 0;
+    double openingBalance = 0;
+    double current = 0;
+    double thirty = 0;
+    double sixty = 0;
+    double ninety = 0;
+    double closingBalance = 0;
+    double discount = 0;
+    bool chargeInterest = true;
+    bool chargeVAT = true;
+    bool payPresents = true;
+    bool payStakes = true;
+
+    QString text(const QString& column) const { return texts.value(column); }
+};
+
+// The text columns of tOwner the owner window edits, in page order.
+const QStringList& OwnerTextColumns();
+
+// The owner, or no value when there is none with this key.
+std::optional<OwnerRecord> LoadOwner(Database& db, qint64 ownerIR);
+
+// Adds a new owner and returns its key. The four aged balances typed for a
+// new owner open the account: the opening and closing balances are their sum
+// and the previous-month balances take the same four values.
+qint64 AddOwner(Database& db, const OwnerRecord& owner);
+
+// Writes every field of an existing owner, the six balances as given; the
+// previous-month balances are left alone.
+void UpdateOwner(Database& db, const OwnerRecord& owner);
+
+// The message that refuses an owner's surname, or empty text when it will do.
+QString CheckOwner(const OwnerRecord& owner);
+
+struct OwnerListRow {
+    qint64 ownerIR = 0;
+    QString surname;
+    QString firstName;
+    QString title;
+};
+// Every owner in key order.
+std::vector<OwnerListRow> ListOwners(Database& db);
+
+// Why an owner may not be deleted (the refusal message), or empty text when
+// the delete may go ahead.
+QString OwnerDeleteRefusal(Database& db, qint64 ownerIR);
+
+inline QString OwnerDeleteQuestion() {
+    return QStringLiteral("Are you sure you want to delete an owner?");
+}
+
+}  // namespace kelvo

@@ -1,0 +1,98 @@
+#include "masterdata/Partnerships.h"
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+
+namespace kelvo {
+
+std::vector<ShareRow> ListShares(Database& db, qint64 horseIR) {
+    std::vector<ShareRow> rows;
+    Query q(db,
+            QStringLiteral(
+                "SELECT tOwner.OwnerIR, tOwner.strSurname, tOwner.strFName, "
+                "tHorseOwner.dblPercentage, tHorseOwner.bCharge, tHorseOwner.HorseOwnerIR "
+                "FROM tOwner INNER JOIN tHorseOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
+                "WHERE tHorseOwner.refHorseID = ? ORDER BY tHorseOwner.HorseOwnerIR"),
+            {horseIR});
+    q.exec();
+    while (q.next()) {
+        rows.push_back({q.lng(0), q.str(1), q.str(2), q.dbl(3), q.lng(4) != 0, q.lng(5)});
+    }
+    return rows;
+}
+
+QString PercentageTotalText(const std::vector<ShareRow>& shares) {
+    double total = 0;
+    for (const ShareRow& s : shares) {
+        total += s.percentage;
+    }
+    return PlainNumber(total);
+}
+
+bool TotalIsHundred(const QString& totalText) {
+    bool ok = false;
+    const double value = totalText.trimmed().toDouble(&ok);
+    return ok && value == 100.0;
+}
+
+std::optional<Share> LoadShare(Database& db, qint64 horseOwnerIR) {
+    Query q(db, QStringLiteral("SELECT * FROM tHorseOwner WHERE HorseOwnerIR = ?"), {horseOwnerIR});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    Share s;
+    s.horseOwnerIR = horseOwnerIR;
+    s.horseIR = q.lng(QStringLiteral("refHorseID"));
+    s.ownerIR = q.lng(QStringLiteral("refOwnerID"));
+    s.percentage = q.dbl(QStringLiteral("dblPercentage"));
+    s.charge = q.bln(QStringLiteral("bCharge"));
+    return s;
+}
+
+QString CheckShare(const Share& share, const QString& percentageText) {
+    if (percentageText.trimmed().isEmpty() || share.percentage == 0.0) {
+        return QStringLiteral("Partnership Percentage must be entered.");
+    }
+    if (share.ownerIR <= 0) {
+        return QStringLiteral(
+            "An Owner must be selected.  If they are not in the list, they can be added by "
+            "clicking on "
+            "the 'Add New Owner' button.");
+    }
+    return {};
+}
+
+qint64 SaveShare(Database& db, const Share& share) {
+    const std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("refOwnerID"), share.ownerIR},
+        {QStringLiteral("dblPercentage"), share.percentage},
+        {QStringLiteral("bCharge"), yesNo(share.charge)},
+    };
+    if (share.horseOwnerIR > 0) {
+        updateRow(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
+                  share.horseOwnerIR, fields);
+        return share.horseOwnerIR;
+    }
+    auto withHorse = fields;
+    withHorse.insert(withHorse.begin(), {QStringLiteral("refHorseID"), share.horseIR});
+    return insertRow(db, QStringLiteral("tHorseOwner"), withHorse);
+}
+
+void DeleteShare(Database& db, qint64 horseOwnerIR) {
+    execSql(db, QStringLiteral("DELETE FROM tHorseOwner WHERE HorseOwnerIR = ?"), {horseOwnerIR});
+}
+
+std::vector<OwnerChoice> OwnerChoices(Database& db) {
+    std::vector<OwnerChoice> out;
+    Query q(db,
+            QStringLiteral(
+                "SELECT OwnerIR, strSurname, strFName FROM tOwner ORDER BY strSurname, strFName"));
+    q.exec();
+    while (q.next()) {
+        out.push_back({q.lng(0), q.str(1) + QStringLiteral(", ") + q.str(2)});
+    }
+    return out;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,58 @@
+#pragma once
+// Partnerships: the shares that owners hold in a horse, the total that must
+// come to 100% and the share record itself.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kelvo {
+
+class Database;
+
+struct ShareRow {
+    qint64 ownerIR = 0;
+    QString surname;
+    QString firstName;
+    double percentage = 0;
+    bool charge = false;
+    qint64 horseOwnerIR = 0;
+};
+// The horse's shares whose owner exists, in key order of the shares.
+std::vector<ShareRow> ListShares(Database& db, qint64 horseIR);
+
+// The sum of the listed percentages as a plain number of at most 15
+// significant digits ("100", "99.99").
+QString PercentageTotalText(const std::vector<ShareRow>& shares);
+// Whether a total text reads as exactly 100: the closing rule.
+bool TotalIsHundred(const QString& totalText);
+inline QString PercentageTotalRefusal() {
+    return QStringLiteral("Ownership percentages must total 100%.");
+}
+
+struct Share {
+    qint64 horseOwnerIR = 0;  // 0 for a new share
+    qint64 horseIR = 0;
+    qint64 ownerIR = 0;
+    double percentage = 0;
+    bool charge = true;
+};
+std::optional<Share> LoadShare(Database& db, qint64 horseOwnerIR);
+// The message that refuses a share: percentageText is the field as shown.
+QString CheckShare(const Share& share, const QString& percentageText);
+// Adds the share (horseOwnerIR 0) or writes its owner, percentage and charge
+// flag; returns its key.
+qint64 SaveShare(Database& db, const Share& share);
+void DeleteShare(Database& db, qint64 horseOwnerIR);
+inline QString ShareDeleteQuestion() {
+    return QStringLiteral("Are you sure you want to delete this partnership?");
+}
+
+struct OwnerChoice {
+    qint64 ownerIR = 0;
+    QString caption;  // surname + ", " + first name
+};
+// Every owner by surname and first name, as the share window offers them.
+std::vector<OwnerChoice> OwnerChoices(Database& db);
+
+}  // namespace kelvo

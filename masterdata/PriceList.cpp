@@ -1,0 +1,127 @@
+#include "masterdata/PriceList.h"
+
+#include "db/Database.h"
+
+namespace kelvo {
+
+namespace {
+
+GLItem readItem(const Query& q) {
+    GLItem i;
+    i.glIR = q.lng(QStringLiteral("GLIR"));
+    i.accountNameIR = q.lng(QStringLiteral("refGLAccountNameID"));
+    i.description = q.str(QStringLiteral("strDescription"));
+    i.vatCharge = q.bln(QStringLiteral("bVATCharge"));
+    i.discountable = q.bln(QStringLiteral("bDiscountable"));
+    i.monthly = q.bln(QStringLiteral("bMonthly"));
+    i.amount = q.dbl(QStringLiteral("dblAmount"));
+    i.trial = q.dbl(QStringLiteral("dblTrial"));
+    i.trialTotal = q.dbl(QStringLiteral("dblTrialTotal"));
+    i.ownerCharge = q.bln(QStringLiteral("bOwnerCharge"));
+    return i;
+}
+
+}  // namespace
+
+std::vector<GLListRow> ListGLItems(Database& db) {
+    std::vector<GLListRow> rows;
+    Query q(db, QStringLiteral("SELECT tGL.*, tGLAccountName.strDescription AS AccName FROM tGL "
+                               "INNER JOIN tGLAccountName ON tGL.refGLAccountNameID = "
+                               "tGLAccountName.GLAccountNameIR ORDER BY tGL.GLIR"));
+    q.exec();
+    while (q.next()) {
+        rows.push_back({readItem(q), q.str(QStringLiteral("AccName"))});
+    }
+    return rows;
+}
+
+std::optional<GLItem> LoadGLItem(Database& db, qint64 glIR) {
+    Query q(db, QStringLiteral("SELECT * FROM tGL WHERE GLIR = ?"), {glIR});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return readItem(q);
+}
+
+QString CheckGLItem(const GLItem& item) {
+    if (item.description.trimmed().isEmpty()) {
+        return QStringLiteral("Description must be entered.");
+    }
+    if (item.accountNameIR <= 0) {
+        return QStringLiteral("Account Name must be selected.");
+    }
+    return {};
+}
+
+qint64 SaveGLItem(Database& db, GLItem item) {
+    if (item.ownerCharge) {
+        item.monthly = false;
+    }
+    std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("refGLAccountNameID"), item.accountNameIR},
+        {QStringLiteral("strDescription"), item.description},
+        {QStringLiteral("bVATCharge"), yesNo(item.vatCharge)},
+        {QStringLiteral("bDiscountable"), yesNo(item.discountable)},
+        {QStringLiteral("bMonthly"), yesNo(item.monthly)},
+        {QStringLiteral("dblAmount"), item.amount},
+        {QStringLiteral("dblTrial"), item.trial},
+        {QStringLiteral("dblTrialTotal"), item.trialTotal},
+    };
+    if (item.glIR > 0) {
+        updateRow(db, QStringLiteral("tGL"), QStringLiteral("GLIR"), item.glIR, fields);
+        return item.glIR;
+    }
+    fields.emplace_back(QStringLiteral("bOwnerCharge"), yesNo(item.ownerCharge));
+    return insertRow(db, QStringLiteral("tGL"), fields);
+}
+
+bool IsReservedGLItem(qint64 glIR) {
+    return glIR < 4;
+}
+
+void DeleteGLItem(Database& db, qint64 glIR) {
+    if (IsReservedGLItem(glIR)) {
+        return;
+    }
+    execSql(db, QStringLiteral("DELETE FROM tGL WHERE GLIR = ?"), {glIR});
+}
+
+std::vector<AccountName> ListAccountNames(Database& db) {
+    std::vector<AccountName> out;
+    Query q(
+        db,
+        QStringLiteral(
+            "SELECT GLAccountNameIR, strDescription FROM tGLAccountName ORDER BY strDescription"));
+    q.exec();
+    while (q.next()) {
+        out.push_back({q.lng(0), q.str(1)});
+    }
+    return out;
+}
+
+QString CheckAccountName(Database& db, const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        return QStringLiteral("Account Name must have a value entered.");
+    }
+    for (const AccountName& a : ListAccountNames(db)) {
+        if (a.description.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0) {
+            return QStringLiteral("That account name already exists.");
+        }
+    }
+    return {};
+}
+
+qint64 SaveAccountName(Database& db, qint64 accountNameIR, const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (accountNameIR > 0) {
+        updateRow(db, QStringLiteral("tGLAccountName"), QStringLiteral("GLAccountNameIR"),
+                  accountNameIR, {{QStringLiteral("strDescription"), trimmed}});
+        return accountNameIR;
+    }
+    return insertRow(db, QStringLiteral("tGLAccountName"),
+                     {{QStringLiteral("strDescription"), trimmed}});
+}
+
+}  // namespace kelvo
