@@ -30,7 +30,7 @@ size_t memLimit() {
 
 // The UTF-8 bytes of a secret, wiped when they go out of scope.
 class SecretBytes {
-public:
+  public:
     explicit SecretBytes(const QString& text) : m_bytes(text.toUtf8()) {}
     ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
     SecretBytes(const SecretBytes&) = delete;
@@ -38,7 +38,7 @@ public:
     const char* data() const { return m_bytes.constData(); }
     unsigned long long size() const { return static_cast<unsigned long long>(m_bytes.size()); }
 
-private:
+  private:
     QByteArray m_bytes;
 };
 
@@ -97,7 +97,9 @@ QString AdminPasswordSetting() {
     return value.isEmpty() ? QStringLiteral("qupel") : value;
 }
 
-QString DefaultUserStoredPassword() { return HashPassword(AdminPasswordSetting()); }
+QString DefaultUserStoredPassword() {
+    return HashPassword(AdminPasswordSetting());
+}
 
 int HashClearTextPasswords(Database& db) {
     std::vector<std::pair<qint64, QString>> clear;
@@ -124,7 +126,9 @@ int HashClearTextPasswords(Database& db) {
     return int(clear.size());
 }
 
-void SetCheapPasswordHashingForTesting(bool cheap) { g_cheapHashing = cheap; }
+void SetCheapPasswordHashingForTesting(bool cheap) {
+    g_cheapHashing = cheap;
+}
 
 // --- Login -----------------------------------------------------------------
 
@@ -133,8 +137,9 @@ LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& t
     if (typedName.isEmpty() || typedPassword.isEmpty()) {
         return outcome;
     }
-    Query q(db, QStringLiteral("SELECT ") + kUserColumns +
-                    QStringLiteral(" FROM tUser WHERE strUserName = ? ORDER BY UserID LIMIT 1"),
+    Query q(db,
+            QStringLiteral("SELECT ") + kUserColumns +
+                QStringLiteral(" FROM tUser WHERE strUserName = ? ORDER BY UserID LIMIT 1"),
             {typedName.trimmed()});
     q.exec();
     if (!q.next()) {
@@ -221,8 +226,10 @@ std::vector<UserRecord> ListUsers(Database& db) {
 }
 
 std::optional<UserRecord> ReadUser(Database& db, qint64 userId) {
-    Query q(db, QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM tUser WHERE UserID = ?"),
-            {userId});
+    Query q(
+        db,
+        QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM tUser WHERE UserID = ?"),
+        {userId});
     q.exec();
     if (!q.next()) {
         return std::nullopt;
@@ -249,12 +256,14 @@ void SaveUser(Database& db, UserRecord& user) {
         return;
     }
     Transaction tx(db);
-    const QVariant orig = scalar(db, QStringLiteral("SELECT blnOrig FROM tUser WHERE UserID = ?"), {user.id});
+    const QVariant orig =
+        scalar(db, QStringLiteral("SELECT blnOrig FROM tUser WHERE UserID = ?"), {user.id});
     if (!orig.isValid()) {
         throw DbError(QStringLiteral("The user no longer exists."));
     }
     if (orig.toInt() != 0) {
-        execSql(db, QStringLiteral("UPDATE tUser SET strUserName = ? WHERE UserID = ?"), {name, user.id});
+        execSql(db, QStringLiteral("UPDATE tUser SET strUserName = ? WHERE UserID = ?"),
+                {name, user.id});
     } else {
         execSql(db,
                 QStringLiteral("UPDATE tUser SET strUserName = ?, blnDebtors = ?, blnMonthEnd = ?, "
@@ -273,8 +282,9 @@ void DeleteUser(Database& db, qint64 userId) {
 
 void SetUserPassword(Database& db, qint64 userId, const QString& password) {
     // The login compares the trimmed typed text, so the trimmed text is what is kept.
-    const int rows = execSql(db, QStringLiteral("UPDATE tUser SET strPassword = ? WHERE UserID = ?"),
-                             {HashPassword(password.trimmed()), userId});
+    const int rows =
+        execSql(db, QStringLiteral("UPDATE tUser SET strPassword = ? WHERE UserID = ?"),
+                {HashPassword(password.trimmed()), userId});
     if (rows == 0) {
         throw DbError(QStringLiteral("The user no longer exists."));
     }

@@ -79,9 +79,15 @@ struct LoginOutcome {
 // user of that name counts); the trimmed password must match exactly.
 LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& typedPassword);
 
-inline QString InvalidUserText() { return QStringLiteral("Invalid User!"); }
-inline QString InvalidPasswordText() { return QStringLiteral("Invalid Password, try again!"); }
-inline QString LoginTitle() { return QStringLiteral("Login"); }
+inline QString InvalidUserText() {
+    return QStringLiteral("Invalid User!");
+}
+inline QString InvalidPasswordText() {
+    return QStringLiteral("Invalid Password, try again!");
+}
+inline QString LoginTitle() {
+    return QStringLiteral("Login");
+}
 
 // Object names of the main window's actions (menu actions of whole menus,
 // items, separators and toolbar buttons) that a user with these rights must
@@ -104,13 +110,17 @@ void DeleteUser(Database& db, qint64 userId);
 // Stores the hash of the new password. Throws DbError when the user is gone.
 void SetUserPassword(Database& db, qint64 userId, const QString& password);
 
-inline QString UserNameRequiredText() { return QStringLiteral("User Name must be entered."); }
+inline QString UserNameRequiredText() {
+    return QStringLiteral("User Name must be entered.");
+}
 inline QString OrigUserRightsLockedText() {
     return QStringLiteral(
         "This user's access rights cannot be modified.  Only user name and password can be "
         "changed.");
 }
-inline QString SelectUserFirstText() { return QStringLiteral("First select a User!"); }
+inline QString SelectUserFirstText() {
+    return QStringLiteral("First select a User!");
+}
 inline QString DeleteUserQuestion() {
     return QStringLiteral("Are you sure you want to delete a User?");
 }

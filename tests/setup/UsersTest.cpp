@@ -9,7 +9,7 @@ namespace kelvo::test {
 namespace {
 
 class UsersTest : public DbTest {
-protected:
+  protected:
     void SetUp() override {
         DbTest::SetUp();
         SetCheapPasswordHashingForTesting(true);
@@ -28,8 +28,9 @@ protected:
 
 // Sets or clears an environment variable for one scope.
 class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
+  public:
+    EnvScope(const char* name, const char* value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
         m_old = qgetenv(name);
         if (value) {
             qputenv(name, value);
@@ -45,7 +46,7 @@ public:
         }
     }
 
-private:
+  private:
     const char* m_name;
     bool m_had;
     QByteArray m_old;
@@ -70,8 +71,8 @@ TEST_F(UsersTest, StoredPasswordIsASaltedHashNotThePassword) {
 
 TEST_F(UsersTest, ProgramHashesAtInteractiveCostAndRenewsCheaperHashesAtLogin) {
     seedUsers();  // cheap hash
+    EXPECT_TRUE(storedPassword(adminId()).contains("m=8,t=1"));
     SetCheapPasswordHashingForTesting(false);
-    EXPECT_TRUE(HashPassword("abcd").contains("m=65536,t=2"));
     EXPECT_EQ(CheckLogin(db, "admin", "qupel").result, LoginResult::Succeeded);
     const QString renewed = storedPassword(adminId());
     EXPECT_TRUE(renewed.contains("m=65536,t=2")) << renewed.toStdString();
@@ -133,7 +134,8 @@ TEST_F(UsersTest, NewUserCannotLogInUntilAPasswordIsSet) {
     EXPECT_EQ(u.userName, "O'Neil \"Jr\"");
     EXPECT_EQ(storedPassword(u.id), "");
     for (const char* typed : {"x", "    ", "anything"}) {
-        EXPECT_EQ(CheckLogin(db, "o'neil \"jr\"", typed).result, LoginResult::WrongPassword) << typed;
+        EXPECT_EQ(CheckLogin(db, "o'neil \"jr\"", typed).result, LoginResult::WrongPassword)
+            << typed;
     }
     SetUserPassword(db, u.id, " s3cret ");
     EXPECT_NE(storedPassword(u.id), " s3cret ");
@@ -226,11 +228,12 @@ TEST_F(UsersTest, HiddenItemsFollowTheRightsTable) {
     trainerOnly.trainer = true;
     QStringList hidden = HiddenMainWindowItems(trainerOnly);
     hidden.sort();
-    QStringList expected = {"mnuDebtorsAction", "sepDebtorsMonthEnd", "tbGeneralLedger",
-                            "mnuGeneralLedger", "mnuMonthEnd", "mnuBreederAction",
-                            "sepTrainerBreeder", "mnuReportConsole",
-                            "mnuReportConsoleHorseSelection", "sepReports1", "sepReports2",
-                            "mnuReportHistoryConsole", "mnuReportsAction", "mnuSetupAction"};
+    QStringList expected = {
+        "mnuDebtorsAction",  "sepDebtorsMonthEnd", "tbGeneralLedger",
+        "mnuGeneralLedger",  "mnuMonthEnd",        "mnuBreederAction",
+        "sepTrainerBreeder", "mnuReportConsole",   "mnuReportConsoleHorseSelection",
+        "sepReports1",       "sepReports2",        "mnuReportHistoryConsole",
+        "mnuReportsAction",  "mnuSetupAction"};
     expected.sort();
     EXPECT_EQ(hidden, expected);
 }
@@ -260,9 +263,10 @@ TEST_F(UsersTest, OlderFileKeepsItsUsersAndGetsItsClearPasswordsHashed) {
             }
         }
         QSqlQuery q(old);
-        ASSERT_TRUE(q.exec("INSERT INTO tUser (strUserName, strPassword, blnDebtors, blnOrig) "
-                           "VALUES ('admin', 'qupel', 1, 1), ('clerk', ' Hay4 ', 0, 0), "
-                           "('new', '', 0, 0)"));
+        ASSERT_TRUE(
+            q.exec("INSERT INTO tUser (strUserName, strPassword, blnDebtors, blnOrig) "
+                   "VALUES ('admin', 'qupel', 1, 1), ('clerk', ' Hay4 ', 0, 0), "
+                   "('new', '', 0, 0)"));
         ASSERT_TRUE(old.commit());
         ASSERT_TRUE(q.exec("PRAGMA user_version = 1"));
         old.close();
@@ -276,7 +280,8 @@ TEST_F(UsersTest, OlderFileKeepsItsUsersAndGetsItsClearPasswordsHashed) {
     EXPECT_EQ(countRows(older, "tUser"), 3);
     // Passwords are now compared exactly by the column itself.
     EXPECT_EQ(countRows(older, "tUser", "strPassword = 'QUPEL'"), 0);
-    EXPECT_EQ(countRows(older, "tUser", "strUserName = 'ADMIN' AND blnOrig = 1 AND blnDebtors = 1"), 1);
+    EXPECT_EQ(countRows(older, "tUser", "strUserName = 'ADMIN' AND blnOrig = 1 AND blnDebtors = 1"),
+              1);
 
     EXPECT_EQ(HashClearTextPasswords(older), 2);
     EXPECT_EQ(countRows(older, "tUser", "strPassword LIKE '$argon2id$%'"), 2);
