@@ -15,9 +15,13 @@ QString Option(const QStringList& args, const QString& name) {
     return {};
 }
 
+// Subcommands (each in its own file).
+int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err);
+
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         // Subcommands are added here as they are built.
+        {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard},
     };
     return commands;
 }
