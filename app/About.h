@@ -6,7 +6,7 @@ namespace kelvo {
 // "About Kelvo 2011": logo, version lines and one button.
 class About : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit About(QWidget* parent = nullptr);
 };
 

@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QResizeEvent>
 #include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolBar>
 
@@ -30,7 +30,10 @@ bool isCommandFromWindowMenu(const QString& id) {
 }  // namespace
 
 MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, QWidget* parent)
-    : QMainWindow(parent), m_db(db), m_registry(std::move(registry)), m_context{db, this, nullptr, {}} {
+    : QMainWindow(parent),
+      m_db(db),
+      m_registry(std::move(registry)),
+      m_context{db, this, nullptr, {}} {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Kelvo 2011 - Stable Management"));
     if (!m_registry) {
@@ -74,7 +77,8 @@ void MainWindow::buildMenus() {
                 QAction* a = parentMenu->addAction(QString::fromUtf8(e.caption));
                 a->setObjectName(name);
                 connect(a, &QAction::triggered, this, [this, name] { trigger(name); });
-                const bool builtIn = name == QLatin1String("mnuExit") || isCommandFromWindowMenu(name) ||
+                const bool builtIn = name == QLatin1String("mnuExit") ||
+                                     isCommandFromWindowMenu(name) ||
                                      name == QLatin1String("mnuRacingHistory") ||
                                      name == QLatin1String("mnuAboutKelvo");
                 a->setEnabled(builtIn || m_registry->has(name));
@@ -125,13 +129,16 @@ void MainWindow::buildToolbar() {
     addAction(clear);
 }
 
-QAction* MainWindow::command(const QString& id) const { return findChild<QAction*>(id); }
+QAction* MainWindow::command(const QString& id) const {
+    return findChild<QAction*>(id);
+}
 
 void MainWindow::trigger(const QString& id) {
     try {
         if (id == QLatin1String("mnuExit")) {
             close();
-        } else if (id == QLatin1String("mnuTileVertically") || id == QLatin1String("mnuTileHorizontally")) {
+        } else if (id == QLatin1String("mnuTileVertically") ||
+                   id == QLatin1String("mnuTileHorizontally")) {
             // "Vertically": bands one above another; "Horizontally": side by side.
             const bool bands = id == QLatin1String("mnuTileVertically");
             QList<QMdiSubWindow*> windows;
@@ -174,8 +181,9 @@ void MainWindow::trigger(const QString& id) {
             About about(this);
             prompter().runModal(&about);
         } else if (id == QLatin1String("cmdClear")) {
-            if (prompter().ask(this, ClearAllDataQuestion(), QString::fromLatin1(kDefaultPromptTitle),
-                               PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes) {
+            if (prompter().ask(this, ClearAllDataQuestion(),
+                               QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
+                               PromptIcon::Question) != PromptAnswer::Yes) {
                 return;
             }
             ClearAllData(m_db);
@@ -184,8 +192,9 @@ void MainWindow::trigger(const QString& id) {
             if (!m_registry->has(QStringLiteral("cmdImport"))) {
                 return;
             }
-            if (prompter().ask(this, QString::fromUtf8(kImportQuestion), QString::fromLatin1(kDefaultPromptTitle),
-                               PromptButtons::YesNo, PromptIcon::Question) == PromptAnswer::Yes) {
+            if (prompter().ask(this, QString::fromUtf8(kImportQuestion),
+                               QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
+                               PromptIcon::Question) == PromptAnswer::Yes) {
                 (*m_registry->command(QStringLiteral("cmdImport")))(m_context);
             }
         } else if (m_registry->child(id)) {
@@ -194,7 +203,8 @@ void MainWindow::trigger(const QString& id) {
             (*handler)(m_context);
         }
     } catch (const DbError& e) {
-        prompter().info(this, QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
+        prompter().info(this,
+                        QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
     }
 }
 
@@ -230,7 +240,8 @@ QWidget* MainWindow::openChild(const QString& id) {
     const QSize area = m_mdi->viewport()->size();
     const QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint());
     sub->resize(size);
-    sub->move(qMax(0, CentreLeft(area.width(), size.width())), qMax(0, CentreTop(area.height(), size.height())));
+    sub->move(qMax(0, CentreLeft(area.width(), size.width())),
+              qMax(0, CentreTop(area.height(), size.height())));
     m_children.insert(id, w);
     m_openOrder << w;
     sub->show();
@@ -271,7 +282,8 @@ void MainWindow::refreshWindowMenu() {
     m_windowListActions << m_windowMenu->addSeparator();
     int n = 1;
     for (QWidget* w : open) {
-        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        QAction* a =
+            m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
         a->setCheckable(true);
         QMdiSubWindow* sub = subWindowFor(w);
         a->setChecked(sub && sub == m_mdi->activeSubWindow());
@@ -316,7 +328,8 @@ void MainWindow::placeLogo() {
     // Centred across, one third down.
     const QSize area = m_mdi->viewport()->size();
     const QSize s = m_logo->size();
-    m_logo->move(qMax(0, (area.width() - s.width()) / 2), qMax(0, (area.height() - s.height()) / 3));
+    m_logo->move(qMax(0, (area.width() - s.width()) / 2),
+                 qMax(0, (area.height() - s.height()) / 3));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

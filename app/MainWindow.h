@@ -21,7 +21,7 @@ class Database;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // The registry is filled by RegisterAllWindows unless the caller gives one.
     explicit MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry = nullptr,
                         QWidget* parent = nullptr);
@@ -43,11 +43,11 @@ public:
     // Closes every child window, last opened first.
     void closeAllChildren();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void buildToolbar();
     void refreshWindowMenu();
@@ -60,7 +60,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
-    QHash<QString, QPointer<QWidget>> m_children;   // command id -> open child
+    QHash<QString, QPointer<QWidget>> m_children;  // command id -> open child
     QList<QPointer<QWidget>> m_openOrder;
     QPointer<QMdiSubWindow> m_logo;
 };

@@ -21,12 +21,14 @@ bool openConnection(MainWindow& main, Database& db, const QString& dataDir) {
 }
 
 bool companyNamed(Database& db) {
-    const QVariant name = scalar(db, QStringLiteral("SELECT strName FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+    const QVariant name =
+        scalar(db, QStringLiteral("SELECT strName FROM tCompany ORDER BY CompanyIR LIMIT 1"));
     return !NullToEmpty(name).trimmed().isEmpty();
 }
 }  // namespace
 
-bool RunStartup(MainWindow& main, Database& db, const QString& dataDir, const DatabaseLocationFolders& folders) {
+bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
+                const DatabaseLocationFolders& folders) {
     const WindowRegistry& registry = main.registry();
     // 1. Two copies of the data file?
     const DatabaseLocationOutcome location = CheckDatabaseLocation(
@@ -47,8 +49,9 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir, const Da
         SeedDefaultRecords(db, password);
         // 4. Offer the import of an earlier version's files on a new yard.
         if (registry.has(QStringLiteral("cmdImport")) && !companyNamed(db)) {
-            if (prompter().ask(&main, QString::fromUtf8(kImportQuestion), QString::fromLatin1(kDefaultPromptTitle),
-                               PromptButtons::YesNo, PromptIcon::Question) == PromptAnswer::Yes) {
+            if (prompter().ask(&main, QString::fromUtf8(kImportQuestion),
+                               QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
+                               PromptIcon::Question) == PromptAnswer::Yes) {
                 (*registry.command(QStringLiteral("cmdImport")))(main.context());
             }
         }
@@ -59,14 +62,16 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir, const Da
         }
         // 6. Reserved price-list rows, balance tidy-up, schema check.
         if (SeedGeneralLedger(db) == SeedLedgerResult::PossibleError) {
-            prompter().info(&main, SeedLedgerWarningText(), SeedLedgerWarningTitle(), PromptIcon::Critical);
+            prompter().info(&main, SeedLedgerWarningText(), SeedLedgerWarningTitle(),
+                            PromptIcon::Critical);
         }
         if (registry.tidyBalances) {
             registry.tidyBalances(db);
         }
         UpgradeSchema(db);
     } catch (const DbError& e) {
-        prompter().info(&main, QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
+        prompter().info(&main,
+                        QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
         db.close();
         return false;
     }

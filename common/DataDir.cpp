@@ -16,7 +16,8 @@ QString ResolveDataDir(const QStringList& arguments) {
             return QDir(a.mid(int(qstrlen("--data-dir=")))).absolutePath();
         }
     }
-    const QString env = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KELVO_DATA_DIR"));
+    const QString env =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("KELVO_DATA_DIR"));
     if (!env.isEmpty()) {
         return QDir(env).absolutePath();
     }

@@ -34,9 +34,13 @@ double ZeroIfNegligible(double value) {
     return value;
 }
 
-QString ZeroPad5(const QString& text) { return text.trimmed().rightJustified(5, QLatin1Char('0')); }
+QString ZeroPad5(const QString& text) {
+    return text.trimmed().rightJustified(5, QLatin1Char('0'));
+}
 
-QString ZeroPad5(qint64 key) { return ZeroPad5(QString::number(key)); }
+QString ZeroPad5(qint64 key) {
+    return ZeroPad5(QString::number(key));
+}
 
 double ParseAmount(const QString& text, bool* ok) {
     const QString t = text.trimmed();
@@ -78,11 +82,17 @@ QString FormatAmountText(const QString& text) {
     return ok ? FormatAmount(value) : FormatAmount(0.0);
 }
 
-QString PlainNumber(double value) { return QString::number(value, 'g', 15); }
+QString PlainNumber(double value) {
+    return QString::number(value, 'g', 15);
+}
 
-int CentreLeft(int mainInnerWidth, int width) { return (mainInnerWidth - width) / 2; }
+int CentreLeft(int mainInnerWidth, int width) {
+    return (mainInnerWidth - width) / 2;
+}
 
-int CentreTop(int mainInnerHeight, int height) { return (mainInnerHeight - height) / 3; }
+int CentreTop(int mainInnerHeight, int height) {
+    return (mainInnerHeight - height) / 3;
+}
 
 QString DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
@@ -94,9 +104,9 @@ std::optional<QDate> ParseDateText(const QString& text) {
         return std::nullopt;
     }
     static const QStringList formats = {
-        QStringLiteral("yyyy/M/d"),   QStringLiteral("yyyy-M-d"),   QStringLiteral("yyyy.M.d"),
-        QStringLiteral("d/M/yyyy"),   QStringLiteral("d-M-yyyy"),   QStringLiteral("d.M.yyyy"),
-        QStringLiteral("yyyyMMdd"),   QStringLiteral("d MMMM yyyy"), QStringLiteral("d MMM yyyy"),
+        QStringLiteral("yyyy/M/d"),    QStringLiteral("yyyy-M-d"),    QStringLiteral("yyyy.M.d"),
+        QStringLiteral("d/M/yyyy"),    QStringLiteral("d-M-yyyy"),    QStringLiteral("d.M.yyyy"),
+        QStringLiteral("yyyyMMdd"),    QStringLiteral("d MMMM yyyy"), QStringLiteral("d MMM yyyy"),
         QStringLiteral("MMMM d yyyy"), QStringLiteral("d-MMM-yyyy"),
     };
     const QLocale c = QLocale::c();
@@ -109,8 +119,12 @@ std::optional<QDate> ParseDateText(const QString& text) {
     return std::nullopt;
 }
 
-QDate Today() { return g_today ? *g_today : QDate::currentDate(); }
+QDate Today() {
+    return g_today ? *g_today : QDate::currentDate();
+}
 
-void SetTodayForTesting(std::optional<QDate> date) { g_today = date; }
+void SetTodayForTesting(std::optional<QDate> date) {
+    g_today = date;
+}
 
 }  // namespace kelvo

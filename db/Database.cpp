@@ -100,7 +100,9 @@ int Database::schemaVersion() {
     return 1 + int(kMigrations.size());
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& dataDir, QString* error) {
     QDir dir(dataDir);
@@ -177,7 +179,9 @@ void Database::migrate() {
     }
     Transaction tx(*this);
     if (version == 0) {
-        const int tables = scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt();
+        const int tables =
+            scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                .toInt();
         if (tables != 0) {
             throw DbError(QStringLiteral("The data file holds tables but no schema version."));
         }
@@ -253,9 +257,13 @@ Query& Query::exec() {
     return *this;
 }
 
-bool Query::next() { return m_q.next(); }
+bool Query::next() {
+    return m_q.next();
+}
 
-QVariant Query::value(int index) const { return m_q.value(index); }
+QVariant Query::value(int index) const {
+    return m_q.value(index);
+}
 
 QVariant Query::value(const QString& name) const {
     const int index = m_q.record().indexOf(name);
@@ -265,17 +273,37 @@ QVariant Query::value(const QString& name) const {
     return m_q.value(index);
 }
 
-bool Query::isNull(const QString& name) const { return value(name).isNull(); }
-double Query::dbl(const QString& name) const { return NullToZero(value(name)); }
-qint64 Query::lng(const QString& name) const { return value(name).toLongLong(); }
-QString Query::str(const QString& name) const { return NullToEmpty(value(name)); }
-bool Query::bln(const QString& name) const { return value(name).toLongLong() != 0; }
-double Query::dbl(int index) const { return NullToZero(value(index)); }
-qint64 Query::lng(int index) const { return value(index).toLongLong(); }
-QString Query::str(int index) const { return NullToEmpty(value(index)); }
+bool Query::isNull(const QString& name) const {
+    return value(name).isNull();
+}
+double Query::dbl(const QString& name) const {
+    return NullToZero(value(name));
+}
+qint64 Query::lng(const QString& name) const {
+    return value(name).toLongLong();
+}
+QString Query::str(const QString& name) const {
+    return NullToEmpty(value(name));
+}
+bool Query::bln(const QString& name) const {
+    return value(name).toLongLong() != 0;
+}
+double Query::dbl(int index) const {
+    return NullToZero(value(index));
+}
+qint64 Query::lng(int index) const {
+    return value(index).toLongLong();
+}
+QString Query::str(int index) const {
+    return NullToEmpty(value(index));
+}
 
-qint64 Query::lastInsertId() const { return m_q.lastInsertId().toLongLong(); }
-int Query::rowsAffected() const { return m_q.numRowsAffected(); }
+qint64 Query::lastInsertId() const {
+    return m_q.lastInsertId().toLongLong();
+}
+int Query::rowsAffected() const {
+    return m_q.numRowsAffected();
+}
 
 void Query::fail() const {
     const QSqlError e = m_q.lastError();
@@ -305,10 +333,9 @@ qint64 insertRow(Database& db, const QString& table,
         names << f.first;
         marks << QStringLiteral("?");
     }
-    const QString sql = fields.empty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, names.join(", "), marks.join(", "));
+    const QString sql = fields.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, names.join(", "), marks.join(", "));
     Query q(db, sql);
     for (const auto& f : fields) {
         q.bind(f.second);
@@ -326,7 +353,8 @@ void updateRow(Database& db, const QString& table, const QString& keyColumn, qin
     for (const auto& f : fields) {
         sets << f.first + QStringLiteral(" = ?");
     }
-    Query q(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(", "), keyColumn));
+    Query q(db,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(", "), keyColumn));
     for (const auto& f : fields) {
         q.bind(f.second);
     }
@@ -363,7 +391,8 @@ void Transaction::commit() {
     if (m_done) {
         return;
     }
-    run(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
+    run(m_level == 0 ? QStringLiteral("COMMIT")
+                     : QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
     m_done = true;
     --m_db.transactionDepth();
 }

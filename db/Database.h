@@ -17,20 +17,20 @@ namespace kelvo {
 
 // A database failure: the driver's number (if any) and text.
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(QString description, QString nativeCode = {}, QString sql = {});
     const QString& description() const { return m_description; }
     const QString& nativeCode() const { return m_nativeCode; }
     const QString& sql() const { return m_sql; }
 
-private:
+  private:
     QString m_description;
     QString m_nativeCode;
     QString m_sql;
 };
 
 class Database {
-public:
+  public:
     static constexpr const char* kFileName = "KelvoData.mdb";
     // Version of the schema this program writes; see migrations in Database.cpp.
     static int schemaVersion();
@@ -57,7 +57,7 @@ public:
     // Transaction nesting depth (0 = none open); used by Transaction.
     int& transactionDepth() { return m_depth; }
 
-private:
+  private:
     void migrate();
     QString m_connectionName;
     QString m_dataDir;
@@ -68,7 +68,7 @@ private:
 // A prepared statement. Bind positional values with '?' placeholders, in order,
 // or named ones (":name"). exec() throws DbError on failure.
 class Query {
-public:
+  public:
     Query(Database& db, const QString& sql);
     Query(Database& db, const QString& sql, std::initializer_list<QVariant> values);
 
@@ -93,7 +93,7 @@ public:
     int rowsAffected() const;
     QSqlQuery& raw() { return m_q; }
 
-private:
+  private:
     [[noreturn]] void fail() const;
     QSqlQuery m_q;
     QString m_sql;
@@ -113,14 +113,14 @@ void updateRow(Database& db, const QString& table, const QString& keyColumn, qin
 // All-or-nothing scope. The outermost guard begins and commits a transaction;
 // inner guards use savepoints. Leaving the scope without commit() rolls back.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     void run(const QString& sql);
     Database& m_db;
     int m_level;
@@ -128,6 +128,8 @@ private:
 };
 
 // Yes/no values as stored (0/1).
-inline int yesNo(bool b) { return b ? 1 : 0; }
+inline int yesNo(bool b) {
+    return b ? 1 : 0;
+}
 
 }  // namespace kelvo

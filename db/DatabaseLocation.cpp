@@ -34,34 +34,40 @@ void renameFile(const QString& from, const QString& to) {
 }
 
 QString header(const QString& p, const QString& v) {
-    return QStringLiteral("The database file 'KelvoData.mdb' has been found in both: ") + kCrlf + " " + p +
-           kCrlf + " " + v + kCrlf;
+    return QStringLiteral("The database file 'KelvoData.mdb' has been found in both: ") + kCrlf +
+           " " + p + kCrlf + " " + v + kCrlf;
 }
 
 QString messageA(const QString& p, const QString& v, const QString& u) {
     return header(p, v) + "'KelvoData.mdb' in " + v + " has been renamed to '" + u +
            "' to prevent issues with Windows 7 or UAC." + kCrlf +
-           "If any data in the database appears incorrect or old, then it is likely that the correct "
+           "If any data in the database appears incorrect or old, then it is likely that the "
+           "correct "
            "database is in " +
-           v + "." + kCrlf + "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
+           v + "." + kCrlf +
+           "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
 }
 
 QString messageB(const QString& p, const QString& v, const QString& u, const QString& f) {
     return header(p, v) + "'KelvoData.mdb' in " + v +
-           " was being opened so it is likely it is has the correct data." + kCrlf + "'KelvoData.mdb' in " + p +
-           " has been renamed to '" + f + "' to prevent issues with Windows 7 or UAC." + kCrlf +
-           "'KelvoData.mdb' in " + v + " has been moved to '" + p + "' to ensure it is still the current database." +
-           kCrlf + "'KelvoData.mdb' in " + v + " has been renamed to '" + u +
+           " was being opened so it is likely it is has the correct data." + kCrlf +
+           "'KelvoData.mdb' in " + p + " has been renamed to '" + f +
+           "' to prevent issues with Windows 7 or UAC." + kCrlf + "'KelvoData.mdb' in " + v +
+           " has been moved to '" + p + "' to ensure it is still the current database." + kCrlf +
+           "'KelvoData.mdb' in " + v + " has been renamed to '" + u +
            "' to prevent issues with Windows 7 or UAC." + kCrlf +
-           "If any data in the database appears incorrect or old, then it is likely that the correct "
+           "If any data in the database appears incorrect or old, then it is likely that the "
+           "correct "
            "database is in " +
-           v + "." + kCrlf + "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
+           v + "." + kCrlf +
+           "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
 }
 
 QString messageC(const QString& p, const QString& v) {
     return header(p, v) + "'KelvoData.mdb' in " + v + " cannot be copied to " + p +
            "; presumably due to no write permissions." + kCrlf +
-           "Write permissions should be set if the KelvoExporter application is installed to " + p + ".";
+           "Write permissions should be set if the KelvoExporter application is installed to " + p +
+           ".";
 }
 
 QString messageD(const QString& p, const QString& v) {
@@ -86,7 +92,8 @@ QString takeStoreCopy(const QString& p, const QString& v, const QString& u, cons
 }  // namespace
 
 DatabaseLocationFolders DefaultDatabaseLocationFolders(const QString& dataDir) {
-    const QString profile = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE"));
+    const QString profile =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE"));
     DatabaseLocationFolders f;
     f.store = profile + QStringLiteral("\\AppData\\Local\\VirtualStore\\Program Files\\Kelvo\\");
     f.install = QStringLiteral("c:\\program files\\Kelvo\\");
@@ -94,7 +101,8 @@ DatabaseLocationFolders DefaultDatabaseLocationFolders(const QString& dataDir) {
     return f;
 }
 
-DatabaseLocationOutcome CheckDatabaseLocation(const DatabaseLocationFolders& folders, const QDate& today,
+DatabaseLocationOutcome CheckDatabaseLocation(const DatabaseLocationFolders& folders,
+                                              const QDate& today,
                                               const std::function<bool()>& openConnection,
                                               const std::function<void()>& closeConnection) {
     DatabaseLocationOutcome out;

@@ -21,13 +21,14 @@ struct DatabaseLocationFolders {
 DatabaseLocationFolders DefaultDatabaseLocationFolders(const QString& dataDir);
 
 struct DatabaseLocationOutcome {
-    QStringList messages;     // to show in order, OK button, no icon
+    QStringList messages;  // to show in order, OK button, no icon
     bool openedConnection = false;
 };
 
 // openConnection opens the data file and returns whether it is open;
 // closeConnection closes it again. Both are called only when a copy exists.
-DatabaseLocationOutcome CheckDatabaseLocation(const DatabaseLocationFolders& folders, const QDate& today,
+DatabaseLocationOutcome CheckDatabaseLocation(const DatabaseLocationFolders& folders,
+                                              const QDate& today,
                                               const std::function<bool()>& openConnection,
                                               const std::function<void()>& closeConnection);
 

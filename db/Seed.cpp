@@ -41,8 +41,9 @@ SeedLedgerResult SeedGeneralLedger(Database& db) {
     Transaction tx(db);
     const char* accountNames[] = {"Int", "Comm", "Receipts"};
     for (int i = 0; i < 3; ++i) {
-        insertRow(db, QStringLiteral("tGLAccountName"),
-                  {{"GLAccountNameIR", i + 1}, {"strDescription", QString::fromLatin1(accountNames[i])}});
+        insertRow(
+            db, QStringLiteral("tGLAccountName"),
+            {{"GLAccountNameIR", i + 1}, {"strDescription", QString::fromLatin1(accountNames[i])}});
     }
     struct Item {
         const char* description;

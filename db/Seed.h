@@ -19,8 +19,12 @@ enum class SeedLedgerResult { Seeded, AlreadyPresent, PossibleError };
 // list. PossibleError: items exist without account names; nothing is added and
 // the caller shows SeedLedgerWarningText().
 SeedLedgerResult SeedGeneralLedger(Database& db);
-inline QString SeedLedgerWarningText() { return QStringLiteral("Possible Error in General Ledger Detected!"); }
-inline QString SeedLedgerWarningTitle() { return QStringLiteral("Warning"); }
+inline QString SeedLedgerWarningText() {
+    return QStringLiteral("Possible Error in General Ledger Detected!");
+}
+inline QString SeedLedgerWarningTitle() {
+    return QStringLiteral("Warning");
+}
 
 // Brings columns up to date at start-up. The schema already carries the wide
 // e-mail column and the pro-rata columns, so this only checks they are there
@@ -37,6 +41,8 @@ void ClearAllData(Database& db);
 inline QString ClearAllDataQuestion() {
     return QStringLiteral("Do you want to delete all horses, owners, GL Entries and partnerships?");
 }
-inline QString ClearAllDataDone() { return QStringLiteral("Delete finished!"); }
+inline QString ClearAllDataDone() {
+    return QStringLiteral("Delete finished!");
+}
 
 }  // namespace kelvo

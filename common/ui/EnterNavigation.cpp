@@ -29,7 +29,8 @@ void moveFocus(QWidget* field, bool forward) {
     // Walk the chain to the next widget that takes Tab focus.
     QWidget* start = w;
     while (w && w != field) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(field->window())) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(field->window())) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
@@ -41,7 +42,7 @@ void moveFocus(QWidget* field, bool forward) {
 }
 
 class EnterFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
@@ -50,7 +51,8 @@ public:
                 (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                 auto* w = qobject_cast<QWidget*>(watched);
                 // An open combo box list takes Enter for its choice.
-                if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible()) {
+                if (auto* combo = qobject_cast<QComboBox*>(w);
+                    combo && combo->view() && combo->view()->isVisible()) {
                     return false;
                 }
                 moveFocus(w, true);
@@ -62,10 +64,11 @@ public:
 };
 
 class BackspaceFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
             auto* w = qobject_cast<QWidget*>(watched);
             moveFocus(w, false);
             return true;
@@ -75,8 +78,8 @@ public:
 };
 
 bool takesEnter(QWidget* w) {
-    return qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) ||
-           qobject_cast<QAbstractSpinBox*>(w);
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
+           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
 }
 
 }  // namespace
@@ -105,14 +108,16 @@ void InstallEnterToTab(QWidget* root, const QList<QWidget*>& except) {
             continue;
         }
         // The line edit inside an editable combo or spin box is reached through its owner.
-        if (qobject_cast<QLineEdit*>(w) &&
-            (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))) {
+        if (qobject_cast<QLineEdit*>(w) && (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                                            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))) {
             continue;
         }
         w->installEventFilter(filter);
     }
 }
 
-void InstallBackspaceToShiftTab(QWidget* field) { field->installEventFilter(new BackspaceFilter(field)); }
+void InstallBackspaceToShiftTab(QWidget* field) {
+    field->installEventFilter(new BackspaceFilter(field));
+}
 
 }  // namespace kelvo

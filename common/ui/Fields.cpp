@@ -29,14 +29,20 @@ DateField::DateField(QWidget* parent) : QLineEdit(parent) {
     layout->addStretch();
     layout->addWidget(m_button);
     setTextMargins(0, 0, m_button->sizeHint().width() + 2, 0);
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + m_button->sizeHint().width() + 16);
-    connect(this, &QObject::objectNameChanged, this,
-            [this](const QString& name) { m_button->setObjectName(name + QStringLiteral("Picker")); });
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
+                    m_button->sizeHint().width() + 16);
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        m_button->setObjectName(name + QStringLiteral("Picker"));
+    });
 }
 
-std::optional<QDate> DateField::date() const { return ParseDateText(text()); }
+std::optional<QDate> DateField::date() const {
+    return ParseDateText(text());
+}
 
-void DateField::setDate(const QDate& date) { setText(DateText(date)); }
+void DateField::setDate(const QDate& date) {
+    setText(DateText(date));
+}
 
 bool DateField::validate() {
     if (m_inValidate) {
@@ -67,7 +73,8 @@ void DateField::pick(const QDate& date) {
 void DateField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // A message box or the calendar taking the focus is not leaving the field.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason || m_inValidate) {
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
+        m_inValidate) {
         return;
     }
     if (validate()) {
@@ -101,9 +108,13 @@ AmountField::AmountField(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-double AmountField::value() const { return ParseAmount(text()); }
+double AmountField::value() const {
+    return ParseAmount(text());
+}
 
-void AmountField::setValue(double value) { setText(m_plain ? PlainNumber(value) : FormatAmount(value)); }
+void AmountField::setValue(double value) {
+    setText(m_plain ? PlainNumber(value) : FormatAmount(value));
+}
 
 void AmountField::reformat() {
     if (m_plain) {

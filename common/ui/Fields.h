@@ -15,7 +15,7 @@ namespace kelvo {
 // "Invalid Date!" and keeps the focus. The calendar writes "yyyy/mm/dd" back.
 class DateField : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit DateField(QWidget* parent = nullptr);
 
     // The date shown; no value when the field is empty or holds no date.
@@ -31,14 +31,14 @@ public:
     // Picks a date as the calendar does.
     void pick(const QDate& date);
 
-signals:
+  signals:
     // After the field was left with a valid (or allowed empty) date.
     void dateAccepted();
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void showCalendar();
     QToolButton* m_button = nullptr;
     bool m_allowEmpty = true;
@@ -50,7 +50,7 @@ private:
 // thousands separators ("1,500.00" becomes "1500").
 class AmountField : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit AmountField(QWidget* parent = nullptr);
     double value() const;
     void setValue(double value);
@@ -58,13 +58,13 @@ public:
     // Rewrites the text as leaving the field does.
     void reformat();
 
-signals:
+  signals:
     void amountLeft();
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     bool m_plain = false;
 };
 

@@ -14,7 +14,7 @@ constexpr int kKeyRole = Qt::UserRole;
 
 // Rows compare by text only, whatever the column holds.
 class TextItem : public QTreeWidgetItem {
-public:
+  public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& other) const override {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
@@ -40,7 +40,8 @@ SortableList::SortableList(QWidget* parent) : QTreeWidget(parent) {
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(true);
     connect(header(), &QHeaderView::sectionClicked, this, &SortableList::clickHeading);
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { emit rowActivated(item); });
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { emit rowActivated(item); });
 }
 
 void SortableList::setColumns(const QStringList& headings) {
@@ -56,7 +57,9 @@ QTreeWidgetItem* SortableList::addRow(const QStringList& cells, const QVariant& 
     return item;
 }
 
-QVariant SortableList::rowKey(const QTreeWidgetItem* row) { return row ? row->data(0, kKeyRole) : QVariant(); }
+QVariant SortableList::rowKey(const QTreeWidgetItem* row) {
+    return row ? row->data(0, kKeyRole) : QVariant();
+}
 
 QVariant SortableList::selectedKey() const {
     QTreeWidgetItem* item = currentItem();
@@ -146,15 +149,19 @@ bool SearchBox::search() {
         m_list->setFocus();
         return true;
     }
-    prompter().info(window(), QStringLiteral("No match found"), QStringLiteral("Search Text Not Found"));
+    prompter().info(window(), QStringLiteral("No match found"),
+                    QStringLiteral("Search Text Not Found"));
     return false;
 }
 
-CountLabel::CountLabel(const QString& caption, QWidget* parent) : QLabel(parent), m_caption(caption) {
+CountLabel::CountLabel(const QString& caption, QWidget* parent)
+    : QLabel(parent), m_caption(caption) {
     setCount(0);
 }
 
-void CountLabel::setCount(int n) { setText(m_caption + QLatin1Char(' ') + QString::number(n)); }
+void CountLabel::setCount(int n) {
+    setText(m_caption + QLatin1Char(' ') + QString::number(n));
+}
 
 SelectionList::SelectionList(QWidget* parent) : SortableList(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -165,7 +172,8 @@ void SelectionList::setColumns(const QStringList& headings) {
     SortableList::setColumns(QStringList(headings) << QStringLiteral("Selected"));
 }
 
-QTreeWidgetItem* SelectionList::addRow(const QStringList& cells, const QVariant& key, bool selected) {
+QTreeWidgetItem* SelectionList::addRow(const QStringList& cells, const QVariant& key,
+                                       bool selected) {
     QStringList all = cells;
     while (all.size() < selectedColumn()) {
         all << QString();
@@ -188,7 +196,9 @@ void SelectionList::setSelected(QTreeWidgetItem* row, bool selected) {
     ColourListRow(row, selected ? selectedColour() : QColor(Qt::black));
 }
 
-void SelectionList::toggle(QTreeWidgetItem* row) { setSelected(row, !isSelected(row)); }
+void SelectionList::toggle(QTreeWidgetItem* row) {
+    setSelected(row, !isSelected(row));
+}
 
 void SelectionList::selectAllRows() {
     for (int i = 0; i < count(); ++i) {
@@ -218,7 +228,9 @@ QList<qint64> SelectionList::selectedKeys() const {
     return keys;
 }
 
-int SelectionList::selectedCount() const { return int(selectedKeys().size()); }
+int SelectionList::selectedCount() const {
+    return int(selectedKeys().size());
+}
 
 QString SelectionList::joinedKeys() const {
     QStringList parts;

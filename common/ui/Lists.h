@@ -22,7 +22,7 @@ void ColourListRow(QTreeWidgetItem* row, const QColor& colour);
 // ascending and descending by turns. A double click emits rowActivated.
 class SortableList : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     explicit SortableList(QWidget* parent = nullptr);
 
     void setColumns(const QStringList& headings);
@@ -46,10 +46,10 @@ public:
     // selects the first row. Returns false when nothing matched.
     bool searchPrefix(int column, const QString& text);
 
-signals:
+  signals:
     void rowActivated(QTreeWidgetItem* row);
 
-private:
+  private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
@@ -59,14 +59,14 @@ private:
 // "Search Text Not Found".
 class SearchBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     SearchBox(SortableList* list, int column, QWidget* parent = nullptr);
     QLineEdit* field() const { return m_field; }
     QPushButton* button() const { return m_button; }
     void setColumn(int column) { m_column = column; }
     bool search();
 
-private:
+  private:
     SortableList* m_list;
     int m_column;
     QLineEdit* m_field;
@@ -76,11 +76,11 @@ private:
 // "Number of Horses:" and the count, kept up to date by the window.
 class CountLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit CountLabel(const QString& caption, QWidget* parent = nullptr);
     void setCount(int n);
 
-private:
+  private:
     QString m_caption;
 };
 
@@ -88,12 +88,13 @@ private:
 // or "No" (black); a click toggles it.
 class SelectionList : public SortableList {
     Q_OBJECT
-public:
+  public:
     explicit SelectionList(QWidget* parent = nullptr);
 
     // Headings without "Selected": it is added as the last column.
     void setColumns(const QStringList& headings);
-    QTreeWidgetItem* addRow(const QStringList& cells, const QVariant& key = {}, bool selected = false);
+    QTreeWidgetItem* addRow(const QStringList& cells, const QVariant& key = {},
+                            bool selected = false);
     int selectedColumn() const { return columnCount() - 1; }
 
     bool isSelected(const QTreeWidgetItem* row) const;

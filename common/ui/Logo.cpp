@@ -27,7 +27,8 @@ QPixmap KelvoLogo(const QSize& size) {
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(245, 236, 210));
-    p.drawText(r.adjusted(0, 0, 0, -size.height() * 0.25), Qt::AlignCenter, QStringLiteral("Kelvo 2011"));
+    p.drawText(r.adjusted(0, 0, 0, -size.height() * 0.25), Qt::AlignCenter,
+               QStringLiteral("Kelvo 2011"));
 
     QFont sub(QStringLiteral("Sans"));
     sub.setPixelSize(int(size.height() * 0.09));

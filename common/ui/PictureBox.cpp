@@ -36,15 +36,17 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void PictureBox::setObjectNames(const QString& pathName, const QString& browseName, const QString& stretchName,
-                                const QString& imageName) {
+void PictureBox::setObjectNames(const QString& pathName, const QString& browseName,
+                                const QString& stretchName, const QString& imageName) {
     m_path->setObjectName(pathName);
     m_browse->setObjectName(browseName);
     m_stretch->setObjectName(stretchName);
     m_image->setObjectName(imageName);
 }
 
-QString PictureBox::path() const { return m_path->text().trimmed(); }
+QString PictureBox::path() const {
+    return m_path->text().trimmed();
+}
 
 PictureBox::LoadResult PictureBox::probe(const QString& path) {
     if (path.trimmed().isEmpty()) {
@@ -72,7 +74,9 @@ PictureBox::LoadResult PictureBox::setPath(const QString& path) {
     return m_pixmap.isNull() && r == LoadResult::Loaded ? LoadResult::NotAPicture : r;
 }
 
-bool PictureBox::stretch() const { return m_stretch->isChecked(); }
+bool PictureBox::stretch() const {
+    return m_stretch->isChecked();
+}
 
 void PictureBox::setStretch(bool stretch) {
     m_stretch->setChecked(stretch);
@@ -85,7 +89,9 @@ void PictureBox::setReadOnly(bool readOnly) {
     m_stretch->setEnabled(!readOnly);
 }
 
-bool PictureBox::hasPicture() const { return !m_pixmap.isNull(); }
+bool PictureBox::hasPicture() const {
+    return !m_pixmap.isNull();
+}
 
 void PictureBox::applyStretch() {
     if (m_pixmap.isNull()) {
@@ -101,7 +107,8 @@ void PictureBox::applyStretch() {
     } else {
         m_image->setScaledContents(false);
         if (m_pixmap.width() > frame.width() || m_pixmap.height() > frame.height()) {
-            m_image->setPixmap(m_pixmap.scaled(frame, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_image->setPixmap(
+                m_pixmap.scaled(frame, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         } else {
             m_image->setPixmap(m_pixmap);
         }
@@ -109,8 +116,9 @@ void PictureBox::applyStretch() {
 }
 
 void PictureBox::browse() {
-    const auto chosen = prompter().chooseFile(window(), QStringLiteral("Open"), m_startFolder,
-                                              QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp)"));
+    const auto chosen =
+        prompter().chooseFile(window(), QStringLiteral("Open"), m_startFolder,
+                              QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp)"));
     if (!chosen) {
         return;
     }
@@ -119,7 +127,8 @@ void PictureBox::browse() {
         prompter().info(window(), QStringLiteral("An error occured while opening file: ") + *chosen,
                         QStringLiteral("File not found"), PromptIcon::Warning);
     } else if (r == LoadResult::NotAPicture) {
-        prompter().info(window(), QStringLiteral("The file is not a picture Kelvo can read: ") + *chosen);
+        prompter().info(window(),
+                        QStringLiteral("The file is not a picture Kelvo can read: ") + *chosen);
     }
     emit pathChanged(path());
 }

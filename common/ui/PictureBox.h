@@ -2,8 +2,8 @@
 // A picture frame with its path field, "..." browse button and "Stretch to
 // fit" check box, as the horse and company windows show them.
 
-#include <QString>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -15,15 +15,15 @@ namespace kelvo {
 
 class PictureBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class LoadResult { Loaded, Empty, Missing, NotAPicture };
 
     // objectPrefix names the parts: <prefix>Path, <prefix>Browse,
     // <prefix>Stretch, <prefix>Image (e.g. "txtstrLogoPath" style names are
     // given with setObjectNames).
     explicit PictureBox(QWidget* parent = nullptr);
-    void setObjectNames(const QString& pathName, const QString& browseName, const QString& stretchName,
-                        const QString& imageName);
+    void setObjectNames(const QString& pathName, const QString& browseName,
+                        const QString& stretchName, const QString& imageName);
 
     QString path() const;
     // Puts the path in the field and shows the picture (no message).
@@ -46,10 +46,10 @@ public:
     // The picture filter of the browse dialog.
     static QString filter() { return QStringLiteral("Pictures (*.jpg *.jpeg *.gif *.bmp *.png)"); }
 
-signals:
+  signals:
     void pathChanged(const QString& path);
 
-private:
+  private:
     void browse();
     void applyStretch();
     QLineEdit* m_path;

@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QFileDialog>
 
-#include "db/Database.h"
 #include <QInputDialog>
 #include <QMessageBox>
+#include "db/Database.h"
 
 namespace kelvo {
 
@@ -18,14 +18,21 @@ QtPrompter& defaultPrompter() {
 }
 }  // namespace
 
-Prompter& prompter() { return g_installed ? *g_installed : defaultPrompter(); }
+Prompter& prompter() {
+    return g_installed ? *g_installed : defaultPrompter();
+}
 
-void installPrompter(Prompter* p) { g_installed = p; }
+void installPrompter(Prompter* p) {
+    g_installed = p;
+}
 
-int Prompter::runModal(QDialog* dialog) { return dialog->exec(); }
+int Prompter::runModal(QDialog* dialog) {
+    return dialog->exec();
+}
 
-std::optional<QString> Prompter::chooseFile(QWidget* parent, const QString& title, const QString& folder,
-                                            const QString& filter, bool save) {
+std::optional<QString> Prompter::chooseFile(QWidget* parent, const QString& title,
+                                            const QString& folder, const QString& filter,
+                                            bool save) {
     const QString path = save ? QFileDialog::getSaveFileName(parent, title, folder, filter)
                               : QFileDialog::getOpenFileName(parent, title, folder, filter);
     if (path.isEmpty()) {
@@ -34,7 +41,8 @@ std::optional<QString> Prompter::chooseFile(QWidget* parent, const QString& titl
     return path;
 }
 
-std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& title,
+                                              const QString& folder) {
     const QString path = QFileDialog::getExistingDirectory(parent, title, folder);
     if (path.isEmpty()) {
         return std::nullopt;
@@ -44,7 +52,8 @@ std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& ti
 
 void ShowError(QWidget* parent, const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-        prompter().info(parent, QStringLiteral("Error: %1 - %2").arg(db->nativeCode(), db->description()));
+        prompter().info(parent,
+                        QStringLiteral("Error: %1 - %2").arg(db->nativeCode(), db->description()));
     } else {
         prompter().info(parent, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -56,39 +65,62 @@ PromptAnswer QtPrompter::ask(QWidget* parent, const QString& text, const QString
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-        case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case PromptIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case PromptIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case PromptIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case PromptIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case PromptIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
     }
     switch (buttons) {
-        case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case PromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case PromptButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case PromptButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case PromptButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case PromptButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
     switch (box.exec()) {
-        case QMessageBox::Ok: return PromptAnswer::Ok;
-        case QMessageBox::Yes: return PromptAnswer::Yes;
-        case QMessageBox::No: return PromptAnswer::No;
-        default: return PromptAnswer::Cancel;
+        case QMessageBox::Ok:
+            return PromptAnswer::Ok;
+        case QMessageBox::Yes:
+            return PromptAnswer::Yes;
+        case QMessageBox::No:
+            return PromptAnswer::No;
+        default:
+            return PromptAnswer::Cancel;
     }
 }
 
 std::optional<QString> QtPrompter::input(QWidget* parent, const QString& prompt,
                                          const QString& title, const QString& initial) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok) {
         return std::nullopt;
     }
     return text;
 }
 
-ScriptedPrompter::ScriptedPrompter() { installPrompter(this); }
+ScriptedPrompter::ScriptedPrompter() {
+    installPrompter(this);
+}
 
 ScriptedPrompter::~ScriptedPrompter() {
     if (&prompter() == this) {
@@ -133,7 +165,8 @@ int ScriptedPrompter::runModal(QDialog* dialog) {
     return handler(dialog);
 }
 
-std::optional<QString> ScriptedPrompter::chooseFile(QWidget*, const QString&, const QString&, const QString&, bool) {
+std::optional<QString> ScriptedPrompter::chooseFile(QWidget*, const QString&, const QString&,
+                                                    const QString&, bool) {
     if (m_files.empty()) {
         ++m_unscripted;
         return std::nullopt;
@@ -143,7 +176,8 @@ std::optional<QString> ScriptedPrompter::chooseFile(QWidget*, const QString&, co
     return v;
 }
 
-std::optional<QString> ScriptedPrompter::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+std::optional<QString> ScriptedPrompter::chooseFolder(QWidget* parent, const QString& title,
+                                                      const QString& folder) {
     return chooseFile(parent, title, folder, QString(), false);
 }
 

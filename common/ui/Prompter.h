@@ -32,7 +32,7 @@ struct PromptRecord {
 };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     virtual PromptAnswer ask(QWidget* parent, const QString& text, const QString& title,
                              PromptButtons buttons, PromptIcon icon) = 0;
@@ -42,10 +42,12 @@ public:
     // Runs a modal dialog and returns its result (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog* dialog);
     // A file dialog: open (existing files only) or save. No value on Cancel.
-    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& folder,
-                                              const QString& filter, bool save = false);
+    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
+                                              const QString& folder, const QString& filter,
+                                              bool save = false);
     // A folder dialog. No value on Cancel.
-    virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& folder);
+    virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& title,
+                                                const QString& folder);
 
     // Conveniences.
     void info(QWidget* parent, const QString& text, const QString& title = kDefaultPromptTitle,
@@ -72,7 +74,7 @@ void ShowError(QWidget* parent, const std::exception& e);
 
 // Real message boxes.
 class QtPrompter : public Prompter {
-public:
+  public:
     PromptAnswer ask(QWidget* parent, const QString& text, const QString& title,
                      PromptButtons buttons, PromptIcon icon) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
@@ -83,7 +85,7 @@ public:
 // asked with no scripted answer gets the first button's answer (Ok or Yes)
 // and is counted in unscripted().
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     ScriptedPrompter();
     ~ScriptedPrompter() override;
 
@@ -91,7 +93,9 @@ public:
     void queueInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     // Handlers for modal dialogs, used in order; each gets the dialog after it
     // is filled and returns its result. Without one, the dialog is rejected.
-    void queueModal(std::function<int(QDialog*)> handler) { m_modals.push_back(std::move(handler)); }
+    void queueModal(std::function<int(QDialog*)> handler) {
+        m_modals.push_back(std::move(handler));
+    }
     // Answers of file and folder dialogs, in order (no value = Cancel).
     void queueFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
 
@@ -102,7 +106,8 @@ public:
     int runModal(QDialog* dialog) override;
     std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& folder,
                                       const QString& filter, bool save) override;
-    std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const QString& title,
+                                        const QString& folder) override;
 
     const std::vector<PromptRecord>& records() const { return m_records; }
     QStringList texts() const;
@@ -113,7 +118,7 @@ public:
     size_t pendingAnswers() const { return m_answers.size(); }
     size_t pendingModals() const { return m_modals.size(); }
 
-private:
+  private:
     std::deque<PromptAnswer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<std::function<int(QDialog*)>> m_modals;

@@ -31,11 +31,17 @@ using ChildFactory = std::function<QWidget*(AppContext&)>;
 using CommandHandler = std::function<void(AppContext&)>;
 
 class WindowRegistry {
-public:
-    void registerChild(const QString& commandId, ChildFactory factory) { m_children[commandId] = std::move(factory); }
-    void registerCommand(const QString& commandId, CommandHandler handler) { m_commands[commandId] = std::move(handler); }
+  public:
+    void registerChild(const QString& commandId, ChildFactory factory) {
+        m_children[commandId] = std::move(factory);
+    }
+    void registerCommand(const QString& commandId, CommandHandler handler) {
+        m_commands[commandId] = std::move(handler);
+    }
 
-    bool has(const QString& commandId) const { return m_children.contains(commandId) || m_commands.contains(commandId); }
+    bool has(const QString& commandId) const {
+        return m_children.contains(commandId) || m_commands.contains(commandId);
+    }
     const ChildFactory* child(const QString& commandId) const {
         auto it = m_children.find(commandId);
         return it == m_children.end() ? nullptr : &it.value();
@@ -53,7 +59,7 @@ public:
     // Tidies negligible owner balances after login.
     std::function<void(Database&)> tidyBalances;
 
-private:
+  private:
     QHash<QString, ChildFactory> m_children;
     QHash<QString, CommandHandler> m_commands;
 };

@@ -77,10 +77,10 @@ TEST(DatabaseLocation, StateTable) {
         bool storeRenamed;
     };
     const Case cases[] = {
-        {State::Present, State::InUse, 'A', true},  {State::InUse, State::Present, 'B', true},
-        {State::Present, State::Absent, 0, true},   {State::InUse, State::Absent, 'B', true},
-        {State::InUse, State::InUse, 'D', false},   {State::Present, State::Present, 0, false},
-        {State::Absent, State::InUse, 0, false},    {State::Absent, State::Present, 0, false},
+        {State::Present, State::InUse, 'A', true}, {State::InUse, State::Present, 'B', true},
+        {State::Present, State::Absent, 0, true},  {State::InUse, State::Absent, 'B', true},
+        {State::InUse, State::InUse, 'D', false},  {State::Present, State::Present, 0, false},
+        {State::Absent, State::InUse, 0, false},   {State::Absent, State::Present, 0, false},
     };
     for (const Case& c : cases) {
         Folders t;
@@ -89,25 +89,33 @@ TEST(DatabaseLocation, StateTable) {
         const auto out = run(t.f);
         SCOPED_TRACE(testing::Message() << int(c.store) << "/" << int(c.install));
         EXPECT_EQ(Folders::has(t.f.store + kU), c.storeRenamed);
-        EXPECT_EQ(Folders::has(t.f.store + "KelvoData.mdb"), c.store != State::Absent && !c.storeRenamed);
+        EXPECT_EQ(Folders::has(t.f.store + "KelvoData.mdb"),
+                  c.store != State::Absent && !c.storeRenamed);
         if (c.message == 0) {
             EXPECT_TRUE(out.messages.isEmpty());
             continue;
         }
         ASSERT_EQ(out.messages.size(), 1);
         const QString& m = out.messages.first();
-        EXPECT_TRUE(m.startsWith("The database file 'KelvoData.mdb' has been found in both: \r\n "));
+        EXPECT_TRUE(
+            m.startsWith("The database file 'KelvoData.mdb' has been found in both: \r\n "));
         switch (c.message) {
             case 'A':
-                EXPECT_TRUE(m.contains("has been renamed to '" + kU + "' to prevent issues with Windows 7 or UAC."));
-                EXPECT_TRUE(m.endsWith("Contact Dorran or Elwyssa asap before entering any further data or transactions."));
+                EXPECT_TRUE(m.contains("has been renamed to '" + kU +
+                                       "' to prevent issues with Windows 7 or UAC."));
+                EXPECT_TRUE(
+                    m.endsWith("Contact Dorran or Elwyssa asap before entering any further data or "
+                               "transactions."));
                 break;
             case 'B':
-                EXPECT_TRUE(m.contains("was being opened so it is likely it is has the correct data."));
+                EXPECT_TRUE(
+                    m.contains("was being opened so it is likely it is has the correct data."));
                 EXPECT_TRUE(m.contains("has been renamed to '" + kF + "'"));
                 break;
             case 'D':
-                EXPECT_TRUE(m.endsWith("It appears that both databases are open.\r\nIf this message persists then there might be a problem."));
+                EXPECT_TRUE(
+                    m.endsWith("It appears that both databases are open.\r\nIf this message "
+                               "persists then there might be a problem."));
                 break;
         }
     }

@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include "app/MainWindow.h"
 #include "app/MenuTree.h"
@@ -17,7 +17,7 @@ namespace kelvo::test {
 namespace {
 
 class MainWindowTest : public DbTest {
-protected:
+  protected:
     // A registry with one child window and one command, so the tests do not
     // depend on which subsystems are built.
     std::unique_ptr<MainWindow> makeMain() {
@@ -48,16 +48,17 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
     for (QAction* a : main->menuBar()->actions()) {
         top << a->text();
     }
-    EXPECT_EQ(top, QStringList({"&File", "&Edit", "&Debtors", "&Health", "&Activities", "&Reports", "&Setup",
-                                "&Window", "Abou&t"}));
+    EXPECT_EQ(top, QStringList({"&File", "&Edit", "&Debtors", "&Health", "&Activities", "&Reports",
+                                "&Setup", "&Window", "Abou&t"}));
     auto* debtors = main->findChild<QMenu*>("mnuDebtors");
     ASSERT_TRUE(debtors);
     QStringList items;
     for (QAction* a : debtors->actions()) {
         items << (a->isSeparator() ? QString("-") : a->text());
     }
-    EXPECT_EQ(items, QStringList({"&Owner Charges", "Owner Receipts and Credits", "&Horse Charges", "Horse Credits",
-                                  "-", "&Process Interest Charges", "-", "&Invoices", "-", "&Month End"}));
+    EXPECT_EQ(items, QStringList({"&Owner Charges", "Owner Receipts and Credits", "&Horse Charges",
+                                  "Horse Credits", "-", "&Process Interest Charges", "-",
+                                  "&Invoices", "-", "&Month End"}));
     EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to &Many Horses");
     // Registered: enabled; not yet built: visible and disabled.
     EXPECT_TRUE(main->command("mnuOwners")->isEnabled());
@@ -88,7 +89,8 @@ TEST_F(MainWindowTest, MessagesAboutAndClear) {
     auto main = makeMain();
     main->trigger("mnuRacingHistory");
     EXPECT_EQ(prompts->lastText(),
-              "Tack will be simple add/modify from form.  Jockey will either be simple text block or lookup from "
+              "Tack will be simple add/modify from form.  Jockey will either be simple text block "
+              "or lookup from "
               "Jockey list");
     QString aboutTitle;
     prompts->queueModal([&](QDialog* d) {
@@ -103,7 +105,8 @@ TEST_F(MainWindowTest, MessagesAboutAndClear) {
     prompts->queueAnswer(PromptAnswer::No);
     main->trigger("cmdClear");
     EXPECT_EQ(countRows(db, "tOwner"), 1);
-    EXPECT_EQ(prompts->lastText(), "Do you want to delete all horses, owners, GL Entries and partnerships?");
+    EXPECT_EQ(prompts->lastText(),
+              "Do you want to delete all horses, owners, GL Entries and partnerships?");
     prompts->queueAnswer(PromptAnswer::Yes);
     main->trigger("cmdClear");
     EXPECT_EQ(countRows(db, "tOwner"), 0);
@@ -113,7 +116,8 @@ TEST_F(MainWindowTest, MessagesAboutAndClear) {
 TEST_F(MainWindowTest, StartUpSeedsLogsInAndShowsTheLogo) {
     db.close();
     QTemporaryDir data;
-    DatabaseLocationFolders none{data.filePath("nostore/"), data.filePath("noinstall/"), data.path() + "/"};
+    DatabaseLocationFolders none{data.filePath("nostore/"), data.filePath("noinstall/"),
+                                 data.path() + "/"};
     auto registry = std::make_unique<WindowRegistry>();
     int logins = 0;
     registry->login = [&](AppContext&) { return ++logins == 1; };
@@ -136,10 +140,12 @@ TEST_F(MainWindowTest, StartUpStopsWhenTheFileCannotBeOpened) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(2048, 'z'));
     bad.close();
-    DatabaseLocationFolders none{data.filePath("nostore/"), data.filePath("noinstall/"), data.path() + "/"};
+    DatabaseLocationFolders none{data.filePath("nostore/"), data.filePath("noinstall/"),
+                                 data.path() + "/"};
     MainWindow main(db, std::make_unique<WindowRegistry>());
     EXPECT_FALSE(RunStartup(main, db, data.path(), none));
-    EXPECT_EQ(prompts->lastText(), "The database file kelvodata.mdb must be in the same directory!");
+    EXPECT_EQ(prompts->lastText(),
+              "The database file kelvodata.mdb must be in the same directory!");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 TEST(SystemFunctions, ZeroIfNegligible) {
     const std::pair<double, double> cases[] = {
-        {0.009, 0.0}, {-0.005, 0.0}, {0.01, 0.01}, {-0.01, -0.01}, {0.0, 0.0}, {5.0, 5.0}, {-0.0099999, 0.0},
+        {0.009, 0.0}, {-0.005, 0.0}, {0.01, 0.01},      {-0.01, -0.01},
+        {0.0, 0.0},   {5.0, 5.0},    {-0.0099999, 0.0},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(ZeroIfNegligible(in), out) << in;
@@ -18,7 +19,8 @@ TEST(SystemFunctions, ZeroIfNegligible) {
 
 TEST(SystemFunctions, ZeroPad5) {
     const std::pair<const char*, const char*> cases[] = {
-        {"123", "00123"}, {"  45 ", "00045"}, {"12345", "12345"}, {"7", "00007"}, {"123456", "123456"}, {"", "00000"},
+        {"123", "00123"}, {"  45 ", "00045"},   {"12345", "12345"},
+        {"7", "00007"},   {"123456", "123456"}, {"", "00000"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(ZeroPad5(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -28,9 +30,16 @@ TEST(SystemFunctions, ZeroPad5) {
 
 TEST(SystemFunctions, FormatAmountText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1234.5", "1,234.50"}, {"abc", "0.00"},        {"", "0.00"},          {"  12 ", "12.00"},
-        {"1,500.00", "1,500.00"}, {"-3.456", "-3.46"}, {"1e3", "1,000.00"},    {"12abc", "0.00"},
-        {"-0.001", "0.00"},        {"1234567.891", "1,234,567.89"},
+        {"1234.5", "1,234.50"},
+        {"abc", "0.00"},
+        {"", "0.00"},
+        {"  12 ", "12.00"},
+        {"1,500.00", "1,500.00"},
+        {"-3.456", "-3.46"},
+        {"1e3", "1,000.00"},
+        {"12abc", "0.00"},
+        {"-0.001", "0.00"},
+        {"1234567.891", "1,234,567.89"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(FormatAmountText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -58,8 +67,9 @@ TEST(SystemFunctions, CentreAndDates) {
     EXPECT_EQ(CentreTop(900, 300), 200);
     EXPECT_EQ(DateText(QDate(2011, 5, 3)), "2011/05/03");
     const std::pair<const char*, QDate> dates[] = {
-        {"2011/05/03", QDate(2011, 5, 3)}, {"2011/5/3", QDate(2011, 5, 3)}, {"2011-05-03", QDate(2011, 5, 3)},
-        {"03/05/2011", QDate(2011, 5, 3)}, {"3 May 2011", QDate(2011, 5, 3)},
+        {"2011/05/03", QDate(2011, 5, 3)}, {"2011/5/3", QDate(2011, 5, 3)},
+        {"2011-05-03", QDate(2011, 5, 3)}, {"03/05/2011", QDate(2011, 5, 3)},
+        {"3 May 2011", QDate(2011, 5, 3)},
     };
     for (const auto& [in, out] : dates) {
         auto d = ParseDateText(QString::fromLatin1(in));

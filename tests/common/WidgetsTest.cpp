@@ -76,7 +76,8 @@ TEST(Widgets, EnterWalksTheFieldsInTabOrderUpToTheButton) {
 
 TEST(Widgets, AmountFieldFormats) {
     AmountField a;
-    const std::pair<const char*, const char*> cases[] = {{"abc", "0.00"}, {"1500", "1,500.00"}, {"", "0.00"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "0.00"}, {"1500", "1,500.00"}, {"", "0.00"}};
     for (const auto& [in, out] : cases) {
         a.setText(QString::fromLatin1(in));
         a.reformat();
@@ -160,7 +161,8 @@ TEST(Widgets, PictureBoxLoadCases) {
     ScriptedPrompter prompts;
     prompts.queueFile(dir.filePath("gone.jpg"));
     box.browseButton()->click();
-    EXPECT_EQ(prompts.last().text, "An error occured while opening file: " + dir.filePath("gone.jpg"));
+    EXPECT_EQ(prompts.last().text,
+              "An error occured while opening file: " + dir.filePath("gone.jpg"));
     EXPECT_EQ(prompts.last().title, "File not found");
 }
 

@@ -11,11 +11,31 @@ class DatabaseTest : public DbTest {};
 
 TEST_F(DatabaseTest, NewFileHasEveryTableAndOwnerOnlyPermissions) {
     const QStringList tables = db.handle().tables();
-    for (const char* t : {"tCompany", "tSystem", "tUser", "tOwner", "tHorse", "tHorseOwner", "tGL",
-                          "tGLAccountName", "tGLHorseCharge", "tGLOwnerCredit", "tMonthHorseCharge",
-                          "tInvoice", "tInvoiceItem", "tmpInvoice", "tmpInvoiceItem", "tmpVatReport",
-                          "tmpOestrusReport", "tTrainingHorseActivities", "tHorseHealthFarrier", "tBlood",
-                          "tBreeding", "tBreedingStallionBookings", "tColour", "tGender", "tTrack",
+    for (const char* t : {"tCompany",
+                          "tSystem",
+                          "tUser",
+                          "tOwner",
+                          "tHorse",
+                          "tHorseOwner",
+                          "tGL",
+                          "tGLAccountName",
+                          "tGLHorseCharge",
+                          "tGLOwnerCredit",
+                          "tMonthHorseCharge",
+                          "tInvoice",
+                          "tInvoiceItem",
+                          "tmpInvoice",
+                          "tmpInvoiceItem",
+                          "tmpVatReport",
+                          "tmpOestrusReport",
+                          "tTrainingHorseActivities",
+                          "tHorseHealthFarrier",
+                          "tBlood",
+                          "tBreeding",
+                          "tBreedingStallionBookings",
+                          "tColour",
+                          "tGender",
+                          "tTrack",
                           "tHorseArrival"}) {
         EXPECT_TRUE(tables.contains(QString::fromLatin1(t))) << t;
     }
@@ -29,7 +49,8 @@ TEST_F(DatabaseTest, NewFileHasEveryTableAndOwnerOnlyPermissions) {
 }
 
 TEST_F(DatabaseTest, TextComparesWithoutCaseAndQuotesAreSafe) {
-    const qint64 id = insertRow(db, QStringLiteral("tHorse"), {{"strName", QStringLiteral("O'Brien's \"Star\"")}});
+    const qint64 id = insertRow(db, QStringLiteral("tHorse"),
+                                {{"strName", QStringLiteral("O'Brien's \"Star\"")}});
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT HorseIR FROM tHorse WHERE strName = ?"),
                      {QStringLiteral("o'brien's \"STAR\"")})
                   .toLongLong(),
@@ -45,8 +66,8 @@ TEST_F(DatabaseTest, SeedingAddsExactlyTheDefaultRowsOnceAcrossStarts) {
     u.exec();
     ASSERT_TRUE(u.next());
     EXPECT_EQ(u.str("strUserName"), "admin");
-    for (const char* right : {"blnDebtors", "blnMonthEnd", "blnTrainer", "blnBreeder", "blnCurrent", "blnHistory",
-                              "blnSetup", "blnOrig"}) {
+    for (const char* right : {"blnDebtors", "blnMonthEnd", "blnTrainer", "blnBreeder", "blnCurrent",
+                              "blnHistory", "blnSetup", "blnOrig"}) {
         EXPECT_TRUE(u.bln(QString::fromLatin1(right))) << right;
     }
     EXPECT_EQ(countRows(db, "tSystem"), 1);
@@ -60,9 +81,12 @@ TEST_F(DatabaseTest, SeedingAddsExactlyTheDefaultRowsOnceAcrossStarts) {
         const char* item;
         int vat, owner;
     };
-    for (const Row& r : {Row{1, "Int", "Interest on Overdue Accounts", 0, 1}, Row{2, "Comm", "Commission on Stakes", 1, 0},
+    for (const Row& r : {Row{1, "Int", "Interest on Overdue Accounts", 0, 1},
+                         Row{2, "Comm", "Commission on Stakes", 1, 0},
                          Row{3, "Receipts", "Payment - Thank You", 0, 1}}) {
-        EXPECT_EQ(scalar(db, "SELECT strDescription FROM tGLAccountName WHERE GLAccountNameIR = ?", {r.key}).toString(),
+        EXPECT_EQ(scalar(db, "SELECT strDescription FROM tGLAccountName WHERE GLAccountNameIR = ?",
+                         {r.key})
+                      .toString(),
                   r.account);
         Query q(db, "SELECT * FROM tGL WHERE GLIR = ?", {r.key});
         q.exec();

@@ -18,7 +18,7 @@
 namespace kelvo::test {
 
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -31,7 +31,7 @@ protected:
     Database db;
     std::unique_ptr<ScriptedPrompter> prompts;
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -43,7 +43,8 @@ template <typename T>
 T* child(QWidget* parent, const QString& name) {
     T* w = parent->findChild<T*>(name);
     if (!w) {
-        ADD_FAILURE() << "no " << name.toStdString() << " in " << parent->objectName().toStdString();
+        ADD_FAILURE() << "no " << name.toStdString() << " in "
+                      << parent->objectName().toStdString();
     }
     return w;
 }
