@@ -38,29 +38,29 @@ QString header(const QString& p, const QString& v) {
            " " + p + kCrlf + " " + v + kCrlf;
 }
 
-QString messageA(const QString& p, const QString& v, const QString& u) {
-    return header(p, v) + "'KelvoData.mdb' in " + v + " has been renamed to '" + u +
-           "' to prevent issues with Windows 7 or UAC." + kCrlf +
-           "If any data in the database appears incorrect or old, then it is likely that the "
-           "correct "
-           "database is in " +
+// "... has been renamed to '<name>' to prevent issues with Windows 7 or UAC." and a line break.
+QString renamedLine(const QString& folder, const QString& name) {
+    return "'KelvoData.mdb' in " + folder + " has been renamed to '" + name +
+           "' to prevent issues with Windows 7 or UAC." + kCrlf;
+}
+
+QString adviceLines(const QString& v) {
+    return "If any data in the database appears incorrect or old, then it is likely that the "
+           "correct database is in " +
            v + "." + kCrlf +
            "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
+}
+
+QString messageA(const QString& p, const QString& v, const QString& u) {
+    return header(p, v) + renamedLine(v, u) + adviceLines(v);
 }
 
 QString messageB(const QString& p, const QString& v, const QString& u, const QString& f) {
     return header(p, v) + "'KelvoData.mdb' in " + v +
            " was being opened so it is likely it is has the correct data." + kCrlf +
-           "'KelvoData.mdb' in " + p + " has been renamed to '" + f +
-           "' to prevent issues with Windows 7 or UAC." + kCrlf + "'KelvoData.mdb' in " + v +
-           " has been moved to '" + p + "' to ensure it is still the current database." + kCrlf +
-           "'KelvoData.mdb' in " + v + " has been renamed to '" + u +
-           "' to prevent issues with Windows 7 or UAC." + kCrlf +
-           "If any data in the database appears incorrect or old, then it is likely that the "
-           "correct "
-           "database is in " +
-           v + "." + kCrlf +
-           "Contact Dorran or Elwyssa asap before entering any further data or transactions.";
+           renamedLine(p, f) + "'KelvoData.mdb' in " + v + " has been moved to '" + p +
+           "' to ensure it is still the current database." + kCrlf + renamedLine(v, u) +
+           adviceLines(v);
 }
 
 QString messageC(const QString& p, const QString& v) {

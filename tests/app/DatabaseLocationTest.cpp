@@ -130,7 +130,23 @@ TEST(DatabaseLocation, StoreCopyInUseReplacesTheInstallationCopy) {
     EXPECT_EQ(Folders::read(t.f.install + kF), "stale");
     EXPECT_EQ(Folders::read(t.f.store + kU), "fresh");
     ASSERT_EQ(out.messages.size(), 1);
-    EXPECT_TRUE(out.messages[0].contains(" " + t.f.install + "\r\n " + t.f.store + "\r\n"));
+    const QString& p = t.f.install;
+    const QString& v = t.f.store;
+    EXPECT_EQ(
+        out.messages[0],
+        "The database file 'KelvoData.mdb' has been found in both: \r\n " + p + "\r\n " + v +
+            "\r\n'KelvoData.mdb' in " + v +
+            " was being opened so it is likely it is has the correct data.\r\n'KelvoData.mdb' in " +
+            p + " has been renamed to '" + kF +
+            "' to prevent issues with Windows 7 or UAC.\r\n'KelvoData.mdb' in " + v +
+            " has been moved to '" + p +
+            "' to ensure it is still the current database.\r\n'KelvoData.mdb' in " + v +
+            " has been renamed to '" + kU +
+            "' to prevent issues with Windows 7 or UAC.\r\nIf any data in the database appears "
+            "incorrect or old, then it is likely that the correct database is in " +
+            v +
+            ".\r\nContact Dorran or Elwyssa asap before entering any further data or "
+            "transactions.");
 }
 
 TEST(DatabaseLocation, StoreCopyInUseWithoutInstallationCopyMovesToTheProgramFolder) {
