@@ -1,0 +1,48 @@
+#pragma once
+// SQL pieces that give the results the yard's earlier database engine gave
+// for its functions, written for SQLite. Every argument is an SQL expression
+// written by the program (a column, a literal, a '?' placeholder), never a
+// value typed by a user.
+//
+//   a & b          JetConcat({a, b})       Null joins as an empty text
+//   number & text  JetNumberText(x)        50 -> "50", 12.5 -> "12.5"
+//   IIf(c, a, b)   JetIIf(c, a, b)         a Null condition takes b
+//   x = True       JetTrue(x)              yes/no stored as 0/1 (or -1)
+//   Last(x) over rows ordered by x: the last row in that order
+//                  JetLastInOrder(x, from, where)
+//   x Between 'a' And 'b' on yyyy/mm/dd text dates: unchanged, both ends included
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvo {
+
+inline QString JetConcat(const QStringList& parts) {
+    QStringList wrapped;
+    for (const QString& p : parts) {
+        wrapped << QStringLiteral("IFNULL(%1, '')").arg(p);
+    }
+    return QStringLiteral("(") + wrapped.join(QStringLiteral(" || ")) + QStringLiteral(")");
+}
+
+inline QString JetNumberText(const QString& x) {
+    return QStringLiteral(
+               "(CASE WHEN (%1) IS NULL THEN '' WHEN (%1) = CAST((%1) AS INTEGER) "
+               "THEN CAST(CAST((%1) AS INTEGER) AS TEXT) ELSE CAST((%1) AS TEXT) END)")
+        .arg(x);
+}
+
+inline QString JetIIf(const QString& condition, const QString& whenTrue, const QString& whenFalse) {
+    return QStringLiteral("(CASE WHEN (%1) THEN (%2) ELSE (%3) END)").arg(condition, whenTrue, whenFalse);
+}
+
+inline QString JetTrue(const QString& x) { return QStringLiteral("(%1 <> 0)").arg(x); }
+inline QString JetFalse(const QString& x) { return QStringLiteral("(%1 = 0)").arg(x); }
+
+// "(SELECT x FROM from WHERE where ORDER BY x DESC LIMIT 1)": the value of the
+// last row when the rows are ordered by x (Null when there is none).
+inline QString JetLastInOrder(const QString& x, const QString& from, const QString& where) {
+    return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC LIMIT 1)").arg(x, from, where);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,202 @@
+#include "reports/ReportCatalogue.h"
+
+#include <QLocale>
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+#include "reports/ReportDefinition.h"
+#include "reports/ReportStatements.h"
+
+namespace kelvo {
+
+namespace {
+
+ReportQuery horseListAll(const ReportPeriod&) { return HorseListStatement(HorseStatus::All); }
+ReportQuery horseListActive(const ReportPeriod&) { return HorseListStatement(HorseStatus::Active); }
+ReportQuery horseListInactive(const ReportPeriod&) { return HorseListStatement(HorseStatus::Inactive); }
+ReportQuery ownerList(const ReportPeriod&) { return OwnerListStatement(); }
+ReportQuery ownerWorksheet(const ReportPeriod&) { return OwnerWorksheetStatement(); }
+ReportQuery horseWorksheet(const ReportPeriod&) { return HorseWorksheetStatement(); }
+ReportQuery ageAnalysis(const ReportPeriod&) { return AgeAnalysisStatement(); }
+
+using H = ReportHeading;
+
+}  // namespace
+
+const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
+    static const std::vector<ReportCatalogueEntry> catalogue = {
+        // Accounts and invoices
+        {"crInvoice", "LoadInvoice", H::InvoiceMessage},
+        {"crNoHeadingInvoice", "LoadNoHeadingInvoice", H::InvoiceMessage},
+        {"crInvoiceMonthEnd", "LoadInvoiceMonthEnd", H::InvoiceMessage},
+        {"crNoHeadingInvoiceMonthEnd", "LoadNoHeadingInvoiceMonthEnd", H::InvoiceMessage},
+        {"HisInvoice", "LoadHisInvoice", H::InvoiceMessage},
+        {"HisNoHeadingInvoice", "LoadHisNoHeadingInvoice", H::InvoiceMessage},
+        {"crHorseInvoice", "LoadHorseInvoice", H::None},
+        {"crAgeAnalysis", "LoadAgeAnalysis", H::None, "", false, ageAnalysis},
+        {"crVatReport", "LoadVatReport", H::None, "", true},
+        // Journals of the open month
+        {"crDetailedOwnerCharges", "LoadDetailedOwnerCharges"},
+        {"crDetailedOwnerCredits", "LoadDetailedOwnerCredits"},
+        {"crDetailedOwnerCreditsExclRcpts", "LoadDetailedOwnerCreditsExclRcpts"},
+        {"crDetailedOwnerCreditsRcptsOnly", "LoadDetailedOwnerCreditsRcptsOnly"},
+        {"crDetailedHorseCharges", "LoadDetailedHorseCharges"},
+        {"crDetailedHorseCredits", "LoadDetailedHorseCredits"},
+        {"crSummaryOwnerCharges", "LoadSummaryOwnerCharges"},
+        {"crSummaryOwnerCredits", "LoadSummaryOwnerCredits"},
+        {"crSummaryHorseCharges", "LoadSummaryHorseCharges"},
+        {"crSummaryHorseCredits", "LoadSummaryHorseCredits"},
+        {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong},
+        {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
+        // Journals of closed months
+        {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo, "Owner Charges Journal - "},
+        {"hisDetailedOwnerCredits", "LoadHisDetailedOwnerCredits", H::TextFromTo, "Owner Credits Journal - "},
+        {"hisDetailedOwnerCreditsExclRcpts", "LoadHisDetailedOwnerCreditsExclRcpts", H::TextFromTo,
+         "Owner Credits Journal - Excluding Receipts - "},
+        {"hisDetailedOwnerCreditsRcptsOnly", "LoadHisDetailedOwnerCreditsRcptsOnly", H::TextFromTo,
+         "Owner Credits Journal - Receipts Only - "},
+        {"hisDetailedHorseCharges", "LoadHisDetailedHorseCharges", H::TextFromTo, "Horse Charges Journal - "},
+        {"hisDetailedHorseCredits", "LoadHisDetailedHorseCredits", H::TextFromTo, "Horse Credits Journal - "},
+        {"hisSummaryOwnerCharges", "LoadHisSummaryOwnerCharges", H::TextFromTo,
+         "Owner Charges Journal Account Summary - "},
+        {"hisSummaryOwnerCredits", "LoadHisSummaryOwnerCredits", H::TextFromTo,
+         "Owner Credits Journal Account Summary - "},
+        {"hisSummaryHorseCharges", "LoadHisSummaryHorseCharges", H::TextFromTo,
+         "Horse Charges Journal Account Summary - "},
+        {"hisSummaryHorseCredits", "LoadHisSummaryHorseCredits", H::TextFromTo,
+         "Horse Credits Journal Account Summary - "},
+        // Lists
+        {"crHorseList", "LoadHorseList", H::None, "", false, horseListAll},
+        {"crHorseListActive", "LoadHorseListActive", H::None, "", false, horseListActive},
+        {"crHorseListInactive", "LoadHorseListInactive", H::None, "", false, horseListInactive},
+        {"crOwnerList", "LoadOwnerList", H::None, "", false, ownerList},
+        {"crOwnerMailingList", "LoadOwnerMailingList"},
+        {"crPartnershipOwner", "LoadPartnershipOwner"},
+        {"crPartnershipHorse", "LoadPartnershipHorse"},
+        {"crOwnerWorksheet", "LoadOwnerWorksheet", H::None, "", false, ownerWorksheet},
+        {"crHorseWorksheet", "LoadHorseWorksheet", H::None, "", false, horseWorksheet},
+        {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo, "Horse Arrivals / Departures : "},
+        {"crHorsePassport", "LoadHorsePassport"},
+        // Health, training, selection and breeding
+        {"crHealthReminder", "LoadHealthReminderReport", H::TextFromTo, "Health Reminder Report - ", true},
+        {"crHealthHistory", "LoadHealthHistory", H::TextFromTo, "Health History Report - ", true},
+        {"crBlankDailyTraining", "LoadBlankDailyTrainingReport", H::TrackCodes, "", true},
+        {"crDailyTraining", "LoadDailyTrainingReport", H::TextFromTo, "Daily Training Report - ", true},
+        {"crDailyTrainingForecast", "LoadDailyTrainingForecast", H::None, "", true},
+        {"crLeavings", "LoadLeavingsReport", H::TextFromTo, "Feed and Leavings Report - ", true},
+        {"crHorseSelection", "LoadHorseSelection", H::Caller},
+        {"crBrdDetailedBreeding", "LoadDetailedBreeding"},
+        {"crBrdMareStatus", "LoadMareStatus"},
+        {"crBrdMareStatusByOwner", "loadMareStatusByOwner"},
+        {"crBrdStudRecord", "LoadStudRecord"},
+        {"crBrdExpectedFoalingDates", "LoadExpectedFoalingDates"},
+        {"crBrdWeaning", "LoadWeaning"},
+        {"crBrdStudShareReport", "loadStudShareReport"},
+        {"crBrdOestrus", "LoadOestrus", H::None, "", true},
+    };
+    return catalogue;
+}
+
+const ReportCatalogueEntry* FindCatalogueReport(const QString& name) {
+    const QString n = name.trimmed();
+    for (const ReportCatalogueEntry& e : ReportCatalogue()) {
+        if (n.compare(QLatin1String(e.definition), Qt::CaseInsensitive) == 0 ||
+            n.compare(QLatin1String(e.loadOperation), Qt::CaseInsensitive) == 0) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry, const ReportPeriod& period) {
+    switch (entry.heading) {
+        case ReportHeading::None:
+        case ReportHeading::Caller:
+            return {};
+        case ReportHeading::InvoiceMessage:
+            return {NullToEmpty(scalar(
+                db, QStringLiteral("SELECT strInvoiceMessage FROM tSystem ORDER BY SystemIR LIMIT 1")))};
+        case ReportHeading::DateRangeLong: {
+            auto longDate = [](const QString& text) {
+                const auto date = ParseDateText(text);
+                return date ? QLocale().toString(*date, QStringLiteral("dd MMMM yyyy")) : text;
+            };
+            return {longDate(period.from) + QStringLiteral(" - ") + longDate(period.to)};
+        }
+        case ReportHeading::TextFromTo:
+            return {QString::fromUtf8(entry.headingText) + period.from + QStringLiteral(" to ") + period.to};
+        case ReportHeading::TrackCodes: {
+            QString heading = QStringLiteral("| ");
+            Query q(db, QStringLiteral("SELECT tTrack.strCode FROM tTrack ORDER BY tTrack.strCode"));
+            q.exec();
+            while (q.next()) {
+                heading += q.str(0) + QStringLiteral(" | ");
+            }
+            return {heading};
+        }
+    }
+    return {};
+}
+
+ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
+                           const QStringList& formulas, const QDateTime& printedAt) {
+    const ReportDefinition layout = LoadReportDefinition(definition);
+    const ReportData data = FetchReportData(db, query);
+    ReportInputs inputs;
+    inputs.formulas = formulas;
+    inputs.printedAt = printedAt;
+    if (data.isEmpty()) {
+        Query q(db, QStringLiteral("SELECT strName, strLogoPath FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+        q.exec();
+        if (q.next()) {
+            if (data.column(layout.companyColumn) >= 0) {
+                inputs.fallback.insert(layout.companyColumn, q.value(0));
+            }
+            if (data.column(layout.logoColumn) >= 0) {
+                inputs.fallback.insert(layout.logoColumn, q.value(1));
+            }
+        }
+    }
+    return LayoutReport(layout, data, inputs);
+}
+
+ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
+                                     const QString& pdfPath, const QDateTime& printedAt) {
+    const ReportCatalogueEntry* entry = FindCatalogueReport(name);
+    if (!entry) {
+        throw ReportError(QStringLiteral("There is no report named %1.").arg(name));
+    }
+    if (!entry->standalone) {
+        throw ReportError(QStringLiteral("The report %1 is run from its console and cannot be run on its own.")
+                              .arg(QLatin1String(entry->definition)));
+    }
+    ReportPeriod p = period;
+    for (QString* text : {&p.from, &p.to}) {
+        if (text->isEmpty()) {
+            continue;
+        }
+        const auto date = ParseDateText(*text);
+        if (!date) {
+            throw ReportError(QStringLiteral("%1 is not a date (use yyyy/mm/dd).").arg(*text));
+        }
+        *text = DateText(*date);
+    }
+    if (p.from.isEmpty()) {
+        p.from = QStringLiteral("1990/01/01");
+    }
+    if (p.to.isEmpty()) {
+        p.to = DateText(Today());
+    }
+    if (p.from > p.to) {
+        throw ReportError(QStringLiteral("The period starts after it ends (%1 to %2).").arg(p.from, p.to));
+    }
+    const ReportDocument doc = BuildReport(db, QLatin1String(entry->definition), entry->standalone(p),
+                                           CatalogueFormulas(db, *entry, p), printedAt);
+    QString error;
+    if (!WriteReportPdf(doc, pdfPath, &error)) {
+        throw ReportError(QStringLiteral("The report could not be written to %1: %2").arg(pdfPath, error));
+    }
+    return doc;
+}
+
+}  // namespace kelvo

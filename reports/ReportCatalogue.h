@@ -1,0 +1,67 @@
+#pragma once
+// The catalogue of the program's 57 reports: each report definition, the
+// load operation of zReport that shows it, how its run-time heading is made,
+// and (where a report can run on its own, as from the command line) its
+// statement.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "reports/ReportData.h"
+#include "reports/ReportDocument.h"
+
+namespace kelvo {
+
+class Database;
+
+// How a report's run-time heading (formula 1) is made when the caller does
+// not give the formulas itself.
+enum class ReportHeading {
+    None,
+    InvoiceMessage,  // the stored invoice message
+    DateRangeLong,   // from and to, each "dd mmmm yyyy", joined by " - "
+    TextFromTo,      // the fixed text, from, " to ", to
+    TrackCodes,      // "| " and every track code followed by " | "
+    Caller,          // only the caller knows it (typed headings)
+};
+
+// The bounds of a period, as typed: yyyy/mm/dd.
+struct ReportPeriod {
+    QString from;
+    QString to;
+};
+
+struct ReportCatalogueEntry {
+    const char* definition;     // "crHorseList"
+    const char* loadOperation;  // "LoadHorseList"
+    ReportHeading heading = ReportHeading::None;
+    const char* headingText = "";  // TextFromTo: the fixed text
+    bool treeOff = false;          // the preview shows no group tree
+    // The statement for running the report on its own (every owner and
+    // horse, the given period); nullptr where only its console composes it.
+    ReportQuery (*standalone)(const ReportPeriod& period) = nullptr;
+};
+
+const std::vector<ReportCatalogueEntry>& ReportCatalogue();
+// By definition or load operation name, ignoring case; nullptr when unknown.
+const ReportCatalogueEntry* FindCatalogueReport(const QString& name);
+
+// The run-time formulas of a report by its heading rule (empty for None and
+// Caller). Throws DbError when the stored texts cannot be read.
+QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry, const ReportPeriod& period);
+
+// Runs the statement and lays the report out. Where the statement gives no
+// rows, the company name and logo path come from the company record so that
+// the pages still carry their header. Throws DbError or ReportError.
+ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
+                           const QStringList& formulas, const QDateTime& printedAt = {});
+
+// Builds a catalogue report with its own statement and writes it as PDF
+// (the command line's "report"). Throws ReportError when the report cannot
+// run on its own, the period is no period, or the file cannot be written.
+ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
+                                     const QString& pdfPath, const QDateTime& printedAt = {});
+
+}  // namespace kelvo

@@ -1,0 +1,162 @@
+// Formats of report fields: number patterns, zero-padded codes, yes/no and
+// date patterns, written as the report designer writes them.
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "common/SystemFunctions.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportFormat.h"
+
+namespace kelvo {
+
+ReportFormatSpec ClassifyReportFormat(const QString& format) {
+    ReportFormatSpec spec;
+    const QString f = format.trimmed();
+    if (f.isEmpty() || f == QLatin1String("@")) {
+        spec.kind = ReportFormatSpec::Kind::Plain;
+        return spec;
+    }
+    static const QRegularExpression number(QStringLiteral("^[#0,]*[#0](\\.[#0]+)?$"));
+    if (number.match(f).hasMatch()) {
+        spec.kind = ReportFormatSpec::Kind::Number;
+        const int dot = int(f.indexOf(QLatin1Char('.')));
+        spec.decimals = dot < 0 ? 0 : int(f.size()) - dot - 1;
+        spec.grouping = f.contains(QLatin1Char(','));
+        const QString integerPart = dot < 0 ? f : f.left(dot);
+        spec.integerDigits = int(integerPart.count(QLatin1Char('0')));
+        return spec;
+    }
+    const QStringList pair = f.split(QLatin1Char('/'));
+    static const QStringList truths = {QStringLiteral("yes/no"), QStringLiteral("true/false"),
+                                       QStringLiteral("on/off")};
+    if (pair.size() == 2 && truths.contains(f.toLower())) {
+        spec.kind = ReportFormatSpec::Kind::YesNo;
+        spec.yes = pair[0];
+        spec.no = pair[1];
+        return spec;
+    }
+    static const QRegularExpression date(QStringLiteral("^[dmy]+([ /.,-]+[dmy]+)*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (date.match(f).hasMatch()) {
+        spec.kind = ReportFormatSpec::Kind::Date;
+        // The designer's tokens (mmmm, mm, dd, yyyy) in Qt's spelling.
+        QString qt = f;
+        for (QChar& c : qt) {
+            if (c == QLatin1Char('m')) {
+                c = QLatin1Char('M');
+            } else if (c == QLatin1Char('D')) {
+                c = QLatin1Char('d');
+            } else if (c == QLatin1Char('Y')) {
+                c = QLatin1Char('y');
+            }
+        }
+        spec.datePattern = qt;
+        return spec;
+    }
+    spec.kind = ReportFormatSpec::Kind::Unknown;
+    return spec;
+}
+
+double RoundForFormat(double value, int decimals) {
+    // Rounded exactly as the text shows it, so that totals of shown amounts add up.
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
+namespace {
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString plain(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
+            return QString::number(qint64(d));
+        }
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+}  // namespace
+
+QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec) {
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    switch (spec.kind) {
+        case ReportFormatSpec::Kind::Plain:
+        case ReportFormatSpec::Kind::Unknown:
+            return plain(value);
+        case ReportFormatSpec::Kind::Number: {
+            bool ok = false;
+            double d = isNumeric(value) ? value.toDouble(&ok) : ParseAmount(value.toString(), &ok);
+            if (!ok || !std::isfinite(d)) {
+                return value.toString();
+            }
+            if (std::fabs(d) < 0.5 * std::pow(10.0, -spec.decimals)) {
+                d = 0.0;  // never "-0.00"
+            }
+            QLocale locale;
+            if (!spec.grouping) {
+                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            }
+            QString text = locale.toString(d, 'f', spec.decimals);
+            if (spec.integerDigits > 1) {
+                const bool negative = text.startsWith(locale.negativeSign());
+                QString body = negative ? text.mid(locale.negativeSign().size()) : text;
+                const int dot = int(body.indexOf(locale.decimalPoint()));
+                const int integerLength = dot < 0 ? int(body.size()) : dot;
+                if (integerLength < spec.integerDigits) {
+                    body.prepend(QString(spec.integerDigits - integerLength, QLatin1Char('0')));
+                }
+                text = negative ? locale.negativeSign() + body : body;
+            }
+            return text;
+        }
+        case ReportFormatSpec::Kind::YesNo: {
+            bool truth = false;
+            if (isNumeric(value)) {
+                truth = value.toDouble() != 0.0;
+            } else {
+                const QString s = value.toString().trimmed().toLower();
+                truth = s == QLatin1String("yes") || s == QLatin1String("true") ||
+                        (!s.isEmpty() && s != QLatin1String("0") && s != QLatin1String("no") &&
+                         s != QLatin1String("false"));
+            }
+            return truth ? spec.yes : spec.no;
+        }
+        case ReportFormatSpec::Kind::Date: {
+            QDate date;
+            if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
+                date = value.toDate();
+            } else if (const auto parsed = ParseDateText(value.toString())) {
+                date = *parsed;
+            }
+            if (!date.isValid()) {
+                return value.toString();  // not a date: shown as stored
+            }
+            return QLocale().toString(date, spec.datePattern);
+        }
+    }
+    return plain(value);
+}
+
+QString FormatReportValue(const QVariant& value, const QString& format) {
+    return FormatReportValue(value, ClassifyReportFormat(format));
+}
+
+}  // namespace kelvo
