@@ -29,7 +29,10 @@ UserAccess::UserAccess(Database& db, QWidget* parent) : QWidget(parent), m_db(db
                         QStringLiteral("Breeder"), QStringLiteral("Current"),
                         QStringLiteral("History"), QStringLiteral("Setup")});
     m_list->setColumnWidth(0, 140);
-    m_list->setMinimumWidth(620);
+    for (int c = 1; c < m_list->columnCount(); ++c) {
+        m_list->setColumnWidth(c, 76);
+    }
+    m_list->setMinimumWidth(700);
 
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
