@@ -106,6 +106,7 @@ OwnerDetails::OwnerDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
     addText(f3, QStringLiteral("Accounts Fax"), QStringLiteral("strAccountsFax"), 20);
     m_accountsEmail = MakeMemo(this, QStringLiteral("txtstrAccountsEmail"));
     m_accountsEmail->setMaximumHeight(60);
+    m_accountsEmail->setMinimumWidth(220);
     connect(m_accountsEmail, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = m_accountsEmail->toPlainText();
         if (t.size() > kAccountsEmailLength) {
