@@ -1,6 +1,7 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "common/ui/WindowRegistry.h"
 #include "ledger/Ledger.h"
 #include "tests/ledger/LedgerFixture.h"
 
@@ -396,6 +397,19 @@ TEST_F(LedgerRates, ZeroNegligibleBalancesBoundaries) {
                 << f << " from " << rows[i].stored.toString().toStdString();
         }
     }
+}
+
+TEST_F(LedgerRates, StartUpTidyIsWiredToZeroNegligibleBalances) {
+    WindowRegistry registry;
+    RegisterLedgerWindows(registry);
+    ASSERT_TRUE(registry.tidyBalances);
+    const qint64 owner = addOwner(false, {0.004, -0.009, 0.01, 5});
+    registry.tidyBalances(db);
+    OwnerBalances b = balances(owner);
+    EXPECT_EQ(b.buckets.current, 0.0);
+    EXPECT_EQ(b.buckets.thirty, 0.0);
+    EXPECT_EQ(b.buckets.sixty, 0.01);
+    EXPECT_EQ(b.buckets.ninety, 5.0);
 }
 
 }  // namespace
