@@ -38,6 +38,13 @@ QString Simplified(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString DocumentText(const ReportDocument& document, const QString& dir, const QString& name) {
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QString error;
+    EXPECT_TRUE(WriteReportPdf(document, path, &error)) << error.toStdString();
+    return PdfText(path);
+}
+
 qint64 ReportTest::addCompany(const QString& name, const QString& logoPath) {
     return insertRow(db, QStringLiteral("tCompany"),
                      {{QStringLiteral("strName"), name}, {QStringLiteral("strLogoPath"), logoPath}});

@@ -24,6 +24,9 @@ QStringList LinesWith(const QString& text, const QString& needle);
 // Whitespace runs collapsed to one blank, per line.
 QString Simplified(const QString& text);
 
+// Writes a laid-out document into dir and returns its PDF text.
+QString DocumentText(const ReportDocument& document, const QString& dir, const QString& name = QStringLiteral("doc"));
+
 class ReportTest : public DbTest {
 protected:
     qint64 addCompany(const QString& name, const QString& logoPath = {});

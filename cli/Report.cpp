@@ -1,0 +1,74 @@
+// kelvo-cli report: renders a report of the catalogue to a PDF file, for
+// users who automate their month's paperwork.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/Commands.h"
+#include "db/Database.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/ReportDefinition.h"
+
+namespace kelvo::cli {
+
+int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
+    auto fail = [&](const QString& message, int code) {
+        err << "report: " << message << '\n';
+        err.flush();
+        return code;
+    };
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << "Usage: kelvo-cli report --data-dir DIR --report NAME --out FILE.pdf "
+               "[--from yyyy/mm/dd --to yyyy/mm/dd]\n\n"
+               "Renders a report of the data file in DIR to a PDF file. NAME is the report's\n"
+               "name (crHorseList) or its load operation (LoadHorseList). The period (default\n"
+               "1990/01/01 to today) bounds the reports that cover one. Reports that can run:\n";
+        for (const ReportCatalogueEntry& e : ReportCatalogue()) {
+            if (e.standalone) {
+                out << "  " << e.definition << '\n';
+            }
+        }
+        out.flush();
+        return 0;
+    }
+    const QString dataDir = Option(args, QStringLiteral("data-dir"));
+    const QString name = Option(args, QStringLiteral("report"));
+    const QString outPath = Option(args, QStringLiteral("out"));
+    if (dataDir.isEmpty()) {
+        return fail(QStringLiteral("--data-dir DIR is required"), 2);
+    }
+    if (name.isEmpty()) {
+        return fail(QStringLiteral("--report NAME is required"), 2);
+    }
+    if (outPath.isEmpty()) {
+        return fail(QStringLiteral("--out FILE.pdf is required"), 2);
+    }
+    if (!FindCatalogueReport(name)) {
+        return fail(QStringLiteral("there is no report named %1").arg(name), 2);
+    }
+    // A report reads a yard's file; it never makes a new, empty one.
+    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
+    if (!QFileInfo::exists(file)) {
+        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)), 1);
+    }
+    Database db;
+    QString error;
+    if (!db.open(dataDir, &error)) {
+        return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
+    }
+    try {
+        const ReportPeriod period{Option(args, QStringLiteral("from")), Option(args, QStringLiteral("to"))};
+        const ReportDocument doc = ExportCatalogueReport(db, name, period, outPath);
+        out << "Wrote " << doc.title << " (" << doc.detailRows << (doc.detailRows == 1 ? " line, " : " lines, ")
+            << doc.pageCount() << (doc.pageCount() == 1 ? " page" : " pages") << ") to "
+            << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
+        out.flush();
+        return 0;
+    } catch (const ReportError& e) {
+        return fail(e.message(), 1);
+    } catch (const DbError& e) {
+        return fail(QStringLiteral("database error: %1").arg(e.description()), 1);
+    }
+}
+
+}  // namespace kelvo::cli

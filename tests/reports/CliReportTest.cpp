@@ -1,0 +1,103 @@
+// kelvo-cli report, run as a user runs it.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "ReportTestSupport.h"
+
+namespace kelvo::test {
+namespace {
+
+struct CliResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class CliReport : public ReportTest {
+protected:
+    CliResult run(const QStringList& args) {
+        // The tool is built beside the tests' folder.
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+        CliResult r;
+        if (!QFileInfo::exists(tool)) {
+            ADD_FAILURE() << "kelvo-cli is not built at " << tool.toStdString();
+            return r;
+        }
+        QProcess p;
+        p.start(tool, QStringList{QStringLiteral("report")} + args);
+        if (!p.waitForFinished(120000)) {
+            ADD_FAILURE() << "kelvo-cli did not finish";
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+TEST_F(CliReport, WritesTheReportAsPdf) {
+    addCompany(QStringLiteral("Highveld Racing Stables"));
+    addHorse(QStringLiteral("Bay Lady"), true);
+    addHorse(QStringLiteral("Dancing \"Queen\""), false);
+    db.close();  // the tool opens the file itself
+    const QString out = pdfPath(QStringLiteral("horses"));
+    const CliResult r = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
+                             QStringLiteral("crHorseListActive"), QStringLiteral("--out"), out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Wrote Horse List - Active Horses (1 line, 1 page) to ")))
+        << r.out.toStdString();
+    const QString text = PdfText(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Highveld Racing Stables")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Bay Lady")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Dancing")));
+
+    const CliResult age = run({QStringLiteral("--data-dir=") + dataDir(), QStringLiteral("--report=LoadAgeAnalysis"),
+                               QStringLiteral("--out=") + pdfPath(QStringLiteral("age")), QStringLiteral("--from"),
+                               QStringLiteral("2011/01/01"), QStringLiteral("--to"), QStringLiteral("2011/05/31")});
+    EXPECT_EQ(age.code, 0) << age.err.toStdString();
+    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("age"))).contains(QStringLiteral("Age Analysis (Owner Balances)")));
+}
+
+TEST_F(CliReport, RefusesWhatItCannotDo) {
+    const QString out = pdfPath(QStringLiteral("x"));
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const QString dir = dataDir();
+    const Case cases[] = {
+        {{QStringLiteral("--report"), QStringLiteral("crHorseList"), QStringLiteral("--out"), out}, 2,
+         "--data-dir DIR is required"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--out"), out}, 2, "--report NAME is required"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crHorseList")}, 2,
+         "--out FILE.pdf is required"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crNothing"),
+          QStringLiteral("--out"), out},
+         2, "there is no report named crNothing"},
+        {{QStringLiteral("--data-dir"), dir + QStringLiteral("/empty"), QStringLiteral("--report"),
+          QStringLiteral("crHorseList"), QStringLiteral("--out"), out},
+         1, "there is no data file"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crInvoice"),
+          QStringLiteral("--out"), out},
+         1, "cannot be run on its own"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crHorseList"),
+          QStringLiteral("--out"), out, QStringLiteral("--from"), QStringLiteral("15/15/2011")},
+         1, "15/15/2011 is not a date"},
+    };
+    db.close();
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.message;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/empty/KelvoData.mdb")));
+}
+
+}  // namespace
+}  // namespace kelvo::test
