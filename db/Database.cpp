@@ -86,6 +86,16 @@ INSERT INTO tUserHashed (UserID, strUserName, strPassword, blnDebtors, blnMonthE
 DROP TABLE tUser;
 ALTER TABLE tUserHashed RENAME TO tUser;
 )sql",
+    // 3: the fixed look-up rows a yard's file starts with, added only to an
+    // empty table: the genders (key 3 the mare, key 4 the stallion, which the
+    // breeding records rely on) and the covering as breeding activity type 1.
+    R"sql(
+INSERT INTO tGender (GenderIR, strDescription)
+    SELECT column1, column2 FROM (VALUES (1, 'Colt'), (2, 'Filly'), (3, 'Mare'), (4, 'Stallion'), (5, 'Gelding'))
+    WHERE NOT EXISTS (SELECT 1 FROM tGender);
+INSERT INTO tBreedingActivityType (BreedingActivityTypeIR, strDescription, strAbbreviation)
+    SELECT 1, 'Covering', 'C' WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType);
+)sql",
 };
 
 }  // namespace

@@ -48,6 +48,21 @@ TEST_F(DatabaseTest, NewFileHasEveryTableAndOwnerOnlyPermissions) {
     EXPECT_NO_THROW(UpgradeSchema(db));
 }
 
+TEST_F(DatabaseTest, NewFileHoldsTheFixedLookUpRows) {
+    EXPECT_EQ(scalar(db, "SELECT strDescription FROM tGender WHERE GenderIR = 3").toString(), "Mare");
+    EXPECT_EQ(scalar(db, "SELECT strDescription FROM tGender WHERE GenderIR = 4").toString(),
+              "Stallion");
+    EXPECT_EQ(countRows(db, "tGender"), 5);
+    EXPECT_EQ(scalar(db, "SELECT strDescription FROM tBreedingActivityType WHERE "
+                         "BreedingActivityTypeIR = 1")
+                  .toString(),
+              "Covering");
+    // A second start adds nothing; a yard's own list is left alone.
+    execSql(db, "DELETE FROM tGender WHERE GenderIR = 5");
+    reopen();
+    EXPECT_EQ(countRows(db, "tGender"), 4);
+}
+
 TEST_F(DatabaseTest, TextComparesWithoutCaseAndQuotesAreSafe) {
     const qint64 id = insertRow(db, QStringLiteral("tHorse"),
                                 {{"strName", QStringLiteral("O'Brien's \"Star\"")}});
