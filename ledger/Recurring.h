@@ -1,0 +1,42 @@
+#pragma once
+// The recurring-charges run: after a month end it raises again, for the new
+// month, every monthly horse charge of the month just closed, for each horse
+// that has not arrived or left since the start of that month, and shares each
+// among the horse's charged owners.
+
+#include <QDate>
+#include <QString>
+
+namespace kelvo {
+
+class Database;
+
+// The month a run date D copies from: first is the 1st of D's month (F),
+// previous the 1st of the month before (P), both "yyyy/mm/dd".
+struct RecurringPeriod {
+    QString first;
+    QString previous;
+};
+RecurringPeriod RecurringPeriodOf(const QDate& runDate);
+
+struct RecurringRunResult {
+    int horsesCharged = 0;  // horses that had monthly charges to copy
+    int rowsCopied = 0;
+};
+
+// For every horse (key order, active or not) without a movement dated after
+// P: copies its monthly tMonthHorseCharge rows dated from P up to (not
+// including) F into tGLHorseCharge with the run date, then PostRecurringToOwners.
+// The whole run is one transaction. It does not remember that it ran: a
+// second run copies the same charges again.
+RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate);
+
+// Moves the charged owners' balances for one horse's monthly history rows of
+// [previous, first): each charged partnership gets ShareFactor(percentage) x
+// (total, plus the VAT-bearing part x the VAT rate when the owner is charged
+// VAT), added to current and closing. No rows: nothing. Returns the number of
+// history rows found.
+int PostRecurringToOwners(Database& db, qint64 horseId, const QString& previous,
+                          const QString& first);
+
+}  // namespace kelvo

@@ -1,0 +1,193 @@
+#include "ledger/ui/ChargeHorseMany.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "common/SystemFunctions.h"
+#include "common/ui/EnterNavigation.h"
+#include "common/ui/Lists.h"
+#include "common/ui/Prompter.h"
+#include "db/Database.h"
+#include "ledger/ChargeRules.h"
+#include "ledger/Ledger.h"
+#include "ledger/RecordRoutines.h"
+#include "ledger/ui/DebtorsWidgets.h"
+
+namespace kelvo {
+
+ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("ChargeHorseMany"));
+    setWindowTitle(tr("Single Charge to Many Horses"));
+    auto* layout = new QVBoxLayout(this);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("stkPages"));
+    layout->addWidget(m_pages);
+
+    // Page 1: the horses.
+    auto* horsePage = new QWidget(m_pages);
+    auto* horseLayout = new QVBoxLayout(horsePage);
+    m_horses = new SelectionList(horsePage);
+    m_horses->setObjectName(QStringLiteral("LVHorse"));
+    m_horses->setColumns({tr("Code"), tr("Name"), tr("Active")});
+    horseLayout->addWidget(m_horses);
+    auto* selectRow = new QHBoxLayout;
+    m_selectAll = new QPushButton(tr("&Select All"), horsePage);
+    m_selectAll->setObjectName(QStringLiteral("btnSelectAll"));
+    m_deselectAll = new QPushButton(tr("&Deselect All"), horsePage);
+    m_deselectAll->setObjectName(QStringLiteral("btnDeselectAll"));
+    selectRow->addWidget(m_selectAll);
+    selectRow->addWidget(m_deselectAll);
+    selectRow->addStretch();
+    horseLayout->addLayout(selectRow);
+    m_pages->addWidget(horsePage);
+
+    // Page 2: the charge.
+    auto* chargePage = new QWidget(m_pages);
+    auto* chargeLayout = new QVBoxLayout(chargePage);
+    m_fields = new EntryFields(EntryFields::Options(), chargePage);
+    m_item = new QComboBox(chargePage);
+    m_item->setObjectName(QStringLiteral("cmbCharge"));
+    m_fields->addRow(tr("Charge"), m_item);
+    chargeLayout->addWidget(m_fields);
+    chargeLayout->addStretch();
+    m_pages->addWidget(chargePage);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    m_back = new QPushButton(tr("&Back"), this);
+    m_back->setObjectName(QStringLiteral("btnBack"));
+    m_next = new QPushButton(tr("&Next"), this);
+    m_next->setObjectName(QStringLiteral("btnNext"));
+    m_accept = new QPushButton(tr("&Accept"), this);
+    m_accept->setObjectName(QStringLiteral("btnAccept"));
+    auto* cancel = new QPushButton(tr("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {m_back, m_next, m_accept, cancel}) {
+        b->setAutoDefault(false);
+        buttonRow->addWidget(b);
+    }
+    layout->addLayout(buttonRow);
+
+    connect(m_selectAll, &QPushButton::clicked, m_horses, &SelectionList::selectAllRows);
+    connect(m_deselectAll, &QPushButton::clicked, m_horses, &SelectionList::deselectAllRows);
+    connect(m_next, &QPushButton::clicked, this, &ChargeHorseMany::next);
+    connect(m_back, &QPushButton::clicked, this, &ChargeHorseMany::back);
+    connect(m_accept, &QPushButton::clicked, this, &ChargeHorseMany::acceptCharges);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_item, &QComboBox::currentIndexChanged, this, &ChargeHorseMany::itemChosen);
+    InstallEnterToTab(this);
+
+    try {
+        Query q(m_db,
+                QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
+        q.exec();
+        while (q.next()) {
+            m_horses->addRow(
+                {ZeroPad5(q.lng(0)), q.str(1), q.bln("bStatus") ? tr("Yes") : tr("No")}, q.lng(0));
+        }
+        FillChoices(m_item, HorseChargeItems(m_db));
+        itemChosen();
+    } catch (const DbError& e) {
+        ShowError(this, e);
+    }
+    showPage(0);
+}
+
+int ChargeHorseMany::page() const {
+    return m_pages->currentIndex();
+}
+
+void ChargeHorseMany::showPage(int page) {
+    m_pages->setCurrentIndex(page);
+    m_back->setVisible(page == 1);
+    m_accept->setVisible(page == 1);
+    m_next->setVisible(page == 0);
+}
+
+void ChargeHorseMany::next() {
+    if (m_horses->selectedCount() == 0) {
+        prompter().info(this, QStringLiteral("At least one horse must be selected."));
+        return;
+    }
+    itemChosen();  // edits to description and amount give way to the item again
+    showPage(1);
+}
+
+void ChargeHorseMany::back() {
+    showPage(0);
+}
+
+void ChargeHorseMany::itemChosen() {
+    try {
+        if (const auto item = LoadChargeItem(m_db, ChosenKey(m_item))) {
+            m_fields->loadItem(*item);
+        }
+    } catch (const DbError& e) {
+        ShowError(this, e);
+    }
+}
+
+void ChargeHorseMany::acceptCharges() {
+    m_posted = 0;
+    const double amount = m_fields->amount();
+    const QString refusal = CheckEntry(EntryWindow::HorseChargeMany,
+                                       {ChosenKey(m_item), 0, m_fields->description(), amount});
+    if (!refusal.isEmpty()) {
+        prompter().info(this, refusal);
+        return;
+    }
+    const std::optional<QString> date = m_fields->checkedDate();
+    if (!date) {
+        return;
+    }
+    HorseEntry entry;
+    entry.accountNameId = m_fields->accountNameId();
+    entry.description = m_fields->description();
+    entry.amount = amount;
+    entry.date = *date;
+    entry.vat = m_fields->vat();
+    entry.discountable = m_fields->discountable();
+    entry.monthly = m_fields->monthly();
+
+    try {
+        BusyPointer busy;
+        // Every chosen horse, in list order; an inactive one only when the
+        // user agrees.
+        std::vector<qint64> toCharge;
+        for (int i = 0; i < m_horses->count(); ++i) {
+            QTreeWidgetItem* row = m_horses->row(i);
+            if (!m_horses->isSelected(row)) {
+                continue;
+            }
+            const qint64 horse = SelectionList::rowKey(row).toLongLong();
+            if (!IsHorseActive(m_db, horse)) {
+                busy.pause();
+                const PromptAnswer answer =
+                    prompter().ask(this, InactiveHorseQuestion(row->text(1)), InactiveHorseTitle(),
+                                   PromptButtons::OkCancel, PromptIcon::Warning);
+                busy.resume();
+                if (answer != PromptAnswer::Ok) {
+                    continue;
+                }
+            }
+            toCharge.push_back(horse);
+        }
+        Transaction tx(m_db);
+        for (qint64 horse : toCharge) {
+            entry.horseId = horse;
+            PostHorseCharge(m_db, entry);
+        }
+        tx.commit();
+        m_posted = static_cast<int>(toCharge.size());
+    } catch (const DbError& e) {
+        ShowError(this, e);
+        return;
+    }
+    accept();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,122 @@
+#pragma once
+// Pieces the charge, credit and receipt windows of the debtors menu share:
+// the drop-down lists with their keys, the "Days Balance" frame and the busy
+// pointer.
+
+#include <QGroupBox>
+#include <optional>
+#include <vector>
+
+#include "ledger/Aging.h"
+#include "ledger/ChargeRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QRadioButton;
+
+namespace kelvo {
+
+class Database;
+
+// Fills a drop-down list with entries (key kept as item data) and chooses the
+// first one.
+void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries);
+// Key of the chosen entry; 0 when nothing is chosen.
+qint64 ChosenKey(const QComboBox* combo);
+// Chooses the entry with this key; false when there is none.
+bool ChooseKey(QComboBox* combo, qint64 key);
+
+// "Days Balance": the owner's ninety, sixty, thirty and current balances in
+// four read-only boxes (txtdblNinety, txtdblSixty, txtdblThirty,
+// txtdblCurrent) under four option buttons that choose the bucket an entry is
+// booked to (optNinety, optSixty, optThirty, optCurrent; "Current" at first).
+class DaysBalanceFrame : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit DaysBalanceFrame(QWidget* parent = nullptr);
+
+    // Shows the owner's balances ("0.00" in every box when there is none).
+    void showOwner(Database& db, qint64 ownerId);
+    Bucket bucket() const;
+    void setBucket(Bucket bucket);
+
+  private:
+    QRadioButton* m_options[4] = {};
+    QLineEdit* m_boxes[4] = {};
+};
+
+class AmountField;
+class DateField;
+
+// The fields of one entry: Description (txtstrDescription), Amount
+// (txtdblAmount), Date (txtdteDate with its picker) and the item's flags
+// (chkbVATCharge, chkbDiscountable, chkbMonthly), which the user cannot
+// change. Windows add their own lists above them with addRow.
+class EntryFields : public QWidget {
+    Q_OBJECT
+  public:
+    struct Options {
+        QString descriptionCaption = QStringLiteral("Description");
+        int descriptionLength = 40;
+        bool plainAmount = false;  // owner windows: "1,500.00" leaves as "1500"
+        bool showVat = true;
+        bool showDiscountable = true;
+        bool hasMonthly = true;
+    };
+    explicit EntryFields(const Options& options, QWidget* parent = nullptr);
+
+    // A labelled row above the entry fields.
+    void addRow(const QString& caption, QWidget* field);
+    // Description empty, Amount "0.00", Date today, flags off, no account.
+    void clear();
+    // Takes over a price-list item: its account, description, amount (as
+    // "###,##0.00") and flags.
+    void loadItem(const ChargeItem& item);
+
+    QString description() const;
+    void setDescription(const QString& text);
+    // Rewrites Amount as leaving it does and reads it.
+    double amount();
+    void setAmountText(const QString& text);
+    // Checks the date as leaving the field does ("Invalid Date!" and the focus
+    // kept when it is no date); the date text "yyyy/mm/dd", or no value.
+    std::optional<QString> checkedDate();
+    bool vat() const;
+    bool discountable() const;
+    bool monthly() const;
+    qint64 accountNameId() const { return m_accountNameId; }
+
+    QLineEdit* descriptionField() const { return m_description; }
+    AmountField* amountField() const { return m_amount; }
+    DateField* dateField() const { return m_date; }
+
+  private:
+    QFormLayout* m_form = nullptr;
+    QLineEdit* m_description = nullptr;
+    AmountField* m_amount = nullptr;
+    DateField* m_date = nullptr;
+    QCheckBox* m_vat = nullptr;
+    QCheckBox* m_discountable = nullptr;
+    QCheckBox* m_monthly = nullptr;
+    int m_firstEntryRow = 0;
+    qint64 m_accountNameId = 0;
+};
+
+// The hourglass pointer for the life of the object.
+class BusyPointer {
+  public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    // Shows the ordinary pointer again (before a question), and back.
+    void pause();
+    void resume();
+
+  private:
+    bool m_on = false;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,36 @@
+#pragma once
+// "Owner Receipts": a payment received from an owner, taken off his aged
+// balances from the bucket chosen in "Days Balance", oldest debt first.
+
+#include <QDialog>
+
+class QComboBox;
+
+namespace kelvo {
+
+class Database;
+class DaysBalanceFrame;
+class EntryFields;
+
+class ReceiptsOwner : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ReceiptsOwner(Database& db, QWidget* parent = nullptr);
+
+    bool selectOwner(qint64 ownerIR);
+    // Checks and posts as "&Accept" does, without the message; true when
+    // posted (the bucket choice then follows the bucket where it stopped).
+    bool post();
+
+  private:
+    void ownerChosen();
+    void acceptAndStay();
+    void acceptAndClose();
+
+    Database& m_db;
+    QComboBox* m_owner = nullptr;
+    EntryFields* m_fields = nullptr;
+    DaysBalanceFrame* m_balance = nullptr;
+};
+
+}  // namespace kelvo
