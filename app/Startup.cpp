@@ -42,11 +42,9 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
     }
     try {
         // 3. Default user and system row.
-        std::function<QString()> password = registry.defaultUserPassword;
-        if (!password) {
-            password = [] { return QStringLiteral("qupel"); };
-        }
-        SeedDefaultRecords(db, password);
+        // The users subsystem gives the stored form of the default password;
+        // without it the default user is seeded without one.
+        SeedDefaultRecords(db, registry.defaultUserPassword);
         // 4. Offer the import of an earlier version's files on a new yard.
         if (registry.has(QStringLiteral("cmdImport")) && !companyNamed(db)) {
             if (prompter().ask(&main, QString::fromUtf8(kImportQuestion),

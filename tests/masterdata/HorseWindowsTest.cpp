@@ -29,7 +29,8 @@ class HorseWindowsTest : public DbTest {
     void SetUp() override {
         DbTest::SetUp();
         bay = SaveColourOrGender(db, LookUpList::Colour, 0, "Bay");
-        mare = SaveColourOrGender(db, LookUpList::Gender, 0, "Mare");
+        // A new file's gender list: Colt, Filly, Mare, Stallion, Gelding.
+        colt = 1;
     }
     qint64 owner(const QString& surname) {
         return insertRow(db, "tOwner", {{"strSurname", surname}, {"strFName", "F"}});
@@ -56,7 +57,7 @@ class HorseWindowsTest : public DbTest {
         };
     }
     qint64 bay = 0;
-    qint64 mare = 0;
+    qint64 colt = 0;
 };
 
 TEST_F(HorseWindowsTest, AddingSequenceWalksArrivalPartnershipAndDetails) {
@@ -102,7 +103,7 @@ TEST_F(HorseWindowsTest, AddingSequenceWalksArrivalPartnershipAndDetails) {
     EXPECT_EQ(q.str("strName"), "SILVER ARROW");
     EXPECT_EQ(q.str("strPassportNumber"), "ZA-1");
     EXPECT_EQ(q.lng("refColourID"), bay);  // the entry shown counts as chosen
-    EXPECT_EQ(q.lng("refGenderID"), mare);
+    EXPECT_EQ(q.lng("refGenderID"), colt);  // first by name
     EXPECT_EQ(countRows(db, "tHorseArrival", "dteDate = '2011/05/02' AND bArrival = 1"), 1);
     EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage = 100"), 1);
     auto* lv = child<SortableList>(&list, "LVHorse");
