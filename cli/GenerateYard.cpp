@@ -25,7 +25,8 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
                "  small   20 owners, 50 horses, about 120 partnerships, 1,000 ledger rows\n"
                "  large   2,000 owners, 5,000 horses, about 12,000 partnerships, 100,000 ledger "
                "rows\n"
-               "The same seed (default 1) always gives the same yard. The ledger rows are dated in\n"
+               "The same seed (default 1) always gives the same yard. The ledger rows are dated "
+               "in\n"
                "the open month (default 2011/05). The data file must not hold owners, horses or\n"
                "ledger rows yet.\n";
         out.flush();
@@ -54,7 +55,8 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     const QString month = Option(args, QStringLiteral("month"));
     if (!month.isEmpty()) {
-        const QDate first = QDate::fromString(month + QStringLiteral("/01"), QStringLiteral("yyyy/MM/dd"));
+        const QDate first =
+            QDate::fromString(month + QStringLiteral("/01"), QStringLiteral("yyyy/MM/dd"));
         if (!first.isValid()) {
             return fail(QStringLiteral("--month must be written YYYY/MM"), 2);
         }
