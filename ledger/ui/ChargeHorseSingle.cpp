@@ -11,7 +11,6 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
-#include "ledger/Ledger.h"
 #include "ledger/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
 
@@ -87,58 +86,38 @@ void ChargeHorseSingle::itemChosen() {
     }
 }
 
-ChargeHorseSingle::Outcome ChargeHorseSingle::post() {
+ChargeOutcome ChargeHorseSingle::post() {
     const qint64 horse = ChosenKey(m_horse);
     const double amount = m_fields->amount();
     const QString refusal = CheckEntry(EntryWindow::HorseChargeSingle,
                                        {ChosenKey(m_item), horse, m_fields->description(), amount});
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
-        return Outcome::Refused;
+        return ChargeOutcome::Refused;
     }
     const std::optional<QString> date = m_fields->checkedDate();
     if (!date) {
-        return Outcome::Refused;
+        return ChargeOutcome::Refused;
     }
-    try {
-        if (!IsHorseActive(m_db, horse) &&
-            prompter().ask(this, InactiveHorseQuestion(m_horse->currentText()),
-                           InactiveHorseTitle(), PromptButtons::OkCancel,
-                           PromptIcon::Warning) != PromptAnswer::Ok) {
-            return Outcome::Skipped;
-        }
-        HorseEntry entry;
-        entry.horseId = horse;
-        entry.accountNameId = m_fields->accountNameId();
-        entry.description = m_fields->description();
-        entry.amount = amount;
-        entry.date = *date;
-        entry.vat = m_fields->vat();
-        entry.discountable = m_fields->discountable();
-        entry.monthly = m_fields->monthly();
-        PostHorseCharge(m_db, entry);
-    } catch (const DbError& e) {
-        ShowError(this, e);
-        return Outcome::Refused;
-    }
-    return Outcome::Posted;
+    return AskAndPostHorseCharge(this, m_db, horse, m_horse->currentText(), *m_fields, amount,
+                                 *date);
 }
 
 void ChargeHorseSingle::acceptAndStay() {
-    if (post() == Outcome::Posted) {
+    if (post() == ChargeOutcome::Posted) {
         prompter().info(this, QStringLiteral("Charge successfully saved!"));
     }
 }
 
 void ChargeHorseSingle::acceptAndClose() {
     switch (post()) {
-        case Outcome::Posted:
+        case ChargeOutcome::Posted:
             accept();
             break;
-        case Outcome::Skipped:
+        case ChargeOutcome::Skipped:
             reject();
             break;
-        case Outcome::Refused:
+        case ChargeOutcome::Refused:
             break;
     }
 }

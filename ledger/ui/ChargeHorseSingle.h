@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ledger/ui/DebtorsWidgets.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +13,6 @@ class QPushButton;
 namespace kelvo {
 
 class Database;
-class EntryFields;
 
 class ChargeHorseSingle : public QDialog {
     Q_OBJECT
@@ -22,9 +23,8 @@ class ChargeHorseSingle : public QDialog {
     // horse); false when it is not in the list.
     bool selectHorse(qint64 horseIR);
 
-    enum class Outcome { Refused, Skipped, Posted };
     // Checks and posts the charge as "&Accept" does, without the message.
-    Outcome post();
+    ChargeOutcome post();
 
   private:
     void horseChosen();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ledger/ui/DebtorsWidgets.h"
+
 class QComboBox;
 class QLineEdit;
 
@@ -11,7 +13,6 @@ namespace kelvo {
 
 class AmountField;
 class Database;
-class EntryFields;
 
 class ChargeHorseStakes : public QDialog {
     Q_OBJECT
@@ -20,8 +21,7 @@ class ChargeHorseStakes : public QDialog {
 
     bool selectHorse(qint64 horseIR);
 
-    enum class Outcome { Refused, Skipped, Posted };
-    Outcome post();
+    ChargeOutcome post();
 
     // The refusal when the price list has no item 2.
     static QString NoStakesItemMessage();

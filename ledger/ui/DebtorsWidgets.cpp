@@ -11,7 +11,10 @@
 
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
+#include "common/ui/Prompter.h"
+#include "db/Database.h"
 #include "ledger/Ledger.h"
+#include "ledger/RecordRoutines.h"
 
 namespace kelvo {
 
@@ -198,6 +201,32 @@ bool EntryFields::discountable() const {
 
 bool EntryFields::monthly() const {
     return m_monthly && m_monthly->isChecked();
+}
+
+ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
+                                    const QString& horseName, const EntryFields& fields,
+                                    double amount, const QString& date) {
+    try {
+        if (!IsHorseActive(db, horse) &&
+            prompter().ask(parent, InactiveHorseQuestion(horseName), InactiveHorseTitle(),
+                           PromptButtons::OkCancel, PromptIcon::Warning) != PromptAnswer::Ok) {
+            return ChargeOutcome::Skipped;
+        }
+        HorseEntry entry;
+        entry.horseId = horse;
+        entry.accountNameId = fields.accountNameId();
+        entry.description = fields.description();
+        entry.amount = amount;
+        entry.date = date;
+        entry.vat = fields.vat();
+        entry.discountable = fields.discountable();
+        entry.monthly = fields.monthly();
+        PostHorseCharge(db, entry);
+    } catch (const DbError& e) {
+        ShowError(parent, e);
+        return ChargeOutcome::Refused;
+    }
+    return ChargeOutcome::Posted;
 }
 
 BusyPointer::BusyPointer() {

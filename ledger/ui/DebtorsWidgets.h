@@ -104,6 +104,19 @@ class EntryFields : public QWidget {
     qint64 m_accountNameId = 0;
 };
 
+// What a one-horse charge window's Accept came to.
+enum class ChargeOutcome {
+    Refused,  // a check failed (its message shown) or the database refused
+    Skipped,  // the user cancelled the inactive-horse question
+    Posted,
+};
+// The last step of the one-horse charge windows, after their checks: asks
+// before charging an inactive horse (Cancel skips it), then posts the charge
+// held in the entry fields to the horse. A database failure is shown.
+ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
+                                    const QString& horseName, const EntryFields& fields,
+                                    double amount, const QString& date);
+
 // The hourglass pointer for the life of the object.
 class BusyPointer {
   public:
