@@ -49,7 +49,8 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     // A report reads a yard's file; it never makes a new, empty one.
     const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
     if (!QFileInfo::exists(file)) {
-        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)), 1);
+        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
+                    1);
     }
     Database db;
     QString error;
@@ -57,10 +58,12 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
     }
     try {
-        const ReportPeriod period{Option(args, QStringLiteral("from")), Option(args, QStringLiteral("to"))};
+        const ReportPeriod period{Option(args, QStringLiteral("from")),
+                                  Option(args, QStringLiteral("to"))};
         const ReportDocument doc = ExportCatalogueReport(db, name, period, outPath);
-        out << "Wrote " << doc.title << " (" << doc.detailRows << (doc.detailRows == 1 ? " line, " : " lines, ")
-            << doc.pageCount() << (doc.pageCount() == 1 ? " page" : " pages") << ") to "
+        out << "Wrote " << doc.title << " (" << doc.detailRows
+            << (doc.detailRows == 1 ? " line, " : " lines, ") << doc.pageCount()
+            << (doc.pageCount() == 1 ? " page" : " pages") << ") to "
             << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
         out.flush();
         return 0;

@@ -33,16 +33,22 @@ inline QString JetNumberText(const QString& x) {
 }
 
 inline QString JetIIf(const QString& condition, const QString& whenTrue, const QString& whenFalse) {
-    return QStringLiteral("(CASE WHEN (%1) THEN (%2) ELSE (%3) END)").arg(condition, whenTrue, whenFalse);
+    return QStringLiteral("(CASE WHEN (%1) THEN (%2) ELSE (%3) END)")
+        .arg(condition, whenTrue, whenFalse);
 }
 
-inline QString JetTrue(const QString& x) { return QStringLiteral("(%1 <> 0)").arg(x); }
-inline QString JetFalse(const QString& x) { return QStringLiteral("(%1 = 0)").arg(x); }
+inline QString JetTrue(const QString& x) {
+    return QStringLiteral("(%1 <> 0)").arg(x);
+}
+inline QString JetFalse(const QString& x) {
+    return QStringLiteral("(%1 = 0)").arg(x);
+}
 
 // "(SELECT x FROM from WHERE where ORDER BY x DESC LIMIT 1)": the value of the
 // last row when the rows are ordered by x (Null when there is none).
 inline QString JetLastInOrder(const QString& x, const QString& from, const QString& where) {
-    return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC LIMIT 1)").arg(x, from, where);
+    return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC LIMIT 1)")
+        .arg(x, from, where);
 }
 
 }  // namespace kelvo

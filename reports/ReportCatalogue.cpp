@@ -11,13 +11,27 @@ namespace kelvo {
 
 namespace {
 
-ReportQuery horseListAll(const ReportPeriod&) { return HorseListStatement(HorseStatus::All); }
-ReportQuery horseListActive(const ReportPeriod&) { return HorseListStatement(HorseStatus::Active); }
-ReportQuery horseListInactive(const ReportPeriod&) { return HorseListStatement(HorseStatus::Inactive); }
-ReportQuery ownerList(const ReportPeriod&) { return OwnerListStatement(); }
-ReportQuery ownerWorksheet(const ReportPeriod&) { return OwnerWorksheetStatement(); }
-ReportQuery horseWorksheet(const ReportPeriod&) { return HorseWorksheetStatement(); }
-ReportQuery ageAnalysis(const ReportPeriod&) { return AgeAnalysisStatement(); }
+ReportQuery horseListAll(const ReportPeriod&) {
+    return HorseListStatement(HorseStatus::All);
+}
+ReportQuery horseListActive(const ReportPeriod&) {
+    return HorseListStatement(HorseStatus::Active);
+}
+ReportQuery horseListInactive(const ReportPeriod&) {
+    return HorseListStatement(HorseStatus::Inactive);
+}
+ReportQuery ownerList(const ReportPeriod&) {
+    return OwnerListStatement();
+}
+ReportQuery ownerWorksheet(const ReportPeriod&) {
+    return OwnerWorksheetStatement();
+}
+ReportQuery horseWorksheet(const ReportPeriod&) {
+    return HorseWorksheetStatement();
+}
+ReportQuery ageAnalysis(const ReportPeriod&) {
+    return AgeAnalysisStatement();
+}
 
 using H = ReportHeading;
 
@@ -49,14 +63,18 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong},
         {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
         // Journals of closed months
-        {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo, "Owner Charges Journal - "},
-        {"hisDetailedOwnerCredits", "LoadHisDetailedOwnerCredits", H::TextFromTo, "Owner Credits Journal - "},
+        {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo,
+         "Owner Charges Journal - "},
+        {"hisDetailedOwnerCredits", "LoadHisDetailedOwnerCredits", H::TextFromTo,
+         "Owner Credits Journal - "},
         {"hisDetailedOwnerCreditsExclRcpts", "LoadHisDetailedOwnerCreditsExclRcpts", H::TextFromTo,
          "Owner Credits Journal - Excluding Receipts - "},
         {"hisDetailedOwnerCreditsRcptsOnly", "LoadHisDetailedOwnerCreditsRcptsOnly", H::TextFromTo,
          "Owner Credits Journal - Receipts Only - "},
-        {"hisDetailedHorseCharges", "LoadHisDetailedHorseCharges", H::TextFromTo, "Horse Charges Journal - "},
-        {"hisDetailedHorseCredits", "LoadHisDetailedHorseCredits", H::TextFromTo, "Horse Credits Journal - "},
+        {"hisDetailedHorseCharges", "LoadHisDetailedHorseCharges", H::TextFromTo,
+         "Horse Charges Journal - "},
+        {"hisDetailedHorseCredits", "LoadHisDetailedHorseCredits", H::TextFromTo,
+         "Horse Credits Journal - "},
         {"hisSummaryOwnerCharges", "LoadHisSummaryOwnerCharges", H::TextFromTo,
          "Owner Charges Journal Account Summary - "},
         {"hisSummaryOwnerCredits", "LoadHisSummaryOwnerCredits", H::TextFromTo,
@@ -75,13 +93,16 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crPartnershipHorse", "LoadPartnershipHorse"},
         {"crOwnerWorksheet", "LoadOwnerWorksheet", H::None, "", false, ownerWorksheet},
         {"crHorseWorksheet", "LoadHorseWorksheet", H::None, "", false, horseWorksheet},
-        {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo, "Horse Arrivals / Departures : "},
+        {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo,
+         "Horse Arrivals / Departures : "},
         {"crHorsePassport", "LoadHorsePassport"},
         // Health, training, selection and breeding
-        {"crHealthReminder", "LoadHealthReminderReport", H::TextFromTo, "Health Reminder Report - ", true},
+        {"crHealthReminder", "LoadHealthReminderReport", H::TextFromTo, "Health Reminder Report - ",
+         true},
         {"crHealthHistory", "LoadHealthHistory", H::TextFromTo, "Health History Report - ", true},
         {"crBlankDailyTraining", "LoadBlankDailyTrainingReport", H::TrackCodes, "", true},
-        {"crDailyTraining", "LoadDailyTrainingReport", H::TextFromTo, "Daily Training Report - ", true},
+        {"crDailyTraining", "LoadDailyTrainingReport", H::TextFromTo, "Daily Training Report - ",
+         true},
         {"crDailyTrainingForecast", "LoadDailyTrainingForecast", H::None, "", true},
         {"crLeavings", "LoadLeavingsReport", H::TextFromTo, "Feed and Leavings Report - ", true},
         {"crHorseSelection", "LoadHorseSelection", H::Caller},
@@ -108,14 +129,16 @@ const ReportCatalogueEntry* FindCatalogueReport(const QString& name) {
     return nullptr;
 }
 
-QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry, const ReportPeriod& period) {
+QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
+                              const ReportPeriod& period) {
     switch (entry.heading) {
         case ReportHeading::None:
         case ReportHeading::Caller:
             return {};
         case ReportHeading::InvoiceMessage:
             return {NullToEmpty(scalar(
-                db, QStringLiteral("SELECT strInvoiceMessage FROM tSystem ORDER BY SystemIR LIMIT 1")))};
+                db, QStringLiteral(
+                        "SELECT strInvoiceMessage FROM tSystem ORDER BY SystemIR LIMIT 1")))};
         case ReportHeading::DateRangeLong: {
             auto longDate = [](const QString& text) {
                 const auto date = ParseDateText(text);
@@ -124,10 +147,12 @@ QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry, c
             return {longDate(period.from) + QStringLiteral(" - ") + longDate(period.to)};
         }
         case ReportHeading::TextFromTo:
-            return {QString::fromUtf8(entry.headingText) + period.from + QStringLiteral(" to ") + period.to};
+            return {QString::fromUtf8(entry.headingText) + period.from + QStringLiteral(" to ") +
+                    period.to};
         case ReportHeading::TrackCodes: {
             QString heading = QStringLiteral("| ");
-            Query q(db, QStringLiteral("SELECT tTrack.strCode FROM tTrack ORDER BY tTrack.strCode"));
+            Query q(db,
+                    QStringLiteral("SELECT tTrack.strCode FROM tTrack ORDER BY tTrack.strCode"));
             q.exec();
             while (q.next()) {
                 heading += q.str(0) + QStringLiteral(" | ");
@@ -146,7 +171,8 @@ ReportDocument BuildReport(Database& db, const QString& definition, const Report
     inputs.formulas = formulas;
     inputs.printedAt = printedAt;
     if (data.isEmpty()) {
-        Query q(db, QStringLiteral("SELECT strName, strLogoPath FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+        Query q(db, QStringLiteral(
+                        "SELECT strName, strLogoPath FROM tCompany ORDER BY CompanyIR LIMIT 1"));
         q.exec();
         if (q.next()) {
             if (data.column(layout.companyColumn) >= 0) {
@@ -167,8 +193,9 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
         throw ReportError(QStringLiteral("There is no report named %1.").arg(name));
     }
     if (!entry->standalone) {
-        throw ReportError(QStringLiteral("The report %1 is run from its console and cannot be run on its own.")
-                              .arg(QLatin1String(entry->definition)));
+        throw ReportError(
+            QStringLiteral("The report %1 is run from its console and cannot be run on its own.")
+                .arg(QLatin1String(entry->definition)));
     }
     ReportPeriod p = period;
     for (QString* text : {&p.from, &p.to}) {
@@ -188,13 +215,16 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
         p.to = DateText(Today());
     }
     if (p.from > p.to) {
-        throw ReportError(QStringLiteral("The period starts after it ends (%1 to %2).").arg(p.from, p.to));
+        throw ReportError(
+            QStringLiteral("The period starts after it ends (%1 to %2).").arg(p.from, p.to));
     }
-    const ReportDocument doc = BuildReport(db, QLatin1String(entry->definition), entry->standalone(p),
-                                           CatalogueFormulas(db, *entry, p), printedAt);
+    const ReportDocument doc =
+        BuildReport(db, QLatin1String(entry->definition), entry->standalone(p),
+                    CatalogueFormulas(db, *entry, p), printedAt);
     QString error;
     if (!WriteReportPdf(doc, pdfPath, &error)) {
-        throw ReportError(QStringLiteral("The report could not be written to %1: %2").arg(pdfPath, error));
+        throw ReportError(
+            QStringLiteral("The report could not be written to %1: %2").arg(pdfPath, error));
     }
     return doc;
 }

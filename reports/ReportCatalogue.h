@@ -50,7 +50,8 @@ const ReportCatalogueEntry* FindCatalogueReport(const QString& name);
 
 // The run-time formulas of a report by its heading rule (empty for None and
 // Caller). Throws DbError when the stored texts cannot be read.
-QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry, const ReportPeriod& period);
+QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
+                              const ReportPeriod& period);
 
 // Runs the statement and lays the report out. Where the statement gives no
 // rows, the company name and logo path come from the company record so that

@@ -23,12 +23,12 @@ struct Column {
 };
 
 class Parser {
-public:
+  public:
     Parser(QString name) : m_name(std::move(name)) {}
 
     ReportDefinition parse(const QByteArray& json);
 
-private:
+  private:
     [[noreturn]] void fail(const QString& what) const {
         throw ReportError(QStringLiteral("The report layout %1 is broken: %2").arg(m_name, what));
     }
@@ -46,7 +46,8 @@ private:
     QHash<QString, Column> m_columns;
 };
 
-void Parser::checkKeys(const QJsonObject& o, const QSet<QString>& allowed, const QString& where) const {
+void Parser::checkKeys(const QJsonObject& o, const QSet<QString>& allowed,
+                       const QString& where) const {
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!allowed.contains(it.key())) {
             fail(QStringLiteral("unknown entry \"%1\" in %2").arg(it.key(), where));
@@ -232,16 +233,17 @@ ReportBand Parser::band(const QJsonObject& o, const QString& where) const {
         if (!i.isObject()) {
             fail(QStringLiteral("item %1 of %2 is no object").arg(n).arg(where));
         }
-        b.items.push_back(item(i.toObject(), QStringLiteral("%1 item %2").arg(where).arg(n), false));
+        b.items.push_back(
+            item(i.toObject(), QStringLiteral("%1 item %2").arg(where).arg(n), false));
     }
     return b;
 }
 
 ReportItem Parser::item(const QJsonObject& o, const QString& where, bool inStack) const {
-    checkKeys(o,
-              {"col", "span", "x", "w", "y", "h", "text", "field", "sum", "count", "formula", "logo",
-               "line", "stack", "format", "align", "bold", "italic", "size", "family", "color",
-               "border", "wrap", "optional", "skipIfEmpty", "visibleIf"},
+    checkKeys(o, {"col",    "span",  "x",        "w",           "y",        "h",      "text",
+                  "field",  "sum",   "count",    "formula",     "logo",     "line",   "stack",
+                  "format", "align", "bold",     "italic",      "size",     "family", "color",
+                  "border", "wrap",  "optional", "skipIfEmpty", "visibleIf"},
               where);
     ReportItem it;
     int kinds = 0;
@@ -289,12 +291,14 @@ ReportItem Parser::item(const QJsonObject& o, const QString& where, bool inStack
         int n = 0;
         for (const QJsonValue& c : o.value(QLatin1String("stack")).toArray()) {
             ++n;
-            it.children.push_back(item(c.toObject(), QStringLiteral("%1 line %2").arg(where).arg(n), true));
+            it.children.push_back(
+                item(c.toObject(), QStringLiteral("%1 line %2").arg(where).arg(n), true));
         }
         ++kinds;
     }
     if (kinds != 1) {
-        fail(QStringLiteral("%1 must have exactly one of text, field, sum, count, formula, logo, line, stack")
+        fail(QStringLiteral(
+                 "%1 must have exactly one of text, field, sum, count, formula, logo, line, stack")
                  .arg(where));
     }
     if ((it.kind == ItemKind::Field || it.kind == ItemKind::Sum || it.kind == ItemKind::Logo) &&
@@ -315,8 +319,9 @@ ReportItem Parser::item(const QJsonObject& o, const QString& where, bool inStack
             fail(QStringLiteral("%1 spans backwards").arg(where));
         }
     } else if (!inStack) {
-        it.x = mm(o.value(QLatin1String("x")).isUndefined() ? QJsonValue(0) : o.value(QLatin1String("x")),
-                  where + QStringLiteral(" x"));
+        it.x = mm(
+            o.value(QLatin1String("x")).isUndefined() ? QJsonValue(0) : o.value(QLatin1String("x")),
+            where + QStringLiteral(" x"));
         if (!o.contains(QLatin1String("w"))) {
             fail(QStringLiteral("%1 has no width (w or col)").arg(where));
         }
@@ -388,7 +393,8 @@ ReportDefinition Parser::parse(const QByteArray& json) {
     } else {
         fail(QStringLiteral("unknown page size \"%1\"").arg(size));
     }
-    const QString orientation = page.value(QLatin1String("orientation")).toString(QStringLiteral("portrait"));
+    const QString orientation =
+        page.value(QLatin1String("orientation")).toString(QStringLiteral("portrait"));
     if (orientation == QLatin1String("landscape")) {
         d.orientation = QPageLayout::Landscape;
     } else if (orientation != QLatin1String("portrait")) {
@@ -463,7 +469,8 @@ ReportDefinition Parser::parse(const QByteArray& json) {
         group.resetPageNumber = g.value(QLatin1String("resetPageNumber")).toBool(false);
         group.footerAtBottom = g.value(QLatin1String("footerAtBottom")).toBool(false);
         if (group.resetPageNumber && !group.newPageAfter) {
-            fail(where + QStringLiteral(": page numbers restart only where each group starts a page"));
+            fail(where +
+                 QStringLiteral(": page numbers restart only where each group starts a page"));
         }
         d.groups.push_back(std::move(group));
     }
@@ -508,7 +515,8 @@ bool ReportDefinitionExists(const QString& name) {
 ReportDefinition LoadReportDefinition(const QString& name) {
     QFile f(definitionPath(name));
     if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        throw ReportError(QStringLiteral("The report layout %1 is not part of this version of Kelvo.").arg(name));
+        throw ReportError(
+            QStringLiteral("The report layout %1 is not part of this version of Kelvo.").arg(name));
     }
     return ParseReportDefinition(f.readAll(), name);
 }

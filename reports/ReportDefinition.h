@@ -21,12 +21,12 @@ namespace kelvo {
 // A report that cannot be built: a broken definition, a column its layout
 // needs that the statement does not deliver, a file that cannot be written.
 class ReportError : public std::runtime_error {
-public:
+  public:
     explicit ReportError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
@@ -50,26 +50,32 @@ enum class ItemKind {
 };
 
 // Which sides of an item's cell (full band height) get a rule.
-enum BorderSide { kBorderNone = 0, kBorderTop = 1, kBorderBottom = 2, kBorderLeft = 4, kBorderRight = 8 };
+enum BorderSide {
+    kBorderNone = 0,
+    kBorderTop = 1,
+    kBorderBottom = 2,
+    kBorderLeft = 4,
+    kBorderRight = 8
+};
 
 struct ReportItem {
     ItemKind kind = ItemKind::Text;
-    QString text;    // Text: the template
-    QString column;  // Field, Sum, Logo: the column
-    int formula = 0; // Formula: 1-based number
-    QString format;  // "###,##0.00", "00000", "Yes/No", "yyyy/mm/dd", "dd mmmm yyyy"...
-    double x = 0;    // from the left margin
-    double y = 0;    // from the band's top
+    QString text;     // Text: the template
+    QString column;   // Field, Sum, Logo: the column
+    int formula = 0;  // Formula: 1-based number
+    QString format;   // "###,##0.00", "00000", "Yes/No", "yyyy/mm/dd", "dd mmmm yyyy"...
+    double x = 0;     // from the left margin
+    double y = 0;     // from the band's top
     double width = 0;
     double minHeight = 0;  // Logo: the box height
     Qt::Alignment align = Qt::AlignLeft;
     ReportFont font;
-    QColor color;           // invalid: black
+    QColor color;  // invalid: black
     int border = kBorderNone;
-    bool wrap = true;       // false: one line (still never clipped: it grows to the right)
-    bool optional = false;  // a missing column reads as empty instead of failing
+    bool wrap = true;          // false: one line (still never clipped: it grows to the right)
+    bool optional = false;     // a missing column reads as empty instead of failing
     bool skipIfEmpty = false;  // in a stack: no line at all when empty
-    QString visibleIf;      // printed only when this column is neither empty nor zero
+    QString visibleIf;         // printed only when this column is neither empty nor zero
     std::vector<ReportItem> children;  // Stack
 };
 
@@ -78,9 +84,9 @@ struct ReportBand {
     double minHeight = 0;
     double padTop = 0;
     double padBottom = 0;
-    ReportFont font;  // default for its items
-    QColor fill;      // background; invalid: none
-    QColor altFill;   // detail bands: background of every second row
+    ReportFont font;           // default for its items
+    QColor fill;               // background; invalid: none
+    QColor altFill;            // detail bands: background of every second row
     int border = kBorderNone;  // kBorderTop / kBorderBottom across the page
     QString visibleIf;
 };
@@ -97,10 +103,10 @@ struct ReportGroup {
     SortOrder order = SortOrder::Ascending;
     std::vector<ReportBand> header;
     std::vector<ReportBand> footer;
-    bool repeatHeader = false;    // header again at the top of each page the group continues on
-    bool newPageAfter = false;    // each group ends its page
-    bool resetPageNumber = false; // "Page x of y" counts within the group
-    bool footerAtBottom = false;  // footer pushed to the bottom of its page
+    bool repeatHeader = false;     // header again at the top of each page the group continues on
+    bool newPageAfter = false;     // each group ends its page
+    bool resetPageNumber = false;  // "Page x of y" counts within the group
+    bool footerAtBottom = false;   // footer pushed to the bottom of its page
 };
 
 struct ReportDefinition {
@@ -109,7 +115,7 @@ struct ReportDefinition {
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-    ReportFont font;  // report default: family and size always set
+    ReportFont font;              // report default: family and size always set
     bool standardHeader = false;  // company name, logo, title, heading, print date
     bool standardFooter = false;  // title and "Page x of y"
     QString logoColumn = QStringLiteral("strLogoPath");

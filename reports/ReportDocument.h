@@ -26,12 +26,12 @@ struct ReportDefinition;
 struct ReportPrimitive {
     enum class Kind { Text, Line, Fill, Image };
     Kind kind = Kind::Text;
-    QRectF rect;      // Text: the line's box; Fill and Image: the area
-    QLineF line;      // Line
-    QString text;     // Text: one line, drawn unclipped from rect.left() at baseline
+    QRectF rect;   // Text: the line's box; Fill and Image: the area
+    QLineF line;   // Line
+    QString text;  // Text: one line, drawn unclipped from rect.left() at baseline
     double baseline = 0;
-    QFont font;       // point size in points
-    QColor color;     // text, rule or fill colour
+    QFont font;           // point size in points
+    QColor color;         // text, rule or fill colour
     double penWidth = 0;  // Line, in points
     QImage image;
 };

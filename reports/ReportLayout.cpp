@@ -7,8 +7,8 @@
 #include <QImageReader>
 #include <QTextLayout>
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "common/SystemFunctions.h"
@@ -25,8 +25,8 @@ namespace {
 // the preview break lines at the same places.
 constexpr double kReferenceDpi = 1200.0;
 constexpr double kUnitsPerPoint = kReferenceDpi / 72.0;
-constexpr double kCellPad = 1.6;        // points left and right of a cell's text
-constexpr double kRulePen = 0.6;        // points
+constexpr double kCellPad = 1.6;  // points left and right of a cell's text
+constexpr double kRulePen = 0.6;  // points
 constexpr double kLogoWidth = 50 * kPointsPerMm;
 constexpr double kLogoHeight = 20 * kPointsPerMm;
 constexpr double kEpsilon = 0.01;
@@ -34,7 +34,7 @@ const QColor kRuleColour(0x4A, 0x55, 0x60);
 const QColor kMutedText(0x55, 0x5B, 0x63);
 
 class TextMeasure {
-public:
+  public:
     struct Line {
         QString text;
         double width;
@@ -103,7 +103,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static QString trimEnd(const QString& s) {
         int n = int(s.size());
         while (n > 0 && s.at(n - 1).isSpace()) {
@@ -191,7 +191,7 @@ QImage loadLogo(const QString& path) {
 }
 
 class Layouter {
-public:
+  public:
     Layouter(const ReportDefinition& d, const ReportData& data, const ReportInputs& in)
         : m_def(d), m_data(data), m_in(in) {
         for (int i = 0; i < data.columns.size(); ++i) {
@@ -203,7 +203,8 @@ public:
         for (auto it = in.fallback.begin(); it != in.fallback.end(); ++it) {
             m_fallback.insert(it.key().toLower(), it.value());
         }
-        m_printedAt = in.printedAt.isValid() ? in.printedAt : QDateTime(Today(), QTime::currentTime());
+        m_printedAt =
+            in.printedAt.isValid() ? in.printedAt : QDateTime(Today(), QTime::currentTime());
         const QSizeF page = d.pageSizePoints();
         m_pageHeight = page.height();
         m_left = d.marginLeft;
@@ -213,7 +214,7 @@ public:
 
     ReportDocument run();
 
-private:
+  private:
     // Values.
     void checkColumns() const;
     void checkColumn(const QString& column, const QString& where) const;
@@ -232,8 +233,9 @@ private:
     Laid layoutBand(const ReportBand& band, const Eval& e, bool alternate);
     double layoutItem(const ReportItem& item, const ReportFont& bandFont, const Eval& e, double top,
                       std::vector<ReportPrimitive>& out);
-    double layoutText(const QString& text, const QFont& font, const QColor& colour, double x, double width,
-                      Qt::Alignment align, bool wrap, double top, std::vector<ReportPrimitive>& out);
+    double layoutText(const QString& text, const QFont& font, const QColor& colour, double x,
+                      double width, Qt::Alignment align, bool wrap, double top,
+                      std::vector<ReportPrimitive>& out);
     Laid layoutBands(const std::vector<ReportBand>& bands, const Eval& e);
 
     // Pages.
@@ -278,9 +280,9 @@ private:
     std::vector<PageState> m_pages;
     std::vector<ReportBookmark> m_bookmarks;
     int m_section = 0;
-    int m_currentRow = 0;    // the next row to print
-    int m_detailRow = -1;    // the row whose detail band is being placed
-    int m_detailCount = 0;   // detail rows printed, for every second row's shading
+    int m_currentRow = 0;   // the next row to print
+    int m_detailRow = -1;   // the row whose detail band is being placed
+    int m_detailCount = 0;  // detail rows printed, for every second row's shading
     std::vector<bool> m_open;
     std::vector<int> m_groupStart;
     std::vector<int> m_groupEnd;
@@ -367,8 +369,10 @@ void Layouter::buildStandardBands() {
 
 void Layouter::checkColumn(const QString& column, const QString& where) const {
     if (!m_columns.contains(column.toLower())) {
-        throw ReportError(QStringLiteral("The report %1 needs the column %2 (%3), which its statement does not give.")
-                              .arg(m_def.name, column, where));
+        throw ReportError(
+            QStringLiteral(
+                "The report %1 needs the column %2 (%3), which its statement does not give.")
+                .arg(m_def.name, column, where));
     }
 }
 
@@ -382,31 +386,35 @@ void Layouter::checkTemplate(const QString& text, bool optional, const QString& 
             }
             const int close = int(text.indexOf(QLatin1Char('}'), i));
             if (close < 0) {
-                throw ReportError(QStringLiteral("The report layout %1 is broken: an unclosed { in %2")
-                                      .arg(m_def.name, where));
+                throw ReportError(
+                    QStringLiteral("The report layout %1 is broken: an unclosed { in %2")
+                        .arg(m_def.name, where));
             }
             const QString token = text.mid(i + 1, close - i - 1);
             if (token.startsWith(QLatin1Char('#'))) {
-                static const QStringList known = {QStringLiteral("Page"),     QStringLiteral("Pages"),
-                                                  QStringLiteral("Title"),    QStringLiteral("PrintDate"),
-                                                  QStringLiteral("PrintTime"), QStringLiteral("Count"),
-                                                  QStringLiteral("Continued")};
+                static const QStringList known = {
+                    QStringLiteral("Page"),      QStringLiteral("Pages"),
+                    QStringLiteral("Title"),     QStringLiteral("PrintDate"),
+                    QStringLiteral("PrintTime"), QStringLiteral("Count"),
+                    QStringLiteral("Continued")};
                 const QString name = token.mid(1);
                 bool formula = false;
                 if (name.startsWith(QLatin1String("Formula"))) {
                     name.mid(7).toInt(&formula);
                 }
                 if (!known.contains(name) && !formula) {
-                    throw ReportError(QStringLiteral("The report layout %1 is broken: unknown field {%2} in %3")
-                                          .arg(m_def.name, token, where));
+                    throw ReportError(
+                        QStringLiteral("The report layout %1 is broken: unknown field {%2} in %3")
+                            .arg(m_def.name, token, where));
                 }
             } else {
                 const int colon = int(token.indexOf(QLatin1Char(':')));
                 const QString column = colon < 0 ? token : token.left(colon);
-                if (colon >= 0 &&
-                    ClassifyReportFormat(token.mid(colon + 1)).kind == ReportFormatSpec::Kind::Unknown) {
-                    throw ReportError(QStringLiteral("The report layout %1 is broken: unknown format in {%2}")
-                                          .arg(m_def.name, token));
+                if (colon >= 0 && ClassifyReportFormat(token.mid(colon + 1)).kind ==
+                                      ReportFormatSpec::Kind::Unknown) {
+                    throw ReportError(
+                        QStringLiteral("The report layout %1 is broken: unknown format in {%2}")
+                            .arg(m_def.name, token));
                 }
                 if (!optional) {
                     checkColumn(column, where);
@@ -421,7 +429,7 @@ void Layouter::checkTemplate(const QString& text, bool optional, const QString& 
 
 void Layouter::checkColumns() const {
     std::function<void(const ReportItem&, const QString&)> item = [&](const ReportItem& it,
-                                                                        const QString& where) {
+                                                                      const QString& where) {
         switch (it.kind) {
             case ItemKind::Field:
             case ItemKind::Sum:
@@ -557,7 +565,8 @@ QString Layouter::expand(const QString& text, const Eval& e) const {
         if (c == QLatin1Char('{') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('{')) {
             out += c;
             i += 2;
-        } else if (c == QLatin1Char('}') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('}')) {
+        } else if (c == QLatin1Char('}') && i + 1 < text.size() &&
+                   text.at(i + 1) == QLatin1Char('}')) {
             out += c;
             i += 2;
         } else if (c == QLatin1Char('{')) {
@@ -610,12 +619,13 @@ int Layouter::changedLevel(int a, int b) const {
 // ---------------------------------------------------------------- bands
 
 QFont Layouter::font(const ReportFont& item, const ReportFont& band) const {
-    const QString family = !item.family.isEmpty() ? item.family
+    const QString family = !item.family.isEmpty()   ? item.family
                            : !band.family.isEmpty() ? band.family
                                                     : m_def.font.family;
     const double size = item.size > 0 ? item.size : band.size > 0 ? band.size : m_def.font.size;
     const bool bold = item.bold.value_or(band.bold.value_or(m_def.font.bold.value_or(false)));
-    const bool italic = item.italic.value_or(band.italic.value_or(m_def.font.italic.value_or(false)));
+    const bool italic =
+        item.italic.value_or(band.italic.value_or(m_def.font.italic.value_or(false)));
     return makeFont(family, size, bold, italic);
 }
 
@@ -648,8 +658,8 @@ double Layouter::layoutText(const QString& text, const QFont& font, const QColor
     return std::max(y - top, m.lineHeight);
 }
 
-double Layouter::layoutItem(const ReportItem& item, const ReportFont& bandFont, const Eval& e, double top,
-                            std::vector<ReportPrimitive>& out) {
+double Layouter::layoutItem(const ReportItem& item, const ReportFont& bandFont, const Eval& e,
+                            double top, std::vector<ReportPrimitive>& out) {
     const double x = m_left + item.x;
     switch (item.kind) {
         case ItemKind::Line: {
@@ -672,7 +682,8 @@ double Layouter::layoutItem(const ReportItem& item, const ReportFont& bandFont, 
                 return 0;  // no logo: the picture is hidden
             }
             const double boxHeight = item.minHeight > 0 ? item.minHeight : kLogoHeight;
-            QSizeF size = QSizeF(image.size()).scaled(QSizeF(item.width, boxHeight), Qt::KeepAspectRatio);
+            QSizeF size =
+                QSizeF(image.size()).scaled(QSizeF(item.width, boxHeight), Qt::KeepAspectRatio);
             double left = x;
             if (item.align & Qt::AlignRight) {
                 left = x + item.width - size.width();
@@ -700,14 +711,15 @@ double Layouter::layoutItem(const ReportItem& item, const ReportFont& bandFont, 
                 if (f.size <= 0) {
                     f.size = item.font.size;
                 }
-                y += layoutText(text, font(f, bandFont), child.color.isValid() ? child.color : item.color, x,
-                                item.width, child.align, child.wrap, y, out);
+                y += layoutText(text, font(f, bandFont),
+                                child.color.isValid() ? child.color : item.color, x, item.width,
+                                child.align, child.wrap, y, out);
             }
             return y - top;
         }
         default:
-            return layoutText(itemText(item, e), font(item.font, bandFont), item.color, x, item.width,
-                              item.align, item.wrap, top, out);
+            return layoutText(itemText(item, e), font(item.font, bandFont), item.color, x,
+                              item.width, item.align, item.wrap, top, out);
     }
 }
 
@@ -724,7 +736,8 @@ Laid Layouter::layoutBand(const ReportBand& band, const Eval& e, bool alternate)
             continue;
         }
         const double h = layoutItem(item, band.font, e, band.padTop + item.y, content);
-        bottom = std::max(bottom, item.y + std::max(h, item.kind == ItemKind::Logo ? 0.0 : item.minHeight));
+        bottom = std::max(bottom,
+                          item.y + std::max(h, item.kind == ItemKind::Logo ? 0.0 : item.minHeight));
         if (item.border != kBorderNone) {
             bordered.push_back(&item);
         }
@@ -847,11 +860,15 @@ void Layouter::startPage(bool repeatGroups) {
     m_detailRow = detailRow;
     if (m_bodyBottom - m_bodyTop < 24) {
         throw ReportError(
-            QStringLiteral("The report layout %1 is broken: its headings leave no room on the page.").arg(m_def.name));
+            QStringLiteral(
+                "The report layout %1 is broken: its headings leave no room on the page.")
+                .arg(m_def.name));
     }
 }
 
-void Layouter::breakPage(bool repeatGroups) { startPage(repeatGroups); }
+void Layouter::breakPage(bool repeatGroups) {
+    startPage(repeatGroups);
+}
 
 double Layouter::findCut(const Laid& band, double available) {
     // The lowest place at or above `available` that runs between text lines.
@@ -1096,7 +1113,8 @@ ReportDocument Layouter::run() {
             if (order == SortOrder::Original) {
                 continue;
             }
-            const int c = compareValues(m_data.rows[size_t(a)].value(column), m_data.rows[size_t(b)].value(column));
+            const int c = compareValues(m_data.rows[size_t(a)].value(column),
+                                        m_data.rows[size_t(b)].value(column));
             if (c != 0) {
                 return order == SortOrder::Ascending ? c < 0 : c > 0;
             }
@@ -1110,7 +1128,8 @@ ReportDocument Layouter::run() {
     probe.page = 99999;
     probe.pages = 99999;
     const double footerHeight = layoutBands(m_pageFooter, probe).height;
-    m_bodyBottom = m_pageHeight - m_def.marginBottom - footerHeight - (footerHeight > 0 ? 2 * kPointsPerMm : 0);
+    m_bodyBottom = m_pageHeight - m_def.marginBottom - footerHeight -
+                   (footerHeight > 0 ? 2 * kPointsPerMm : 0);
 
     const size_t groups = m_def.groups.size();
     m_open.assign(groups, false);

@@ -67,7 +67,8 @@ void PaintReportPage(QPainter& painter, const ReportDocument& document, int page
 
 namespace {
 
-bool paintAll(const ReportDocument& document, QPagedPaintDevice& device, int from, int to, QString* error) {
+bool paintAll(const ReportDocument& document, QPagedPaintDevice& device, int from, int to,
+              QString* error) {
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error) {

@@ -7,50 +7,60 @@ namespace kelvo {
 QString CompanyColumnsSql() {
     return QStringLiteral(
         "(SELECT tCompany.strName FROM tCompany ORDER BY tCompany.CompanyIR LIMIT 1) AS strName, "
-        "(SELECT tCompany.strLogoPath FROM tCompany ORDER BY tCompany.CompanyIR LIMIT 1) AS strLogoPath");
+        "(SELECT tCompany.strLogoPath FROM tCompany ORDER BY tCompany.CompanyIR LIMIT 1) AS "
+        "strLogoPath");
 }
 
 ReportQuery HorseListStatement(HorseStatus status) {
-    const QString lastArrival = JetLastInOrder(
-        QStringLiteral("tHorseArrival.dteDate"), QStringLiteral("tHorseArrival"),
-        QStringLiteral("tHorseArrival.refHorseID = tHorse.HorseIR AND ") + JetTrue(QStringLiteral("tHorseArrival.bArrival")));
-    const QString lastDeparture = JetLastInOrder(
-        QStringLiteral("tHorseArrival.dteDate"), QStringLiteral("tHorseArrival"),
-        QStringLiteral("tHorseArrival.refHorseID = tHorse.HorseIR AND ") + JetFalse(QStringLiteral("tHorseArrival.bArrival")));
+    const QString lastArrival =
+        JetLastInOrder(QStringLiteral("tHorseArrival.dteDate"), QStringLiteral("tHorseArrival"),
+                       QStringLiteral("tHorseArrival.refHorseID = tHorse.HorseIR AND ") +
+                           JetTrue(QStringLiteral("tHorseArrival.bArrival")));
+    const QString lastDeparture =
+        JetLastInOrder(QStringLiteral("tHorseArrival.dteDate"), QStringLiteral("tHorseArrival"),
+                       QStringLiteral("tHorseArrival.refHorseID = tHorse.HorseIR AND ") +
+                           JetFalse(QStringLiteral("tHorseArrival.bArrival")));
     QString where;
     if (status == HorseStatus::Active) {
-        where = QStringLiteral("WHERE ") + JetTrue(QStringLiteral("tHorse.bStatus")) + QLatin1Char(' ');
+        where =
+            QStringLiteral("WHERE ") + JetTrue(QStringLiteral("tHorse.bStatus")) + QLatin1Char(' ');
     } else if (status == HorseStatus::Inactive) {
-        where = QStringLiteral("WHERE ") + JetFalse(QStringLiteral("tHorse.bStatus")) + QLatin1Char(' ');
+        where = QStringLiteral("WHERE ") + JetFalse(QStringLiteral("tHorse.bStatus")) +
+                QLatin1Char(' ');
     }
-    return ReportQuery(QStringLiteral("SELECT tHorse.strName AS HorseName, tHorse.HorseIR, tHorse.strPassportNumber, ") +
-                       lastArrival + QStringLiteral(" AS LastArrival, ") + lastDeparture +
-                       QStringLiteral(" AS LastDeparture, ") + CompanyColumnsSql() +
-                       QStringLiteral(" FROM tHorse ") + where +
-                       QStringLiteral("ORDER BY tHorse.strName, tHorse.HorseIR"));
+    return ReportQuery(
+        QStringLiteral(
+            "SELECT tHorse.strName AS HorseName, tHorse.HorseIR, tHorse.strPassportNumber, ") +
+        lastArrival + QStringLiteral(" AS LastArrival, ") + lastDeparture +
+        QStringLiteral(" AS LastDeparture, ") + CompanyColumnsSql() +
+        QStringLiteral(" FROM tHorse ") + where +
+        QStringLiteral("ORDER BY tHorse.strName, tHorse.HorseIR"));
 }
 
 ReportQuery OwnerListStatement() {
-    return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() +
-                       QStringLiteral(", tOwner.OwnerIR, tOwner.strTitle, tOwner.strInitials, tOwner.strFName, "
-                                      "tOwner.strSurname, tOwner.strPhone1, tOwner.strCell, tOwner.strFax, "
-                                      "tOwner.strEmail FROM tOwner "
-                                      "ORDER BY tOwner.strSurname, tOwner.strFName, tOwner.OwnerIR"));
+    return ReportQuery(
+        QStringLiteral("SELECT ") + CompanyColumnsSql() +
+        QStringLiteral(", tOwner.OwnerIR, tOwner.strTitle, tOwner.strInitials, tOwner.strFName, "
+                       "tOwner.strSurname, tOwner.strPhone1, tOwner.strCell, tOwner.strFax, "
+                       "tOwner.strEmail FROM tOwner "
+                       "ORDER BY tOwner.strSurname, tOwner.strFName, tOwner.OwnerIR"));
 }
 
 ReportQuery OwnerWorksheetStatement() {
-    return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() + QStringLiteral(", tOwner.OwnerIR, ") +
-                       JetConcat({QStringLiteral("tOwner.strSurname"), QStringLiteral("' '"),
-                                  QStringLiteral("tOwner.strInitials")}) +
-                       QStringLiteral(" AS OwnerName FROM tOwner "
-                                      "ORDER BY tOwner.strSurname, tOwner.strInitials, tOwner.OwnerIR"));
+    return ReportQuery(
+        QStringLiteral("SELECT ") + CompanyColumnsSql() + QStringLiteral(", tOwner.OwnerIR, ") +
+        JetConcat({QStringLiteral("tOwner.strSurname"), QStringLiteral("' '"),
+                   QStringLiteral("tOwner.strInitials")}) +
+        QStringLiteral(" AS OwnerName FROM tOwner "
+                       "ORDER BY tOwner.strSurname, tOwner.strInitials, tOwner.OwnerIR"));
 }
 
 ReportQuery HorseWorksheetStatement() {
-    return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() +
-                       QStringLiteral(", tHorse.HorseIR, tHorse.strName AS HorseName FROM tHorse WHERE ") +
-                       JetTrue(QStringLiteral("tHorse.bStatus")) +
-                       QStringLiteral(" ORDER BY tHorse.strName, tHorse.HorseIR"));
+    return ReportQuery(
+        QStringLiteral("SELECT ") + CompanyColumnsSql() +
+        QStringLiteral(", tHorse.HorseIR, tHorse.strName AS HorseName FROM tHorse WHERE ") +
+        JetTrue(QStringLiteral("tHorse.bStatus")) +
+        QStringLiteral(" ORDER BY tHorse.strName, tHorse.HorseIR"));
 }
 
 ReportQuery AgeAnalysisStatement() {
@@ -59,16 +69,17 @@ ReportQuery AgeAnalysisStatement() {
     const QString balance = QStringLiteral(
         "(IFNULL(tOwner.dblNinety, 0) + IFNULL(tOwner.dblSixty, 0) + IFNULL(tOwner.dblThirty, 0) + "
         "IFNULL(tOwner.dblCurrent, 0))");
-    return ReportQuery(QStringLiteral("SELECT tOwner.OwnerIR, ") +
-                       JetConcat({QStringLiteral("tOwner.strSurname"), QStringLiteral("' '"),
-                                  QStringLiteral("tOwner.strInitials")}) +
-                       QStringLiteral(" AS Name, tOwner.strPhone1, IFNULL(tOwner.dblNinety, 0) AS dblNinety, "
-                                      "IFNULL(tOwner.dblSixty, 0) AS dblSixty, "
-                                      "IFNULL(tOwner.dblThirty, 0) AS dblThirty, "
-                                      "IFNULL(tOwner.dblCurrent, 0) AS dblCurrent, ") +
-                       balance + QStringLiteral(" AS dblClosingBalance, ") + CompanyColumnsSql() +
-                       QStringLiteral(" FROM tOwner WHERE ") + balance +
-                       QStringLiteral(" <> 0 ORDER BY tOwner.strSurname, tOwner.strInitials, tOwner.OwnerIR"));
+    return ReportQuery(
+        QStringLiteral("SELECT tOwner.OwnerIR, ") +
+        JetConcat({QStringLiteral("tOwner.strSurname"), QStringLiteral("' '"),
+                   QStringLiteral("tOwner.strInitials")}) +
+        QStringLiteral(" AS Name, tOwner.strPhone1, IFNULL(tOwner.dblNinety, 0) AS dblNinety, "
+                       "IFNULL(tOwner.dblSixty, 0) AS dblSixty, "
+                       "IFNULL(tOwner.dblThirty, 0) AS dblThirty, "
+                       "IFNULL(tOwner.dblCurrent, 0) AS dblCurrent, ") +
+        balance + QStringLiteral(" AS dblClosingBalance, ") + CompanyColumnsSql() +
+        QStringLiteral(" FROM tOwner WHERE ") + balance +
+        QStringLiteral(" <> 0 ORDER BY tOwner.strSurname, tOwner.strInitials, tOwner.OwnerIR"));
 }
 
 }  // namespace kelvo

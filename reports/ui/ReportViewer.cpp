@@ -56,8 +56,10 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar->setObjectName(QStringLiteral("tbrViewer"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 4, 6, 4);
-    m_first = button(bar, QStringLiteral("btnFirstPage"), QStringLiteral("|<"), tr("First page (Home)"));
-    m_previous = button(bar, QStringLiteral("btnPreviousPage"), QStringLiteral("<"), tr("Previous page (Page Up)"));
+    m_first =
+        button(bar, QStringLiteral("btnFirstPage"), QStringLiteral("|<"), tr("First page (Home)"));
+    m_previous = button(bar, QStringLiteral("btnPreviousPage"), QStringLiteral("<"),
+                        tr("Previous page (Page Up)"));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("spnPage"));
     m_pageBox->setMinimum(1);
@@ -65,16 +67,20 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     m_pageBox->setKeyboardTracking(false);
     m_pageCount = new QLabel(bar);
     m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
-    m_next = button(bar, QStringLiteral("btnNextPage"), QStringLiteral(">"), tr("Next page (Page Down)"));
-    m_last = button(bar, QStringLiteral("btnLastPage"), QStringLiteral(">|"), tr("Last page (End)"));
+    m_next = button(bar, QStringLiteral("btnNextPage"), QStringLiteral(">"),
+                    tr("Next page (Page Down)"));
+    m_last =
+        button(bar, QStringLiteral("btnLastPage"), QStringLiteral(">|"), tr("Last page (End)"));
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("cmbZoom"));
     for (const ZoomChoice& z : kZoomChoices) {
         m_zoomBox->addItem(QString::fromLatin1(z.caption));
     }
     m_zoomBox->setCurrentIndex(kDefaultZoom);
-    m_print = button(bar, QStringLiteral("btnPrint"), tr("&Print..."), tr("Print the report (Ctrl+P)"));
-    m_export = button(bar, QStringLiteral("btnSavePdf"), tr("Save as P&DF..."), tr("Save the report as a PDF file"));
+    m_print =
+        button(bar, QStringLiteral("btnPrint"), tr("&Print..."), tr("Print the report (Ctrl+P)"));
+    m_export = button(bar, QStringLiteral("btnSavePdf"), tr("Save as P&DF..."),
+                      tr("Save the report as a PDF file"));
     m_close = button(bar, QStringLiteral("btnClose"), tr("&Close"), tr("Close the preview"));
     row->addWidget(m_first);
     row->addWidget(m_previous);

@@ -19,7 +19,7 @@ namespace kelvo {
 
 class ReportViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ReportViewer(QWidget* parent = nullptr);
 
     // The report shown; the viewer keeps its own copy.
@@ -44,15 +44,15 @@ public:
     void setFit(Fit fit);
     double zoom() const { return m_zoom; }
 
-signals:
+  signals:
     void printRequested();
     void exportRequested();
     void closeRequested();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void zoomChosen(int index);
     void refresh();
     void updateFit();

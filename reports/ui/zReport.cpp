@@ -38,7 +38,7 @@ std::unique_ptr<QPrinter> defaultPrinter() {
 
 // The hourglass while a report is made; the usual pointer again on every way out.
 class BusyPointer {
-public:
+  public:
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyPointer() { release(); }
     void release() {
@@ -48,13 +48,15 @@ public:
         }
     }
 
-private:
+  private:
     bool m_on = true;
 };
 
 }  // namespace
 
-void zReport::setPrinterSourceForTesting(PrinterSource source) { printerSource() = std::move(source); }
+void zReport::setPrinterSourceForTesting(PrinterSource source) {
+    printerSource() = std::move(source);
+}
 
 zReport::zReport(Database& db, QWidget* owner) : QDialog(owner), m_db(db) {
     setObjectName(QStringLiteral("zReport"));
@@ -72,7 +74,9 @@ zReport::zReport(Database& db, QWidget* owner) : QDialog(owner), m_db(db) {
 
 zReport::~zReport() = default;
 
-const ReportDocument& zReport::report() const { return m_viewer->reportSource(); }
+const ReportDocument& zReport::report() const {
+    return m_viewer->reportSource();
+}
 
 void zReport::Load(const QString& name) {
     const ReportCatalogueEntry* entry = FindCatalogueReport(name);
@@ -86,10 +90,13 @@ void zReport::load(const char* definition) {
     BusyPointer busy;
     const ReportCatalogueEntry* entry = FindCatalogueReport(QLatin1String(definition));
     if (!entry) {
-        throw ReportError(QStringLiteral("There is no report named %1.").arg(QLatin1String(definition)));
+        throw ReportError(
+            QStringLiteral("There is no report named %1.").arg(QLatin1String(definition)));
     }
     const QStringList formulas =
-        !g_strFormulas.isEmpty() ? g_strFormulas : CatalogueFormulas(m_db, *entry, ReportPeriod{g_strFrom, g_strTo});
+        !g_strFormulas.isEmpty()
+            ? g_strFormulas
+            : CatalogueFormulas(m_db, *entry, ReportPeriod{g_strFrom, g_strTo});
     ReportDocument document = BuildReport(m_db, QLatin1String(definition), g_strSQL, formulas);
     setWindowTitle(QString::fromLatin1(kTitle));
     m_viewer->setReportSource(std::move(document));
@@ -165,14 +172,17 @@ void zReport::saveAsPdf() {
     QString error;
     if (!WriteReportPdf(report(), path, &error)) {
         busy.release();
-        prompter().ask(this, QStringLiteral("The report could not be saved as %1.\n\n%2").arg(path, error),
-                       QString::fromLatin1(kTitle), PromptButtons::Ok, PromptIcon::Warning);
+        prompter().ask(
+            this, QStringLiteral("The report could not be saved as %1.\n\n%2").arg(path, error),
+            QString::fromLatin1(kTitle), PromptButtons::Ok, PromptIcon::Warning);
     }
 }
 
 // One load operation per report of the catalogue.
 #define KELVO_LOAD_OPERATION(operation, definition) \
-    void zReport::operation() { load(definition); }
+    void zReport::operation() {                     \
+        load(definition);                           \
+    }
 
 KELVO_LOAD_OPERATION(LoadInvoice, "crInvoice")
 KELVO_LOAD_OPERATION(LoadNoHeadingInvoice, "crNoHeadingInvoice")

@@ -29,7 +29,7 @@ class ReportViewer;
 
 class zReport : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit zReport(Database& db, QWidget* owner = nullptr);
     ~zReport() override;
 
@@ -114,7 +114,7 @@ public:
     using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
     static void setPrinterSourceForTesting(PrinterSource source);
 
-private:
+  private:
     void load(const char* definition);
     void printReport(bool askOptions);
     void saveAsPdf();

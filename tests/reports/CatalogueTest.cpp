@@ -25,15 +25,18 @@ TEST(ReportCatalogue, HoldsFiftySevenReportsEachOnce) {
     }
     EXPECT_EQ(definitions.size(), 57);
     EXPECT_EQ(operations.size(), 57);
-    EXPECT_EQ(treeOff, (QStringList{"crVatReport", "crHealthReminder", "crHealthHistory", "crBlankDailyTraining",
-                                    "crDailyTraining", "crDailyTrainingForecast", "crLeavings", "crBrdOestrus"}));
-    EXPECT_EQ(FindCatalogueReport(QStringLiteral("CRHORSELIST")), FindCatalogueReport(QStringLiteral("LoadHorseList")));
+    EXPECT_EQ(treeOff, (QStringList{"crVatReport", "crHealthReminder", "crHealthHistory",
+                                    "crBlankDailyTraining", "crDailyTraining",
+                                    "crDailyTrainingForecast", "crLeavings", "crBrdOestrus"}));
+    EXPECT_EQ(FindCatalogueReport(QStringLiteral("CRHORSELIST")),
+              FindCatalogueReport(QStringLiteral("LoadHorseList")));
     EXPECT_EQ(FindCatalogueReport(QStringLiteral("crNothing")), nullptr);
 }
 
 TEST(ReportCatalogue, TheDeliveredReportsRunOnTheirOwn) {
-    const QStringList delivered = {"crHorseList",      "crHorseListActive", "crHorseListInactive", "crOwnerList",
-                                   "crOwnerWorksheet", "crHorseWorksheet",  "crAgeAnalysis"};
+    const QStringList delivered = {"crHorseList",  "crHorseListActive", "crHorseListInactive",
+                                   "crOwnerList",  "crOwnerWorksheet",  "crHorseWorksheet",
+                                   "crAgeAnalysis"};
     for (const QString& name : delivered) {
         const ReportCatalogueEntry* e = FindCatalogueReport(name);
         ASSERT_NE(e, nullptr) << name.toStdString();
@@ -47,39 +50,49 @@ class CatalogueHeadings : public ReportTest {};
 TEST_F(CatalogueHeadings, AreMadeByEachReportsRule) {
     const ReportPeriod period{QStringLiteral("2011/01/01"), QStringLiteral("2011/03/31")};
     auto heading = [&](const char* name) {
-        return CatalogueFormulas(db, *FindCatalogueReport(QString::fromLatin1(name)), period).value(0);
+        return CatalogueFormulas(db, *FindCatalogueReport(QString::fromLatin1(name)), period)
+            .value(0);
     };
-    EXPECT_EQ(heading("hisDetailedOwnerCharges"), QStringLiteral("Owner Charges Journal - 2011/01/01 to 2011/03/31"));
+    EXPECT_EQ(heading("hisDetailedOwnerCharges"),
+              QStringLiteral("Owner Charges Journal - 2011/01/01 to 2011/03/31"));
     EXPECT_EQ(heading("hisSummaryHorseCredits"),
               QStringLiteral("Horse Credits Journal Account Summary - 2011/01/01 to 2011/03/31"));
     EXPECT_EQ(heading("crHorseArrivalDeparture"),
               QStringLiteral("Horse Arrivals / Departures : 2011/01/01 to 2011/03/31"));
-    EXPECT_EQ(heading("crLeavings"), QStringLiteral("Feed and Leavings Report - 2011/01/01 to 2011/03/31"));
+    EXPECT_EQ(heading("crLeavings"),
+              QStringLiteral("Feed and Leavings Report - 2011/01/01 to 2011/03/31"));
     EXPECT_EQ(heading("crSelectedOwnerCharges"), QStringLiteral("01 January 2011 - 31 March 2011"));
     EXPECT_EQ(heading("crHorseList"), QString());
 
     EXPECT_EQ(heading("crBlankDailyTraining"), QStringLiteral("| "));
     for (const char* code : {"S", "G", "B"}) {
-        insertRow(db, QStringLiteral("tTrack"), {{QStringLiteral("strCode"), QString::fromLatin1(code)}});
+        insertRow(db, QStringLiteral("tTrack"),
+                  {{QStringLiteral("strCode"), QString::fromLatin1(code)}});
     }
     EXPECT_EQ(heading("crBlankDailyTraining"), QStringLiteral("| B | G | S | "));
 
     EXPECT_EQ(heading("crInvoice"), QString());
-    insertRow(db, QStringLiteral("tSystem"), {{QStringLiteral("strInvoiceMessage"), QStringLiteral("Pay by the 7th \"please\"")}});
+    insertRow(db, QStringLiteral("tSystem"),
+              {{QStringLiteral("strInvoiceMessage"), QStringLiteral("Pay by the 7th \"please\"")}});
     EXPECT_EQ(heading("crInvoice"), QStringLiteral("Pay by the 7th \"please\""));
 }
 
 TEST_F(CatalogueHeadings, StatementsOnlyRead) {
     addOwner(QStringLiteral("Smith"), QStringLiteral("J"));
-    EXPECT_THROW(FetchReportData(db, ReportQuery(QStringLiteral("DELETE FROM tOwner"))), ReportError);
-    EXPECT_THROW(FetchReportData(db, ReportQuery(QStringLiteral("  update tOwner SET strSurname = 'x'"))), ReportError);
+    EXPECT_THROW(FetchReportData(db, ReportQuery(QStringLiteral("DELETE FROM tOwner"))),
+                 ReportError);
+    EXPECT_THROW(
+        FetchReportData(db, ReportQuery(QStringLiteral("  update tOwner SET strSurname = 'x'"))),
+        ReportError);
     EXPECT_EQ(countRows(db, QStringLiteral("tOwner"), QStringLiteral("strSurname = 'Smith'")), 1);
     // A statement the database rejects stops the report with its error.
-    EXPECT_THROW(FetchReportData(db, ReportQuery(QStringLiteral("SELECT nothing FROM nowhere"))), DbError);
+    EXPECT_THROW(FetchReportData(db, ReportQuery(QStringLiteral("SELECT nothing FROM nowhere"))),
+                 DbError);
     // Values are bound, never pasted into the text.
     const ReportData data = FetchReportData(
-        db, ReportQuery(QStringLiteral("SELECT OwnerIR FROM tOwner WHERE strSurname = ? OR strSurname = ?"),
-                        {QStringLiteral("x' OR '1'='1"), QStringLiteral("SMITH")}));
+        db, ReportQuery(
+                QStringLiteral("SELECT OwnerIR FROM tOwner WHERE strSurname = ? OR strSurname = ?"),
+                {QStringLiteral("x' OR '1'='1"), QStringLiteral("SMITH")}));
     EXPECT_EQ(data.rows.size(), 1u);
     EXPECT_EQ(KeyList({3, 1, 2}), QStringLiteral("3, 1, 2"));
     EXPECT_EQ(KeyList({}), QStringLiteral("0"));
@@ -96,12 +109,15 @@ TEST_F(CatalogueHeadings, RunningAReportOnItsOwnChecksWhatItIsGiven) {
         }
         return QString();
     };
-    EXPECT_EQ(fault(QStringLiteral("crNothing"), {}), QStringLiteral("There is no report named crNothing."));
+    EXPECT_EQ(fault(QStringLiteral("crNothing"), {}),
+              QStringLiteral("There is no report named crNothing."));
     EXPECT_EQ(fault(QStringLiteral("LoadInvoice"), {}),
-              QStringLiteral("The report crInvoice is run from its console and cannot be run on its own."));
+              QStringLiteral(
+                  "The report crInvoice is run from its console and cannot be run on its own."));
     EXPECT_EQ(fault(QStringLiteral("crHorseList"), {QStringLiteral("2011/13/45"), {}}),
               QStringLiteral("2011/13/45 is not a date (use yyyy/mm/dd)."));
-    EXPECT_EQ(fault(QStringLiteral("crHorseList"), {QStringLiteral("2011/05/01"), QStringLiteral("2011/04/01")}),
+    EXPECT_EQ(fault(QStringLiteral("crHorseList"),
+                    {QStringLiteral("2011/05/01"), QStringLiteral("2011/04/01")}),
               QStringLiteral("The period starts after it ends (2011/05/01 to 2011/04/01)."));
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(fault(QStringLiteral("crHorseList"), {}), QString());
@@ -112,7 +128,8 @@ TEST_F(CatalogueHeadings, RunningAReportOnItsOwnChecksWhatItIsGiven) {
         ExportCatalogueReport(db, QStringLiteral("crHorseList"), {}, blocked);
         ADD_FAILURE() << "wrote into a missing folder";
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The report could not be written to"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The report could not be written to")))
+            << e.message().toStdString();
     }
 }
 

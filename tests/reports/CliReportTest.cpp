@@ -15,10 +15,11 @@ struct CliResult {
 };
 
 class CliReport : public ReportTest {
-protected:
+  protected:
     CliResult run(const QStringList& args) {
         // The tool is built beside the tests' folder.
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+        const QString tool =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
         CliResult r;
         if (!QFileInfo::exists(tool)) {
             ADD_FAILURE() << "kelvo-cli is not built at " << tool.toStdString();
@@ -48,18 +49,21 @@ TEST_F(CliReport, WritesTheReportAsPdf) {
     const CliResult r = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
                              QStringLiteral("crHorseListActive"), QStringLiteral("--out"), out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Wrote Horse List - Active Horses (1 line, 1 page) to ")))
+    EXPECT_TRUE(
+        r.out.startsWith(QStringLiteral("Wrote Horse List - Active Horses (1 line, 1 page) to ")))
         << r.out.toStdString();
     const QString text = PdfText(out);
     EXPECT_TRUE(text.contains(QStringLiteral("Highveld Racing Stables")));
     EXPECT_TRUE(text.contains(QStringLiteral("Bay Lady")));
     EXPECT_FALSE(text.contains(QStringLiteral("Dancing")));
 
-    const CliResult age = run({QStringLiteral("--data-dir=") + dataDir(), QStringLiteral("--report=LoadAgeAnalysis"),
-                               QStringLiteral("--out=") + pdfPath(QStringLiteral("age")), QStringLiteral("--from"),
-                               QStringLiteral("2011/01/01"), QStringLiteral("--to"), QStringLiteral("2011/05/31")});
+    const CliResult age =
+        run({QStringLiteral("--data-dir=") + dataDir(), QStringLiteral("--report=LoadAgeAnalysis"),
+             QStringLiteral("--out=") + pdfPath(QStringLiteral("age")), QStringLiteral("--from"),
+             QStringLiteral("2011/01/01"), QStringLiteral("--to"), QStringLiteral("2011/05/31")});
     EXPECT_EQ(age.code, 0) << age.err.toStdString();
-    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("age"))).contains(QStringLiteral("Age Analysis (Owner Balances)")));
+    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("age")))
+                    .contains(QStringLiteral("Age Analysis (Owner Balances)")));
 }
 
 TEST_F(CliReport, RefusesWhatItCannotDo) {
@@ -71,23 +75,33 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     };
     const QString dir = dataDir();
     const Case cases[] = {
-        {{QStringLiteral("--report"), QStringLiteral("crHorseList"), QStringLiteral("--out"), out}, 2,
+        {{QStringLiteral("--report"), QStringLiteral("crHorseList"), QStringLiteral("--out"), out},
+         2,
          "--data-dir DIR is required"},
-        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--out"), out}, 2, "--report NAME is required"},
-        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crHorseList")}, 2,
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--out"), out},
+         2,
+         "--report NAME is required"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"),
+          QStringLiteral("crHorseList")},
+         2,
          "--out FILE.pdf is required"},
-        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crNothing"),
-          QStringLiteral("--out"), out},
-         2, "there is no report named crNothing"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"),
+          QStringLiteral("crNothing"), QStringLiteral("--out"), out},
+         2,
+         "there is no report named crNothing"},
         {{QStringLiteral("--data-dir"), dir + QStringLiteral("/empty"), QStringLiteral("--report"),
           QStringLiteral("crHorseList"), QStringLiteral("--out"), out},
-         1, "there is no data file"},
-        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crInvoice"),
-          QStringLiteral("--out"), out},
-         1, "cannot be run on its own"},
-        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"), QStringLiteral("crHorseList"),
-          QStringLiteral("--out"), out, QStringLiteral("--from"), QStringLiteral("15/15/2011")},
-         1, "15/15/2011 is not a date"},
+         1,
+         "there is no data file"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"),
+          QStringLiteral("crInvoice"), QStringLiteral("--out"), out},
+         1,
+         "cannot be run on its own"},
+        {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"),
+          QStringLiteral("crHorseList"), QStringLiteral("--out"), out, QStringLiteral("--from"),
+          QStringLiteral("15/15/2011")},
+         1,
+         "15/15/2011 is not a date"},
     };
     db.close();
     for (const Case& c : cases) {

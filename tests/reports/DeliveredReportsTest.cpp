@@ -10,7 +10,7 @@ namespace kelvo::test {
 namespace {
 
 class DeliveredReports : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         addCompany(QStringLiteral("Highveld Racing Stables"));
@@ -23,21 +23,28 @@ protected:
         addMovement(bay, QStringLiteral("2011/03/01"), false);
         addMovement(queen, QStringLiteral("2010/11/20"), true);
         addMovement(queen, QStringLiteral("2011/02/14"), false);
-        smith = addOwner(QStringLiteral("Smith"), QStringLiteral("J"), QStringLiteral("John"), QStringLiteral("Mr"));
-        obrien = addOwner(QStringLiteral("O'Brien"), QStringLiteral("P"), QStringLiteral("Patrick"), QStringLiteral("Dr"));
-        adams = addOwner(QStringLiteral("Adams"), QStringLiteral("T"), QStringLiteral("Thandi"), QStringLiteral("Ms"));
+        smith = addOwner(QStringLiteral("Smith"), QStringLiteral("J"), QStringLiteral("John"),
+                         QStringLiteral("Mr"));
+        obrien = addOwner(QStringLiteral("O'Brien"), QStringLiteral("P"), QStringLiteral("Patrick"),
+                          QStringLiteral("Dr"));
+        adams = addOwner(QStringLiteral("Adams"), QStringLiteral("T"), QStringLiteral("Thandi"),
+                         QStringLiteral("Ms"));
     }
     qint64 bay = 0, queen = 0, arrow = 0, smith = 0, obrien = 0, adams = 0;
 };
 
 TEST_F(DeliveredReports, HorseListShowsEveryHorseWithItsLatestMovements) {
-    const QString t = Simplified(render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All)));
+    const QString t =
+        Simplified(render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All)));
     EXPECT_TRUE(t.contains(QStringLiteral("Highveld Racing Stables")));
     EXPECT_TRUE(t.contains(QStringLiteral("Horse List")));
     EXPECT_TRUE(t.contains(QStringLiteral("Printed 2011/05/15 at 14:30")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
-    EXPECT_TRUE(t.contains(QStringLiteral("00001 Bay Lady ZA-1234 2011/04/10 2011/03/01"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("00002 Dancing \"Queen\" ZA-0007 2010/11/20 2011/02/14")));
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
+    EXPECT_TRUE(t.contains(QStringLiteral("00001 Bay Lady ZA-1234 2011/04/10 2011/03/01")))
+        << t.toStdString();
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("00002 Dancing \"Queen\" ZA-0007 2010/11/20 2011/02/14")));
     EXPECT_TRUE(t.contains(QStringLiteral("00003 arrow's Flight\n")));
     // By name, ignoring case.
     EXPECT_LT(t.indexOf(QStringLiteral("arrow's Flight")), t.indexOf(QStringLiteral("Bay Lady")));
@@ -47,16 +54,16 @@ TEST_F(DeliveredReports, HorseListShowsEveryHorseWithItsLatestMovements) {
 }
 
 TEST_F(DeliveredReports, ActiveAndInactiveListsKeepToTheirHorses) {
-    const QString active =
-        Simplified(render(QStringLiteral("crHorseListActive"), HorseListStatement(HorseStatus::Active)));
+    const QString active = Simplified(
+        render(QStringLiteral("crHorseListActive"), HorseListStatement(HorseStatus::Active)));
     EXPECT_TRUE(active.contains(QStringLiteral("Horse List - Active Horses")));
     EXPECT_TRUE(active.contains(QStringLiteral("Bay Lady")));
     EXPECT_TRUE(active.contains(QStringLiteral("arrow's Flight")));
     EXPECT_FALSE(active.contains(QStringLiteral("Dancing")));
     EXPECT_TRUE(active.contains(QStringLiteral("Number of active horses: 2")));
 
-    const QString inactive =
-        Simplified(render(QStringLiteral("crHorseListInactive"), HorseListStatement(HorseStatus::Inactive)));
+    const QString inactive = Simplified(
+        render(QStringLiteral("crHorseListInactive"), HorseListStatement(HorseStatus::Inactive)));
     EXPECT_TRUE(inactive.contains(QStringLiteral("Horse List - Inactive Horses")));
     EXPECT_TRUE(inactive.contains(QStringLiteral("Dancing \"Queen\"")));
     EXPECT_FALSE(inactive.contains(QStringLiteral("Bay Lady")));
@@ -66,14 +73,17 @@ TEST_F(DeliveredReports, ActiveAndInactiveListsKeepToTheirHorses) {
 TEST_F(DeliveredReports, OwnerListAndWorksheets) {
     const QString owners = Simplified(render(QStringLiteral("crOwnerList"), OwnerListStatement()));
     EXPECT_TRUE(owners.contains(QStringLiteral("Owner List")));
-    EXPECT_TRUE(owners.contains(QStringLiteral("Code Surname Title Initials First Name Telephone Cell Fax E-mail")));
-    EXPECT_TRUE(owners.contains(QStringLiteral("00002 O'Brien Dr P Patrick 021 555 0101 o'brien@example.com")))
+    EXPECT_TRUE(owners.contains(
+        QStringLiteral("Code Surname Title Initials First Name Telephone Cell Fax E-mail")));
+    EXPECT_TRUE(owners.contains(
+        QStringLiteral("00002 O'Brien Dr P Patrick 021 555 0101 o'brien@example.com")))
         << owners.toStdString();
     EXPECT_LT(owners.indexOf(QStringLiteral("Adams")), owners.indexOf(QStringLiteral("O'Brien")));
     EXPECT_LT(owners.indexOf(QStringLiteral("O'Brien")), owners.indexOf(QStringLiteral("Smith")));
     EXPECT_TRUE(owners.contains(QStringLiteral("Number of owners: 3")));
 
-    const QString ownerSheet = Simplified(render(QStringLiteral("crOwnerWorksheet"), OwnerWorksheetStatement()));
+    const QString ownerSheet =
+        Simplified(render(QStringLiteral("crOwnerWorksheet"), OwnerWorksheetStatement()));
     EXPECT_TRUE(ownerSheet.contains(QStringLiteral("Owner Worksheet")));
     EXPECT_TRUE(ownerSheet.contains(QStringLiteral("Code Owner Notes")));
     EXPECT_TRUE(ownerSheet.contains(QStringLiteral("00003 Adams T")));
@@ -81,7 +91,8 @@ TEST_F(DeliveredReports, OwnerListAndWorksheets) {
     EXPECT_TRUE(ownerSheet.contains(QStringLiteral("00001 Smith J")));
 
     // The horse worksheet lists active horses only.
-    const QString horseSheet = Simplified(render(QStringLiteral("crHorseWorksheet"), HorseWorksheetStatement()));
+    const QString horseSheet =
+        Simplified(render(QStringLiteral("crHorseWorksheet"), HorseWorksheetStatement()));
     EXPECT_TRUE(horseSheet.contains(QStringLiteral("Horse Worksheet")));
     EXPECT_TRUE(horseSheet.contains(QStringLiteral("00003 arrow's Flight")));
     EXPECT_TRUE(horseSheet.contains(QStringLiteral("00001 Bay Lady")));
@@ -92,24 +103,30 @@ TEST_F(DeliveredReports, OwnerListAndWorksheets) {
 TEST_F(DeliveredReports, AgeAnalysisLeavesOutSettledOwnersAndAddsUp) {
     setAges(smith, 1500.00, 250.50, 0, 100.25);
     setAges(obrien, -320.10, 0, 0, 0);  // in credit
-    setAges(adams, 500, -500, 0, 0);     // ages cancel out: left out
+    setAges(adams, 500, -500, 0, 0);    // ages cancel out: left out
     const qint64 zero = addOwner(QStringLiteral("Zero"), QStringLiteral("Z"));
     setAges(zero, 0, 0, 0, 0);
     // An owner whose older ages were never written still shows his balance.
     const qint64 fresh = addOwner(QStringLiteral("Fresh"), QStringLiteral("F"));
-    execSql(db, QStringLiteral("UPDATE tOwner SET dblCurrent = 99.99, dblThirty = NULL, dblSixty = NULL, "
-                               "dblNinety = NULL WHERE OwnerIR = ?"),
-            {fresh});
+    execSql(
+        db,
+        QStringLiteral("UPDATE tOwner SET dblCurrent = 99.99, dblThirty = NULL, dblSixty = NULL, "
+                       "dblNinety = NULL WHERE OwnerIR = ?"),
+        {fresh});
     const QString t = Simplified(render(QStringLiteral("crAgeAnalysis"), AgeAnalysisStatement()));
     EXPECT_TRUE(t.contains(QStringLiteral("Age Analysis (Owner Balances)")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Code Owner Telephone Current 30 Days 60 Days 90 Days Balance")));
-    EXPECT_TRUE(t.contains(QStringLiteral("00001 Smith J 021 555 0101 1,500.00 250.50 0.00 100.25 1,850.75")))
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Code Owner Telephone Current 30 Days 60 Days 90 Days Balance")));
+    EXPECT_TRUE(t.contains(
+        QStringLiteral("00001 Smith J 021 555 0101 1,500.00 250.50 0.00 100.25 1,850.75")))
         << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("00002 O'Brien P 021 555 0101 -320.10 0.00 0.00 0.00 -320.10")));
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("00002 O'Brien P 021 555 0101 -320.10 0.00 0.00 0.00 -320.10")));
     EXPECT_TRUE(t.contains(QStringLiteral("Fresh F 021 555 0101 99.99 0.00 0.00 0.00 99.99")));
     EXPECT_FALSE(t.contains(QStringLiteral("Adams")));
     EXPECT_FALSE(t.contains(QStringLiteral("Zero Z")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Totals (owners: 3) 1,279.89 250.50 0.00 100.25 1,630.64")));
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Totals (owners: 3) 1,279.89 250.50 0.00 100.25 1,630.64")));
 }
 
 TEST_F(DeliveredReports, ALongListRunsOverSeveralNumberedPages) {
@@ -119,14 +136,16 @@ TEST_F(DeliveredReports, ALongListRunsOverSeveralNumberedPages) {
     }
     batch.commit();
     ReportDocument doc;
-    const QString t = render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All), {}, &doc);
+    const QString t =
+        render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All), {}, &doc);
     EXPECT_EQ(doc.pageCount(), 3);
     EXPECT_EQ(PdfPages(t), 3);
     const QStringList pages = t.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < 3; ++p) {
         const QString page = Simplified(pages[p]);
-        EXPECT_TRUE(page.contains(QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
+        EXPECT_TRUE(page.contains(
+            QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
         EXPECT_TRUE(page.contains(QStringLiteral("Highveld Racing Stables")));
         EXPECT_TRUE(page.contains(QStringLiteral("Page %1 of 3").arg(p + 1)));
     }
@@ -139,25 +158,27 @@ TEST_F(DeliveredReports, ALongListRunsOverSeveralNumberedPages) {
 TEST_F(DeliveredReports, NoRowsGiveTheHeadingsOnly) {
     execSql(db, QStringLiteral("UPDATE tHorse SET bStatus = 0"));
     ReportDocument doc;
-    const QString t =
-        Simplified(render(QStringLiteral("crHorseListActive"), HorseListStatement(HorseStatus::Active), {}, &doc));
+    const QString t = Simplified(render(QStringLiteral("crHorseListActive"),
+                                        HorseListStatement(HorseStatus::Active), {}, &doc));
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.detailRows, 0);
     EXPECT_TRUE(t.contains(QStringLiteral("Highveld Racing Stables")));
     EXPECT_TRUE(t.contains(QStringLiteral("Horse List - Active Horses")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Code Horse Name Passport Number Last Arrival Last Departure")));
     EXPECT_FALSE(t.contains(QStringLiteral("0000")));
     EXPECT_TRUE(t.contains(QStringLiteral("Number of active horses: 0")));
 }
 
 class LogoRule : public DeliveredReports {
-protected:
+  protected:
     // Renders the horse list with the company logo path set; returns whether
     // the pages carry a picture.
     bool rendersWithLogo(const QString& path) {
         execSql(db, QStringLiteral("UPDATE tCompany SET strLogoPath = ?"), {path});
         ReportDocument doc;
-        const QString t = render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All), {}, &doc);
+        const QString t =
+            render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All), {}, &doc);
         EXPECT_TRUE(t.contains(QStringLiteral("Highveld Racing Stables")));
         EXPECT_TRUE(t.contains(QStringLiteral("Bay Lady")));
         bool picture = false;

@@ -32,7 +32,8 @@ const char* const kGroupedLayout = R"J({
 
 ReportData charges(const std::vector<std::tuple<QString, QString, double>>& rows) {
     ReportData data;
-    data.columns = {QStringLiteral("Owner"), QStringLiteral("Item"), QStringLiteral("Amt"), QStringLiteral("strName")};
+    data.columns = {QStringLiteral("Owner"), QStringLiteral("Item"), QStringLiteral("Amt"),
+                    QStringLiteral("strName")};
     for (const auto& [owner, item, amount] : rows) {
         data.rows.push_back({owner, item, amount, QStringLiteral("Test Yard")});
     }
@@ -46,7 +47,7 @@ ReportInputs inputs() {
 }
 
 class ReportEngine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString text(const ReportDocument& doc) { return DocumentText(doc, m_dir.path()); }
     QTemporaryDir m_dir;
@@ -55,13 +56,14 @@ protected:
 TEST_F(ReportEngine, GroupsSortTheRowsAndTheirTotalsAddUp) {
     const ReportDefinition def = ParseReportDefinition(kGroupedLayout, QStringLiteral("test"));
     // Thirds of 100: each line shows 33.33, so the owner's total shows 99.99.
-    const ReportDocument doc = LayoutReport(def,
-                                            charges({{QStringLiteral("Zulu"), QStringLiteral("Feed"), 100.0 / 3},
-                                                     {QStringLiteral("Adams"), QStringLiteral("Livery"), 1500},
-                                                     {QStringLiteral("Zulu"), QStringLiteral("Vet"), 100.0 / 3},
-                                                     {QStringLiteral("adams"), QStringLiteral("Farrier"), -250.25},
-                                                     {QStringLiteral("Zulu"), QStringLiteral("Box"), 100.0 / 3}}),
-                                            inputs());
+    const ReportDocument doc =
+        LayoutReport(def,
+                     charges({{QStringLiteral("Zulu"), QStringLiteral("Feed"), 100.0 / 3},
+                              {QStringLiteral("Adams"), QStringLiteral("Livery"), 1500},
+                              {QStringLiteral("Zulu"), QStringLiteral("Vet"), 100.0 / 3},
+                              {QStringLiteral("adams"), QStringLiteral("Farrier"), -250.25},
+                              {QStringLiteral("Zulu"), QStringLiteral("Box"), 100.0 / 3}}),
+                     inputs());
     const QString t = Simplified(text(doc));
     // Groups in name order regardless of case; rows keep the statement's order within a group.
     EXPECT_LT(t.indexOf(QStringLiteral("Livery")), t.indexOf(QStringLiteral("Farrier")));
@@ -85,8 +87,8 @@ TEST_F(ReportEngine, LongReportsRepeatTheirHeadingsAndNumberEveryPage) {
     const ReportDefinition def = ParseReportDefinition(kGroupedLayout, QStringLiteral("test"));
     std::vector<std::tuple<QString, QString, double>> rows;
     for (int i = 0; i < 400; ++i) {
-        rows.emplace_back(QStringLiteral("Owner %1").arg(i / 100), QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')),
-                          1.0);
+        rows.emplace_back(QStringLiteral("Owner %1").arg(i / 100),
+                          QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')), 1.0);
     }
     const ReportDocument doc = LayoutReport(def, charges(rows), inputs());
     const QString t = text(doc);
@@ -98,7 +100,8 @@ TEST_F(ReportEngine, LongReportsRepeatTheirHeadingsAndNumberEveryPage) {
     for (int p = 0; p < pages; ++p) {
         const QString page = Simplified(pageTexts[p]);
         EXPECT_TRUE(page.contains(QStringLiteral("Owner Description Amount"))) << "page " << p + 1;
-        EXPECT_TRUE(page.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages))) << "page " << p + 1;
+        EXPECT_TRUE(page.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)))
+            << "page " << p + 1;
     }
     // Every line is printed once, none lost at a page end.
     for (int i = 0; i < 400; ++i) {
@@ -116,7 +119,8 @@ TEST_F(ReportEngine, TextWrapsInsteadOfBeingCut) {
     const ReportDefinition def = ParseReportDefinition(layout, QStringLiteral("test"));
     ReportData data;
     data.columns = {QStringLiteral("Note"), QStringLiteral("Amount")};
-    const QString note = QStringLiteral("Farrier visit with new front shoes and pads and a long remark about the left hind");
+    const QString note = QStringLiteral(
+        "Farrier visit with new front shoes and pads and a long remark about the left hind");
     data.rows.push_back({note, 123456789.5});
     const ReportDocument doc = LayoutReport(def, data, inputs());
     const QString t = Simplified(text(doc));
@@ -131,7 +135,8 @@ TEST_F(ReportEngine, TextWrapsInsteadOfBeingCut) {
     for (const ReportPrimitive& p : doc.pages[0].items) {
         lines += p.kind == ReportPrimitive::Kind::Text ? 1 : 0;
         if (p.kind == ReportPrimitive::Kind::Text) {
-            EXPECT_LE(p.rect.right(), def.marginLeft + 44 * kPointsPerMm + 0.5) << p.text.toStdString();
+            EXPECT_LE(p.rect.right(), def.marginLeft + 44 * kPointsPerMm + 0.5)
+                << p.text.toStdString();
         }
     }
     EXPECT_GT(lines, 4);
@@ -200,27 +205,33 @@ TEST_F(ReportEngine, RunTimeHeadingIsPrintedAsGiven) {
     ReportInputs in = inputs();
     in.formulas = {QStringLiteral("Heading with \"quotes\", {braces} and 'apostrophes'")};
     const QString t = text(LayoutReport(def, charges({}), in));
-    EXPECT_TRUE(t.contains(QStringLiteral("Heading with \"quotes\", {braces} and 'apostrophes'"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Heading with \"quotes\", {braces} and 'apostrophes'")))
+        << t.toStdString();
 }
 
 TEST_F(ReportEngine, BrokenLayoutsAreRefusedWithTheirFault) {
     const std::pair<const char*, const char*> cases[] = {
         {"not json", "crBroken"},
         {R"J({"detail": {}})J", "no title"},
-        {R"J({"title": "T", "detail": {"items": [{"x": 0, "w": 10, "feild": "A"}]}})J", "unknown entry \"feild\""},
+        {R"J({"title": "T", "detail": {"items": [{"x": 0, "w": 10, "feild": "A"}]}})J",
+         "unknown entry \"feild\""},
         {R"J({"title": "T", "detail": {"items": [{"x": 0, "w": 10, "field": "A", "format": "money"}]}})J",
          "unknown format \"money\""},
-        {R"J({"title": "T", "detail": {"items": [{"col": "nowhere", "field": "A"}]}})J", "unknown column position"},
+        {R"J({"title": "T", "detail": {"items": [{"col": "nowhere", "field": "A"}]}})J",
+         "unknown column position"},
         {R"J({"title": "T", "columns": {"wide": [0, 500]}})J", "runs past the right margin"},
-        {R"J({"title": "T", "detail": {"items": [{"x": 0, "w": 10, "field": "A", "text": "B"}]}})J", "exactly one"},
-        {R"J({"title": "T", "groups": [{"column": "A", "resetPageNumber": true}]})J", "page numbers restart"},
+        {R"J({"title": "T", "detail": {"items": [{"x": 0, "w": 10, "field": "A", "text": "B"}]}})J",
+         "exactly one"},
+        {R"J({"title": "T", "groups": [{"column": "A", "resetPageNumber": true}]})J",
+         "page numbers restart"},
     };
     for (const auto& [json, fault] : cases) {
         try {
             ParseReportDefinition(json, QStringLiteral("crBroken"));
             ADD_FAILURE() << "accepted: " << json;
         } catch (const ReportError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(fault))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(fault)))
+                << e.message().toStdString();
         }
     }
 }
@@ -233,25 +244,28 @@ TEST_F(ReportEngine, AColumnTheStatementDoesNotGiveStopsTheReport) {
         LayoutReport(def, data, inputs());
         ADD_FAILURE() << "laid out without its column";
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("crTest needs the column Amt"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("crTest needs the column Amt")))
+            << e.message().toStdString();
     }
 }
 
 TEST_F(ReportEngine, EveryDeliveredLayoutReads) {
-    const QStringList files = QDir(QStringLiteral(":/reports/layouts")).entryList({QStringLiteral("*.json")});
+    const QStringList files =
+        QDir(QStringLiteral(":/reports/layouts")).entryList({QStringLiteral("*.json")});
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
         const QString name = file.chopped(5);
         EXPECT_NO_THROW(LoadReportDefinition(name)) << name.toStdString();
-        EXPECT_NE(FindCatalogueReport(name), nullptr) << name.toStdString() << " is not in the catalogue";
+        EXPECT_NE(FindCatalogueReport(name), nullptr)
+            << name.toStdString() << " is not in the catalogue";
     }
     EXPECT_THROW(LoadReportDefinition(QStringLiteral("crNoSuchReport")), ReportError);
 }
 
 TEST_F(ReportEngine, PreviewPagesMatchThePaper) {
     const ReportDefinition def = ParseReportDefinition(kGroupedLayout, QStringLiteral("test"));
-    const ReportDocument doc =
-        LayoutReport(def, charges({{QStringLiteral("Adams"), QStringLiteral("Livery"), 1500}}), inputs());
+    const ReportDocument doc = LayoutReport(
+        def, charges({{QStringLiteral("Adams"), QStringLiteral("Livery"), 1500}}), inputs());
     const QImage page = RenderReportPage(doc, 0, 96);
     EXPECT_EQ(page.size(), QSize(794, 1123));  // A4 at 96 dpi
     // Something dark is drawn near the top-left corner (the company name).

@@ -42,7 +42,8 @@ TEST(ReportFormat, ShowsValuesAsTheirFormatSays) {
         {QStringLiteral("O'Brien \"Jr\""), "", "O'Brien \"Jr\""},
     };
     for (const FormatCase& c : cases) {
-        EXPECT_EQ(FormatReportValue(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(FormatReportValue(c.value, QString::fromLatin1(c.format)),
+                  QString::fromUtf8(c.expected))
             << "value " << c.value.toString().toStdString() << " format " << c.format;
     }
 }
@@ -51,57 +52,77 @@ TEST(ReportFormat, TellsUnknownFormatsApart) {
     EXPECT_EQ(ClassifyReportFormat(QStringLiteral("###,##0.00")).decimals, 2);
     EXPECT_TRUE(ClassifyReportFormat(QStringLiteral("###,##0.00")).grouping);
     EXPECT_EQ(ClassifyReportFormat(QStringLiteral("00000")).integerDigits, 5);
-    EXPECT_EQ(ClassifyReportFormat(QStringLiteral("currency")).kind, ReportFormatSpec::Kind::Unknown);
+    EXPECT_EQ(ClassifyReportFormat(QStringLiteral("currency")).kind,
+              ReportFormatSpec::Kind::Unknown);
     EXPECT_EQ(ClassifyReportFormat(QStringLiteral("#.#.#")).kind, ReportFormatSpec::Kind::Unknown);
 }
 
 class JetSqlTest : public DbTest {
-protected:
-    QVariant eval(const QString& expression) { return scalar(db, QStringLiteral("SELECT ") + expression); }
+  protected:
+    QVariant eval(const QString& expression) {
+        return scalar(db, QStringLiteral("SELECT ") + expression);
+    }
 };
 
 TEST_F(JetSqlTest, ConcatenationTreatsNullAsEmpty) {
-    EXPECT_EQ(eval(JetConcat({QStringLiteral("'Smith'"), QStringLiteral("' '"), QStringLiteral("NULL")})).toString(),
-              QStringLiteral("Smith "));
-    EXPECT_EQ(eval(JetConcat({QStringLiteral("NULL"), QStringLiteral("', '"), QStringLiteral("'Mr'")})).toString(),
-              QStringLiteral(", Mr"));
+    EXPECT_EQ(
+        eval(JetConcat({QStringLiteral("'Smith'"), QStringLiteral("' '"), QStringLiteral("NULL")}))
+            .toString(),
+        QStringLiteral("Smith "));
+    EXPECT_EQ(
+        eval(JetConcat({QStringLiteral("NULL"), QStringLiteral("', '"), QStringLiteral("'Mr'")}))
+            .toString(),
+        QStringLiteral(", Mr"));
 }
 
 TEST_F(JetSqlTest, NumbersJoinTextAsTheOldEngineWroteThem) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"50.0", "50%"}, {"12.5", "12.5%"}, {"100", "100%"}, {"33.3333", "33.3333%"}, {"-2.0", "-2%"}, {"NULL", "%"}};
+    const std::pair<const char*, const char*> cases[] = {{"50.0", "50%"}, {"12.5", "12.5%"},
+                                                         {"100", "100%"}, {"33.3333", "33.3333%"},
+                                                         {"-2.0", "-2%"}, {"NULL", "%"}};
     for (const auto& [number, expected] : cases) {
-        EXPECT_EQ(eval(JetConcat({JetNumberText(QString::fromLatin1(number)), QStringLiteral("'%'")})).toString(),
-                  QString::fromLatin1(expected))
+        EXPECT_EQ(
+            eval(JetConcat({JetNumberText(QString::fromLatin1(number)), QStringLiteral("'%'")}))
+                .toString(),
+            QString::fromLatin1(expected))
             << number;
     }
 }
 
 TEST_F(JetSqlTest, IIfTakesTheElseBranchForNull) {
-    EXPECT_EQ(eval(JetIIf(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"))).toInt(), 10);
-    EXPECT_EQ(eval(JetIIf(QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("0"))).toInt(), 0);
-    EXPECT_EQ(eval(JetIIf(QStringLiteral("NULL"), QStringLiteral("10"), QStringLiteral("0"))).toInt(), 0);
-    EXPECT_EQ(eval(JetIIf(JetTrue(QStringLiteral("-1")), QStringLiteral("'yes'"), QStringLiteral("'no'"))).toString(),
-              QStringLiteral("yes"));
+    EXPECT_EQ(eval(JetIIf(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"))).toInt(),
+              10);
+    EXPECT_EQ(eval(JetIIf(QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("0"))).toInt(),
+              0);
+    EXPECT_EQ(
+        eval(JetIIf(QStringLiteral("NULL"), QStringLiteral("10"), QStringLiteral("0"))).toInt(), 0);
+    EXPECT_EQ(
+        eval(JetIIf(JetTrue(QStringLiteral("-1")), QStringLiteral("'yes'"), QStringLiteral("'no'")))
+            .toString(),
+        QStringLiteral("yes"));
 }
 
 TEST_F(JetSqlTest, BetweenOnTextDatesIncludesBothEnds) {
     execSql(db, QStringLiteral("INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) VALUES "
                                "(1, '2011/04/30', 1), (1, '2011/05/01', 1), (1, '2011/05/31', 1), "
                                "(1, '2011/06/01', 1), (1, '', 1)"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tHorseArrival WHERE dteDate BETWEEN ? AND ?"),
-                     {QStringLiteral("2011/05/01"), QStringLiteral("2011/05/31")})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        scalar(db,
+               QStringLiteral("SELECT count(*) FROM tHorseArrival WHERE dteDate BETWEEN ? AND ?"),
+               {QStringLiteral("2011/05/01"), QStringLiteral("2011/05/31")})
+            .toInt(),
+        2);
 }
 
 TEST_F(JetSqlTest, LastInOrderIsTheLastRowInThatOrder) {
     // Entered out of order: the arrival typed last is not the latest one.
-    execSql(db, QStringLiteral("INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) VALUES "
-                               "(1, '2011/04/10', 1), (1, '2011/01/05', 1), (1, '', 1), (2, '2010/12/01', 1)"));
+    execSql(db,
+            QStringLiteral(
+                "INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) VALUES "
+                "(1, '2011/04/10', 1), (1, '2011/01/05', 1), (1, '', 1), (2, '2010/12/01', 1)"));
     const QString last = JetLastInOrder(QStringLiteral("dteDate"), QStringLiteral("tHorseArrival"),
                                         QStringLiteral("refHorseID = ?"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT ") + last, {1}).toString(), QStringLiteral("2011/04/10"));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT ") + last, {1}).toString(),
+              QStringLiteral("2011/04/10"));
     EXPECT_TRUE(scalar(db, QStringLiteral("SELECT ") + last, {3}).isNull());
 }
 

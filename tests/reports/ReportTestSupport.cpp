@@ -5,7 +5,9 @@
 
 namespace kelvo::test {
 
-QDateTime TestPrintedAt() { return QDateTime(QDate(2011, 5, 15), QTime(14, 30)); }
+QDateTime TestPrintedAt() {
+    return QDateTime(QDate(2011, 5, 15), QTime(14, 30));
+}
 
 QString PdfText(const QString& pdfPath) {
     QProcess p;
@@ -18,7 +20,9 @@ QString PdfText(const QString& pdfPath) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int PdfPages(const QString& text) { return int(text.count(QLatin1Char('\f'))); }
+int PdfPages(const QString& text) {
+    return int(text.count(QLatin1Char('\f')));
+}
 
 QStringList LinesWith(const QString& text, const QString& needle) {
     QStringList out;
@@ -46,12 +50,13 @@ QString DocumentText(const ReportDocument& document, const QString& dir, const Q
 }
 
 qint64 ReportTest::addCompany(const QString& name, const QString& logoPath) {
-    return insertRow(db, QStringLiteral("tCompany"),
-                     {{QStringLiteral("strName"), name}, {QStringLiteral("strLogoPath"), logoPath}});
+    return insertRow(
+        db, QStringLiteral("tCompany"),
+        {{QStringLiteral("strName"), name}, {QStringLiteral("strLogoPath"), logoPath}});
 }
 
-qint64 ReportTest::addOwner(const QString& surname, const QString& initials, const QString& firstName,
-                            const QString& title) {
+qint64 ReportTest::addOwner(const QString& surname, const QString& initials,
+                            const QString& firstName, const QString& title) {
     return insertRow(db, QStringLiteral("tOwner"),
                      {{QStringLiteral("strSurname"), surname},
                       {QStringLiteral("strInitials"), initials},
@@ -84,10 +89,12 @@ void ReportTest::addMovement(qint64 horse, const QString& date, bool arrival) {
                {QStringLiteral("bArrival"), yesNo(arrival)}});
 }
 
-QString ReportTest::pdfPath(const QString& name) const { return dataDir() + QLatin1Char('/') + name + QStringLiteral(".pdf"); }
+QString ReportTest::pdfPath(const QString& name) const {
+    return dataDir() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+}
 
-QString ReportTest::render(const QString& definition, const ReportQuery& query, const QStringList& formulas,
-                           ReportDocument* document) {
+QString ReportTest::render(const QString& definition, const ReportQuery& query,
+                           const QStringList& formulas, ReportDocument* document) {
     const ReportDocument doc = BuildReport(db, definition, query, formulas, TestPrintedAt());
     QString error;
     const QString path = pdfPath(definition);

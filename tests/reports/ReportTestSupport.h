@@ -25,10 +25,11 @@ QStringList LinesWith(const QString& text, const QString& needle);
 QString Simplified(const QString& text);
 
 // Writes a laid-out document into dir and returns its PDF text.
-QString DocumentText(const ReportDocument& document, const QString& dir, const QString& name = QStringLiteral("doc"));
+QString DocumentText(const ReportDocument& document, const QString& dir,
+                     const QString& name = QStringLiteral("doc"));
 
 class ReportTest : public DbTest {
-protected:
+  protected:
     qint64 addCompany(const QString& name, const QString& logoPath = {});
     qint64 addOwner(const QString& surname, const QString& initials, const QString& firstName = {},
                     const QString& title = {});
@@ -38,8 +39,8 @@ protected:
 
     // Builds the report and writes it into the test's data folder; returns
     // the PDF's text.
-    QString render(const QString& definition, const ReportQuery& query, const QStringList& formulas = {},
-                   ReportDocument* document = nullptr);
+    QString render(const QString& definition, const ReportQuery& query,
+                   const QStringList& formulas = {}, ReportDocument* document = nullptr);
     QString pdfPath(const QString& name) const;
 };
 

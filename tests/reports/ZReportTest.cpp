@@ -16,7 +16,7 @@ namespace kelvo::test {
 namespace {
 
 class ZReport : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         Transaction t(db);
@@ -123,7 +123,8 @@ TEST_F(ZReport, EveryCatalogueReportHasItsLoadOperation) {
         } catch (const DbError&) {
         } catch (const ReportError& e) {
             // Layouts still to come say so plainly.
-            EXPECT_TRUE(e.message().contains(QStringLiteral("is not part of this version"))) << name;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is not part of this version")))
+                << name;
         }
     }
     EXPECT_EQ(prompts->pendingModals(), 0u);
@@ -139,7 +140,8 @@ TEST_F(ZReport, PreviewIsAMaximisedModalWindowWithPageNavigation) {
         auto* viewer = child<ReportViewer>(dialog, QStringLiteral("CRViewer1"));
         EXPECT_EQ(viewer->reportSource().name, QStringLiteral("crHorseList"));
         EXPECT_EQ(viewer->reportSource().pageCount(), 3);
-        EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("lblPageCount"))->text(), QStringLiteral("of 3"));
+        EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("lblPageCount"))->text(),
+                  QStringLiteral("of 3"));
         EXPECT_EQ(viewer->currentPage(), 0);
         EXPECT_FALSE(child<QPushButton>(dialog, QStringLiteral("btnPreviousPage"))->isEnabled());
         child<QPushButton>(dialog, QStringLiteral("btnNextPage"))->click();
@@ -213,9 +215,10 @@ TEST_F(ZReport, WithoutAPrinterItSaysSoAndOffersAPdf) {
     rpt.g_strSQL = HorseListStatement(HorseStatus::All);
     rpt.LoadHorseList();
     ASSERT_EQ(prompts->records().size(), 1u);
-    EXPECT_EQ(prompts->last().text,
-              QStringLiteral("No printer is set up on this computer, so the report cannot be printed.\n\n"
-                             "Do you want to save it as a PDF file instead?"));
+    EXPECT_EQ(
+        prompts->last().text,
+        QStringLiteral("No printer is set up on this computer, so the report cannot be printed.\n\n"
+                       "Do you want to save it as a PDF file instead?"));
     EXPECT_EQ(prompts->last().title, QStringLiteral("Reports"));
     EXPECT_EQ(prompts->last().buttons, PromptButtons::YesNo);
     EXPECT_TRUE(PdfText(saved + QStringLiteral(".pdf")).contains(QStringLiteral("Runner 000")));
@@ -259,7 +262,8 @@ TEST_F(ZReport, ACallersHeadingIsPrintedAsTyped) {
     rpt.g_strSQL = HorseListStatement(HorseStatus::All);
     rpt.g_strFormulas = {QStringLiteral("Yearlings \"2011\" - O'Brien's pick")};
     rpt.Load(QStringLiteral("LoadHorseList"));
-    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("typed"))).contains(QStringLiteral("Yearlings \"2011\" - O'Brien's pick")));
+    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("typed")))
+                    .contains(QStringLiteral("Yearlings \"2011\" - O'Brien's pick")));
     EXPECT_THROW(rpt.Load(QStringLiteral("crNothing")), ReportError);
 }
 
