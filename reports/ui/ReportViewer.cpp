@@ -56,8 +56,8 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar->setObjectName(QStringLiteral("tbrViewer"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 4, 6, 4);
-    m_first =
-        button(bar, QStringLiteral("btnFirstPage"), QStringLiteral("|<"), tr("First page (Home)"));
+    m_first = button(bar, QStringLiteral("btnFirstPage"), QStringLiteral("|<"),
+                     tr("First page (Ctrl+Home)"));
     m_previous = button(bar, QStringLiteral("btnPreviousPage"), QStringLiteral("<"),
                         tr("Previous page (Page Up)"));
     m_pageBox = new QSpinBox(bar);
@@ -69,8 +69,8 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
     m_next = button(bar, QStringLiteral("btnNextPage"), QStringLiteral(">"),
                     tr("Next page (Page Down)"));
-    m_last =
-        button(bar, QStringLiteral("btnLastPage"), QStringLiteral(">|"), tr("Last page (End)"));
+    m_last = button(bar, QStringLiteral("btnLastPage"), QStringLiteral(">|"),
+                    tr("Last page (Ctrl+End)"));
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("cmbZoom"));
     for (const ZoomChoice& z : kZoomChoices) {

@@ -97,14 +97,13 @@ void zReport::load(const char* definition) {
         !g_strFormulas.isEmpty()
             ? g_strFormulas
             : CatalogueFormulas(m_db, *entry, ReportPeriod{g_strFrom, g_strTo});
-    ReportDocument document = BuildReport(m_db, QLatin1String(definition), g_strSQL, formulas);
-    setWindowTitle(QString::fromLatin1(kTitle));
-    m_viewer->setReportSource(std::move(document));
+    m_document = BuildReport(m_db, QLatin1String(definition), g_strSQL, formulas);
     if (blnPrint) {
         busy.release();
         printReport(false);
         return;
     }
+    m_viewer->setReportSource(m_document);
     m_viewer->setDisplayGroupTree(!entry->treeOff);
     busy.release();
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -122,6 +122,7 @@ class zReport : public QDialog {
 
     Database& m_db;
     ReportViewer* m_viewer;
+    ReportDocument m_document;
 };
 
 }  // namespace kelvo
