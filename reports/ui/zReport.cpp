@@ -75,7 +75,7 @@ zReport::zReport(Database& db, QWidget* owner) : QDialog(owner), m_db(db) {
 zReport::~zReport() = default;
 
 const ReportDocument& zReport::report() const {
-    return m_viewer->reportSource();
+    return m_document;
 }
 
 void zReport::Load(const QString& name) {
