@@ -2,17 +2,13 @@
 // "Single Charge to One Owner": an owner item charged to one owner and booked
 // against the aged bucket chosen in "Days Balance".
 
-#include <QDialog>
-
-class QComboBox;
+#include "ledger/ui/SingleEntryWindow.h"
 
 namespace kelvo {
 
 class Database;
-class DaysBalanceFrame;
-class EntryFields;
 
-class ChargeOwnerSingle : public QDialog {
+class ChargeOwnerSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ChargeOwnerSingle(Database& db, QWidget* parent = nullptr);
@@ -23,16 +19,7 @@ class ChargeOwnerSingle : public QDialog {
     bool post();
 
   private:
-    void ownerChosen();
-    void itemChosen();
-    void acceptAndStay();
-    void acceptAndClose();
-
-    Database& m_db;
-    QComboBox* m_owner = nullptr;
-    QComboBox* m_item = nullptr;
-    EntryFields* m_fields = nullptr;
-    DaysBalanceFrame* m_balance = nullptr;
+    ChargeOutcome postEntry() override;
 };
 
 }  // namespace kelvo

@@ -2,17 +2,13 @@
 // "Owner Credit": an owner item credited to one owner, taken off his aged
 // balances from the bucket chosen in "Days Balance", oldest debt first.
 
-#include <QDialog>
-
-class QComboBox;
+#include "ledger/ui/SingleEntryWindow.h"
 
 namespace kelvo {
 
 class Database;
-class DaysBalanceFrame;
-class EntryFields;
 
-class CreditOwnerSingle : public QDialog {
+class CreditOwnerSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit CreditOwnerSingle(Database& db, QWidget* parent = nullptr);
@@ -23,16 +19,7 @@ class CreditOwnerSingle : public QDialog {
     bool post();
 
   private:
-    void ownerChosen();
-    void itemChosen();
-    void acceptAndStay();
-    void acceptAndClose();
-
-    Database& m_db;
-    QComboBox* m_owner = nullptr;
-    QComboBox* m_item = nullptr;
-    EntryFields* m_fields = nullptr;
-    DaysBalanceFrame* m_balance = nullptr;
+    ChargeOutcome postEntry() override;
 };
 
 }  // namespace kelvo

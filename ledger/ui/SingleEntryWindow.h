@@ -1,0 +1,81 @@
+#pragma once
+// The frame of the debtors windows that post one entry to one owner or one
+// horse: the owner or horse drop-down (cmbOwner / cmbHorse), an optional item
+// drop-down (cmbCharge), the entry fields, the owner's "Days Balance" and the
+// "&Accept", "Accept and Clo&se" and "&Cancel" buttons.
+
+#include <QDialog>
+#include <optional>
+
+#include "ledger/ChargeRules.h"
+#include "ledger/Ledger.h"
+#include "ledger/ui/DebtorsWidgets.h"
+
+class QComboBox;
+
+namespace kelvo {
+
+class Database;
+
+class SingleEntryWindow : public QDialog {
+    Q_OBJECT
+  protected:
+    // Whom the entry is for: owner windows show his "Days Balance" under the
+    // fields and refresh it after each posting.
+    enum class Subject { Owner, Horse };
+
+    // Sets the window's name and caption and makes the entry fields with the
+    // owner or horse drop-down as their first row. The window then adds its own
+    // rows and calls finishLayout. savedMessage is what "&Accept" tells after
+    // posting.
+    SingleEntryWindow(Database& db, QWidget* parent, const QString& objectName,
+                      const QString& title, Subject subject, const EntryFields::Options& options,
+                      const QString& savedMessage);
+
+    // Adds the item drop-down under the caption (none when it is empty), the
+    // balance frame of owner windows and the buttons; Enter then walks through
+    // every field.
+    void finishLayout(const QString& itemCaption);
+    // Fills the item drop-down (when there is one) and the owner or horse
+    // drop-down in that order or the other way round, and shows the first
+    // choices. A database failure is shown.
+    void fillLists(bool itemsFirst);
+    // Chooses an owner or horse of the list; false when it is not in it.
+    bool chooseSubject(qint64 key);
+
+    // What a single entry's checks leave: the owner or horse, the amount as
+    // rewritten and the date "yyyy/mm/dd".
+    struct CheckedEntry {
+        qint64 subject = 0;
+        double amount = 0.0;
+        QString date;
+    };
+    // Runs the checks of this kind of entry for the item; the refusal is
+    // shown, a bad date keeps the focus.
+    std::optional<CheckedEntry> checkEntry(EntryWindow kind, qint64 itemKey);
+    // An owner entry from the fields (discountable is left to the caller).
+    OwnerEntry ownerEntry(const CheckedEntry& checked) const;
+
+    // The owner or horse has changed (after the balance shown); inside the
+    // window's error handling.
+    virtual void subjectShown() {}
+    // Posts the entry as "&Accept" does, without the message.
+    virtual ChargeOutcome postEntry() = 0;
+
+    Database& m_db;
+    QComboBox* m_subject = nullptr;
+    QComboBox* m_item = nullptr;  // none in windows with a fixed item or none
+    EntryFields* m_fields = nullptr;
+    DaysBalanceFrame* m_balance = nullptr;  // owner windows only
+
+  private:
+    void subjectChosen();
+    void itemChosen();
+    void acceptAndStay();
+    void acceptAndClose();
+
+    Subject m_kind;
+    QString m_savedMessage;
+};
+
+}  // namespace kelvo
