@@ -2,19 +2,15 @@
 // "Single Charge to One Horse": one price-list item charged to one horse and
 // shared among its charged owners.
 
-#include <QDialog>
+#include "ledger/ui/SingleEntryWindow.h"
 
-#include "ledger/ui/DebtorsWidgets.h"
-
-class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace kelvo {
 
 class Database;
 
-class ChargeHorseSingle : public QDialog {
+class ChargeHorseSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ChargeHorseSingle(Database& db, QWidget* parent = nullptr);
@@ -27,16 +23,10 @@ class ChargeHorseSingle : public QDialog {
     ChargeOutcome post();
 
   private:
-    void horseChosen();
-    void itemChosen();
-    void acceptAndStay();
-    void acceptAndClose();
+    void subjectShown() override;
+    ChargeOutcome postEntry() override { return post(); }
 
-    Database& m_db;
-    QComboBox* m_horse = nullptr;
-    QComboBox* m_item = nullptr;
     QLineEdit* m_daysActive = nullptr;
-    EntryFields* m_fields = nullptr;
 };
 
 }  // namespace kelvo

@@ -2,11 +2,8 @@
 // "Stakes Charge to One Horse": the commission on a horse's race winnings,
 // charged with the price-list item 2 ("Commission on Stakes").
 
-#include <QDialog>
+#include "ledger/ui/SingleEntryWindow.h"
 
-#include "ledger/ui/DebtorsWidgets.h"
-
-class QComboBox;
 class QLineEdit;
 
 namespace kelvo {
@@ -14,7 +11,7 @@ namespace kelvo {
 class AmountField;
 class Database;
 
-class ChargeHorseStakes : public QDialog {
+class ChargeHorseStakes : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ChargeHorseStakes(Database& db, QWidget* parent = nullptr);
@@ -28,17 +25,13 @@ class ChargeHorseStakes : public QDialog {
 
   private:
     void winningsLeft();
-    void acceptAndStay();
-    void acceptAndClose();
+    ChargeOutcome postEntry() override { return post(); }
 
-    Database& m_db;
     bool m_hasItem = false;
     double m_stakes = 0.0;
-    QComboBox* m_horse = nullptr;
     QLineEdit* m_charge = nullptr;
     QLineEdit* m_stakesText = nullptr;
     AmountField* m_winnings = nullptr;
-    EntryFields* m_fields = nullptr;
 };
 
 }  // namespace kelvo

@@ -2,16 +2,13 @@
 // "Horse Credit ": a horse item credited to one horse and shared among its
 // charged owners, always in current.
 
-#include <QDialog>
-
-class QComboBox;
+#include "ledger/ui/SingleEntryWindow.h"
 
 namespace kelvo {
 
 class Database;
-class EntryFields;
 
-class CreditHorseSingle : public QDialog {
+class CreditHorseSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit CreditHorseSingle(Database& db, QWidget* parent = nullptr);
@@ -21,14 +18,7 @@ class CreditHorseSingle : public QDialog {
     bool post();
 
   private:
-    void itemChosen();
-    void acceptAndStay();
-    void acceptAndClose();
-
-    Database& m_db;
-    QComboBox* m_horse = nullptr;
-    QComboBox* m_item = nullptr;
-    EntryFields* m_fields = nullptr;
+    ChargeOutcome postEntry() override;
 };
 
 }  // namespace kelvo

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
@@ -203,6 +207,20 @@ bool EntryFields::monthly() const {
     return m_monthly && m_monthly->isChecked();
 }
 
+HorseEntry HorseEntryFrom(qint64 horse, const EntryFields& fields, double amount,
+                          const QString& date) {
+    HorseEntry entry;
+    entry.horseId = horse;
+    entry.accountNameId = fields.accountNameId();
+    entry.description = fields.description();
+    entry.amount = amount;
+    entry.date = date;
+    entry.vat = fields.vat();
+    entry.discountable = fields.discountable();
+    entry.monthly = fields.monthly();
+    return entry;
+}
+
 ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
                                     const QString& horseName, const EntryFields& fields,
                                     double amount, const QString& date) {
@@ -212,21 +230,41 @@ ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
                            PromptButtons::OkCancel, PromptIcon::Warning) != PromptAnswer::Ok) {
             return ChargeOutcome::Skipped;
         }
-        HorseEntry entry;
-        entry.horseId = horse;
-        entry.accountNameId = fields.accountNameId();
-        entry.description = fields.description();
-        entry.amount = amount;
-        entry.date = date;
-        entry.vat = fields.vat();
-        entry.discountable = fields.discountable();
-        entry.monthly = fields.monthly();
-        PostHorseCharge(db, entry);
+        PostHorseCharge(db, HorseEntryFrom(horse, fields, amount, date));
     } catch (const DbError& e) {
         ShowError(parent, e);
         return ChargeOutcome::Refused;
     }
     return ChargeOutcome::Posted;
+}
+
+void AddRunNotice(QDialog* dialog, QVBoxLayout* layout, const QString& text) {
+    auto* frame = new QGroupBox(dialog);
+    frame->setObjectName(QStringLiteral("fraNotice"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    auto* notice = new QLabel(text, frame);
+    notice->setObjectName(QStringLiteral("lblNotice"));
+    notice->setWordWrap(true);
+    frameLayout->addWidget(notice);
+    layout->addWidget(frame);
+}
+
+QPushButton* AddRunButtons(QDialog* dialog, QVBoxLayout* layout, bool autoDefault) {
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    auto* run = new QPushButton(QDialog::tr("&Run Process"), dialog);
+    run->setObjectName(QStringLiteral("btnRunProcess"));
+    auto* cancel = new QPushButton(QDialog::tr("&Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    if (!autoDefault) {
+        run->setAutoDefault(false);
+        cancel->setAutoDefault(false);
+    }
+    buttonRow->addWidget(run);
+    buttonRow->addWidget(cancel);
+    layout->addLayout(buttonRow);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return run;
 }
 
 BusyPointer::BusyPointer() {

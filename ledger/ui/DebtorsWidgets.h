@@ -9,12 +9,16 @@
 
 #include "ledger/Aging.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/Ledger.h"
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace kelvo {
 
@@ -104,6 +108,10 @@ class EntryFields : public QWidget {
     qint64 m_accountNameId = 0;
 };
 
+// A horse entry of the entry fields' item, description and flags.
+HorseEntry HorseEntryFrom(qint64 horse, const EntryFields& fields, double amount,
+                          const QString& date);
+
 // What a one-horse charge window's Accept came to.
 enum class ChargeOutcome {
     Refused,  // a check failed (its message shown) or the database refused
@@ -116,6 +124,14 @@ enum class ChargeOutcome {
 ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
                                     const QString& horseName, const EntryFields& fields,
                                     double amount, const QString& date);
+
+// The top of the run windows: the notice text (lblNotice) in its frame
+// (fraNotice).
+void AddRunNotice(QDialog* dialog, QVBoxLayout* layout, const QString& text);
+// The bottom of the run windows: "&Run Process" (btnRunProcess, returned for
+// the window to connect) and "&Cancel" (btnCancel, closes the window) on the
+// right.
+QPushButton* AddRunButtons(QDialog* dialog, QVBoxLayout* layout, bool autoDefault);
 
 // The hourglass pointer for the life of the object.
 class BusyPointer {

@@ -1,6 +1,5 @@
 #include "ledger/ui/HorseRecurring.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,18 +20,11 @@ HorseRecurring::HorseRecurring(Database& db, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("HorseRecurring"));
     setWindowTitle(tr("Recurring Charges for All Horses"));
     auto* layout = new QVBoxLayout(this);
-    auto* frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("fraNotice"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    auto* notice = new QLabel(
+    AddRunNotice(
+        this, layout,
         QStringLiteral("This process will raise all monthly charges that were raised last month.  "
                        "This applies to all horses which have been active in the stable for the "
-                       "current and previous month.  "),
-        frame);
-    notice->setObjectName(QStringLiteral("lblNotice"));
-    notice->setWordWrap(true);
-    frameLayout->addWidget(notice);
-    layout->addWidget(frame);
+                       "current and previous month.  "));
 
     auto* dateRow = new QHBoxLayout;
     auto* label =
@@ -46,20 +38,8 @@ HorseRecurring::HorseRecurring(Database& db, QWidget* parent) : QDialog(parent),
     dateRow->addWidget(m_date);
     layout->addLayout(dateRow);
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    auto* run = new QPushButton(tr("&Run Process"), this);
-    run->setObjectName(QStringLiteral("btnRunProcess"));
-    auto* cancel = new QPushButton(tr("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    run->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    buttonRow->addWidget(run);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
-
+    auto* run = AddRunButtons(this, layout, false);
     connect(run, &QPushButton::clicked, this, &HorseRecurring::runProcess);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallEnterToTab(this);
 }
 

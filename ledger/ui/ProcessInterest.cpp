@@ -1,8 +1,5 @@
 #include "ledger/ui/ProcessInterest.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,32 +15,14 @@ ProcessInterest::ProcessInterest(Database& db, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("ProcessInterest"));
     setWindowTitle(tr("Owner Interest Charge"));
     auto* layout = new QVBoxLayout(this);
-    auto* frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("fraNotice"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    auto* notice = new QLabel(
+    AddRunNotice(
+        this, layout,
         QStringLiteral(
             "This process will raise an overdue interest charge for each owner who has "
             "outstanding balances for periods greater than their terms.  Note that not all "
-            "owners are charged interest."),
-        frame);
-    notice->setObjectName(QStringLiteral("lblNotice"));
-    notice->setWordWrap(true);
-    frameLayout->addWidget(notice);
-    layout->addWidget(frame);
-
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    auto* run = new QPushButton(tr("&Run Process"), this);
-    run->setObjectName(QStringLiteral("btnRunProcess"));
-    auto* cancel = new QPushButton(tr("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttonRow->addWidget(run);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
-
+            "owners are charged interest."));
+    auto* run = AddRunButtons(this, layout, true);
     connect(run, &QPushButton::clicked, this, &ProcessInterest::runProcess);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ProcessInterest::runProcess() {

@@ -2,17 +2,13 @@
 // "Owner Receipts": a payment received from an owner, taken off his aged
 // balances from the bucket chosen in "Days Balance", oldest debt first.
 
-#include <QDialog>
-
-class QComboBox;
+#include "ledger/ui/SingleEntryWindow.h"
 
 namespace kelvo {
 
 class Database;
-class DaysBalanceFrame;
-class EntryFields;
 
-class ReceiptsOwner : public QDialog {
+class ReceiptsOwner : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ReceiptsOwner(Database& db, QWidget* parent = nullptr);
@@ -23,14 +19,7 @@ class ReceiptsOwner : public QDialog {
     bool post();
 
   private:
-    void ownerChosen();
-    void acceptAndStay();
-    void acceptAndClose();
-
-    Database& m_db;
-    QComboBox* m_owner = nullptr;
-    EntryFields* m_fields = nullptr;
-    DaysBalanceFrame* m_balance = nullptr;
+    ChargeOutcome postEntry() override;
 };
 
 }  // namespace kelvo
