@@ -11,35 +11,35 @@
 namespace kelvo {
 
 ReportFormatSpec ClassifyReportFormat(const QString& format) {
-    ReportFormatSpec spec;
+    ReportFormatSpec style;
     const QString f = format.trimmed();
     if (f.isEmpty() || f == QLatin1String("@")) {
-        spec.kind = ReportFormatSpec::Kind::Plain;
-        return spec;
+        style.kind = ReportFormatSpec::Kind::Plain;
+        return style;
     }
     static const QRegularExpression number(QStringLiteral("^[#0,]*[#0](\\.[#0]+)?$"));
     if (number.match(f).hasMatch()) {
-        spec.kind = ReportFormatSpec::Kind::Number;
+        style.kind = ReportFormatSpec::Kind::Number;
         const int dot = int(f.indexOf(QLatin1Char('.')));
-        spec.decimals = dot < 0 ? 0 : int(f.size()) - dot - 1;
-        spec.grouping = f.contains(QLatin1Char(','));
+        style.decimals = dot < 0 ? 0 : int(f.size()) - dot - 1;
+        style.grouping = f.contains(QLatin1Char(','));
         const QString integerPart = dot < 0 ? f : f.left(dot);
-        spec.integerDigits = int(integerPart.count(QLatin1Char('0')));
-        return spec;
+        style.integerDigits = int(integerPart.count(QLatin1Char('0')));
+        return style;
     }
     const QStringList pair = f.split(QLatin1Char('/'));
     static const QStringList truths = {QStringLiteral("yes/no"), QStringLiteral("true/false"),
                                        QStringLiteral("on/off")};
     if (pair.size() == 2 && truths.contains(f.toLower())) {
-        spec.kind = ReportFormatSpec::Kind::YesNo;
-        spec.yes = pair[0];
-        spec.no = pair[1];
-        return spec;
+        style.kind = ReportFormatSpec::Kind::YesNo;
+        style.yes = pair[0];
+        style.no = pair[1];
+        return style;
     }
     static const QRegularExpression date(QStringLiteral("^[dmy]+([ /.,-]+[dmy]+)*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     if (date.match(f).hasMatch()) {
-        spec.kind = ReportFormatSpec::Kind::Date;
+        style.kind = ReportFormatSpec::Kind::Date;
         // The designer's tokens (mmmm, mm, dd, yyyy) in Qt's spelling.
         QString qt = f;
         for (QChar& c : qt) {
@@ -51,11 +51,11 @@ ReportFormatSpec ClassifyReportFormat(const QString& format) {
                 c = QLatin1Char('y');
             }
         }
-        spec.datePattern = qt;
-        return spec;
+        style.datePattern = qt;
+        return style;
     }
-    spec.kind = ReportFormatSpec::Kind::Unknown;
-    return spec;
+    style.kind = ReportFormatSpec::Kind::Unknown;
+    return style;
 }
 
 double RoundForFormat(double value, int decimals) {
@@ -93,11 +93,11 @@ QString plain(const QVariant& v) {
 
 }  // namespace
 
-QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec) {
+QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style) {
     if (!value.isValid() || value.isNull()) {
         return {};
     }
-    switch (spec.kind) {
+    switch (style.kind) {
         case ReportFormatSpec::Kind::Plain:
         case ReportFormatSpec::Kind::Unknown:
             return plain(value);
@@ -107,21 +107,21 @@ QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec) {
             if (!ok || !std::isfinite(d)) {
                 return value.toString();
             }
-            if (std::fabs(d) < 0.5 * std::pow(10.0, -spec.decimals)) {
+            if (std::fabs(d) < 0.5 * std::pow(10.0, -style.decimals)) {
                 d = 0.0;  // never "-0.00"
             }
             QLocale locale;
-            if (!spec.grouping) {
+            if (!style.grouping) {
                 locale.setNumberOptions(QLocale::OmitGroupSeparator);
             }
-            QString text = locale.toString(d, 'f', spec.decimals);
-            if (spec.integerDigits > 1) {
+            QString text = locale.toString(d, 'f', style.decimals);
+            if (style.integerDigits > 1) {
                 const bool negative = text.startsWith(locale.negativeSign());
                 QString body = negative ? text.mid(locale.negativeSign().size()) : text;
                 const int dot = int(body.indexOf(locale.decimalPoint()));
                 const int integerLength = dot < 0 ? int(body.size()) : dot;
-                if (integerLength < spec.integerDigits) {
-                    body.prepend(QString(spec.integerDigits - integerLength, QLatin1Char('0')));
+                if (integerLength < style.integerDigits) {
+                    body.prepend(QString(style.integerDigits - integerLength, QLatin1Char('0')));
                 }
                 text = negative ? locale.negativeSign() + body : body;
             }
@@ -137,7 +137,7 @@ QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec) {
                         (!s.isEmpty() && s != QLatin1String("0") && s != QLatin1String("no") &&
                          s != QLatin1String("false"));
             }
-            return truth ? spec.yes : spec.no;
+            return truth ? style.yes : style.no;
         }
         case ReportFormatSpec::Kind::Date: {
             QDate date;
@@ -149,7 +149,7 @@ QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec) {
             if (!date.isValid()) {
                 return value.toString();  // not a date: shown as stored
             }
-            return QLocale().toString(date, spec.datePattern);
+            return QLocale().toString(date, style.datePattern);
         }
     }
     return plain(value);

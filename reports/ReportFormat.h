@@ -17,7 +17,7 @@ struct ReportFormatSpec {
 };
 
 ReportFormatSpec ClassifyReportFormat(const QString& format);
-QString FormatReportValue(const QVariant& value, const ReportFormatSpec& spec);
+QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style);
 // The value rounded to the decimals exactly as its text shows it.
 double RoundForFormat(double value, int decimals);
 

@@ -501,21 +501,21 @@ bool Layouter::visible(const QString& column, const Eval& e) const {
 }
 
 QString Layouter::sum(const QString& column, const QString& format, const Scope& s) const {
-    const ReportFormatSpec spec = ClassifyReportFormat(format);
-    if (spec.kind == ReportFormatSpec::Kind::Number && spec.decimals <= 6) {
+    const ReportFormatSpec style = ClassifyReportFormat(format);
+    if (style.kind == ReportFormatSpec::Kind::Number && style.decimals <= 6) {
         // Whole units of the last shown decimal: exact, and the total of the
         // amounts as printed.
-        const double scale = std::pow(10.0, spec.decimals);
+        const double scale = std::pow(10.0, style.decimals);
         qint64 units = 0;
         for (int r = s.begin; r < s.end; ++r) {
             const QVariant v = value(r, column);
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (!v.isNull() && ok && std::isfinite(d)) {
-                units += std::llround(RoundForFormat(d, spec.decimals) * scale);
+                units += std::llround(RoundForFormat(d, style.decimals) * scale);
             }
         }
-        return FormatReportValue(QVariant(double(units) / scale), spec);
+        return FormatReportValue(QVariant(double(units) / scale), style);
     }
     double total = 0;
     for (int r = s.begin; r < s.end; ++r) {
@@ -526,7 +526,7 @@ QString Layouter::sum(const QString& column, const QString& format, const Scope&
             total += d;
         }
     }
-    return FormatReportValue(QVariant(total), spec);
+    return FormatReportValue(QVariant(total), style);
 }
 
 QString Layouter::special(const QString& name, const Eval& e) const {

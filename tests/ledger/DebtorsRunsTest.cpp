@@ -32,8 +32,8 @@ TEST_P(DebtorsInterestTest, OverdueBucketsBeyondTheTermAreCharged) {
     };
     std::vector<qint64> owners;
     for (const Case& c : cases) {
-        OwnerSpec spec{"Owner", "", false, /*current=*/5, 1000, 500, 0, c.chargeInterest, c.term};
-        owners.push_back(addOwner(spec));
+        OwnerSpec details{"Owner", "", false, /*current=*/5, 1000, 500, 0, c.chargeInterest, c.term};
+        owners.push_back(addOwner(details));
     }
 
     ProcessInterest w(db);
