@@ -87,23 +87,8 @@ Bucket ApplyCreditToBuckets(AgedBalances& balances, Bucket first, double amount)
 }
 
 void SettleAgedBalances(double& ninety, double& sixty, double& thirty, double& current) {
-    // Credits move from the older buckets towards current...
-    if (ninety < 0) {
-        sixty += ninety;
-        ninety = 0;
-    }
-    if (sixty < 0) {
-        thirty += sixty;
-        sixty = 0;
-    }
-    if (thirty < 0) {
-        current += thirty;
-        thirty = 0;
-    }
-    // ...and a credit in current then pays the oldest debt first.
-    if (current < 0) {
-        ninety += current;
-        current = 0;
+    // A credit in an older bucket moves on to the next younger one.
+    auto carryCreditsTowardsCurrent = [&] {
         if (ninety < 0) {
             sixty += ninety;
             ninety = 0;
@@ -116,6 +101,13 @@ void SettleAgedBalances(double& ninety, double& sixty, double& thirty, double& c
             current += thirty;
             thirty = 0;
         }
+    };
+    carryCreditsTowardsCurrent();
+    // A credit left in current then pays the oldest debt first.
+    if (current < 0) {
+        ninety += current;
+        current = 0;
+        carryCreditsTowardsCurrent();
     }
 }
 

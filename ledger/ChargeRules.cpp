@@ -53,27 +53,6 @@ std::vector<ChoiceEntry> OwnersBySurname(Database& db) {
     return out;
 }
 
-std::optional<ChargeItem> LoadChargeItem(Database& db, qint64 glIR) {
-    Query q(
-        db,
-        QStringLiteral("SELECT GLIR, refGLAccountNameID, strDescription, dblAmount, bVATCharge, "
-                       "bDiscountable, bMonthly FROM tGL WHERE GLIR = ?"),
-        {glIR});
-    q.exec();
-    if (!q.next()) {
-        return std::nullopt;
-    }
-    ChargeItem item;
-    item.glIR = q.lng("GLIR");
-    item.accountNameId = q.lng("refGLAccountNameID");
-    item.description = q.str("strDescription");
-    item.amount = q.dbl("dblAmount");
-    item.vat = q.bln("bVATCharge");
-    item.discountable = q.bln("bDiscountable");
-    item.monthly = q.bln("bMonthly");
-    return item;
-}
-
 double StakesPercentage(Database& db) {
     Query q(db, QStringLiteral("SELECT dblStakes FROM tCompany ORDER BY CompanyIR LIMIT 1"));
     q.exec();

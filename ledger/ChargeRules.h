@@ -29,19 +29,6 @@ std::vector<ChoiceEntry> HorsesByName(Database& db);
 // when the first name is empty).
 std::vector<ChoiceEntry> OwnersBySurname(Database& db);
 
-// A price-list item as a charge takes it over.
-struct ChargeItem {
-    qint64 glIR = 0;
-    qint64 accountNameId = 0;
-    QString description;
-    double amount = 0.0;
-    bool vat = false;
-    bool discountable = false;
-    bool monthly = false;
-};
-// The item with this key; no value when there is none.
-std::optional<ChargeItem> LoadChargeItem(Database& db, qint64 glIR);
-
 // The price-list item the stakes window charges.
 inline constexpr qint64 kStakesItemKey = 2;
 // tCompany.dblStakes of the first company row; 0 when there is none.

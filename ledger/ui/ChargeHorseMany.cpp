@@ -16,6 +16,7 @@
 #include "ledger/Ledger.h"
 #include "ledger/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "masterdata/PriceList.h"
 
 namespace kelvo {
 
@@ -123,7 +124,7 @@ void ChargeHorseMany::back() {
 
 void ChargeHorseMany::itemChosen() {
     try {
-        if (const auto item = LoadChargeItem(m_db, ChosenKey(m_item))) {
+        if (const auto item = LoadGLItem(m_db, ChosenKey(m_item))) {
             m_fields->loadItem(*item);
         }
     } catch (const DbError& e) {

@@ -8,6 +8,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
+#include "masterdata/PriceList.h"
 
 namespace kelvo {
 
@@ -45,7 +46,7 @@ ChargeHorseStakes::ChargeHorseStakes(Database& db, QWidget* parent)
         FillChoices(m_subject, HorsesByName(m_db));
         m_stakes = StakesPercentage(m_db);
         m_stakesText->setText(FormatAmount(m_stakes));
-        if (const auto item = LoadChargeItem(m_db, kStakesItemKey)) {
+        if (const auto item = LoadGLItem(m_db, kStakesItemKey)) {
             m_hasItem = true;
             m_charge->setText(item->description.left(30));
             m_fields->loadItem(*item);

@@ -156,11 +156,11 @@ void EntryFields::clear() {
     }
 }
 
-void EntryFields::loadItem(const ChargeItem& item) {
-    m_accountNameId = item.accountNameId;
+void EntryFields::loadItem(const GLItem& item) {
+    m_accountNameId = item.accountNameIR;
     m_description->setText(item.description);
     m_amount->setText(FormatAmount(item.amount));
-    m_vat->setChecked(item.vat);
+    m_vat->setChecked(item.vatCharge);
     m_discountable->setChecked(item.discountable);
     if (m_monthly) {
         m_monthly->setChecked(item.monthly);

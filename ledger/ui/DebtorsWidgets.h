@@ -10,6 +10,7 @@
 #include "ledger/Aging.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
+#include "masterdata/PriceList.h"
 
 class QCheckBox;
 class QComboBox;
@@ -77,7 +78,7 @@ class EntryFields : public QWidget {
     void clear();
     // Takes over a price-list item: its account, description, amount (as
     // "###,##0.00") and flags.
-    void loadItem(const ChargeItem& item);
+    void loadItem(const GLItem& item);
 
     QString description() const;
     void setDescription(const QString& text);

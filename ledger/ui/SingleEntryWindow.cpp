@@ -97,7 +97,7 @@ void SingleEntryWindow::subjectChosen() {
 
 void SingleEntryWindow::itemChosen() {
     try {
-        if (const auto item = LoadChargeItem(m_db, ChosenKey(m_item))) {
+        if (const auto item = LoadGLItem(m_db, ChosenKey(m_item))) {
             m_fields->loadItem(*item);
         }
     } catch (const DbError& e) {
