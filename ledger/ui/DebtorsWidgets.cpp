@@ -117,6 +117,7 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
     m_date->setObjectName(QStringLiteral("txtdteDate"));
     m_date->setAllowEmpty(false);
     m_form->addRow(tr("Date"), m_date);
+    m_form->setRowVisible(m_date, options.hasDate);
 
     auto* flags = new QWidget(this);
     auto* flagRow = new QHBoxLayout(flags);

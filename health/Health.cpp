@@ -1,0 +1,633 @@
+#include "health/Health.h"
+
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+
+namespace kelvo {
+
+// ---- Kinds ----
+
+QString KindWord(HealthKind kind) {
+    switch (kind) {
+        case HealthKind::Farrier:
+            return QStringLiteral("Farrier");
+        case HealthKind::Deworming:
+            return QStringLiteral("Deworming");
+        case HealthKind::Immunisation:
+            return QStringLiteral("Immunisation");
+        case HealthKind::Dental:
+            return QStringLiteral("Dental");
+    }
+    return QStringLiteral("Farrier");
+}
+
+QString CatalogueTable(HealthKind kind) {
+    return QStringLiteral("tHealth") + KindWord(kind);
+}
+
+QString CatalogueKey(HealthKind kind) {
+    return QStringLiteral("Health") + KindWord(kind) + QStringLiteral("IR");
+}
+
+QString RecordTable(HealthKind kind) {
+    return QStringLiteral("tHorseHealth") + KindWord(kind);
+}
+
+HealthKind RegularKind(int number) {
+    switch (number) {
+        case 2:
+            return HealthKind::Immunisation;
+        case 3:
+            return HealthKind::Dental;
+        default:
+            return HealthKind::Deworming;
+    }
+}
+
+int NextRegularNumber(int number) {
+    return number >= 3 ? 1 : number + 1;
+}
+
+int PreviousRegularNumber(int number) {
+    return number <= 1 ? 3 : number - 1;
+}
+
+namespace {
+
+// A typed date as stored; throws for text that is no date.
+QString StoredDate(const QString& typed) {
+    const std::optional<QDate> d = ParseDateText(typed);
+    if (!d) {
+        throw std::invalid_argument(InvalidDateMessage().toStdString());
+    }
+    return DateText(*d);
+}
+
+Treatment ReadTreatment(const Query& q) {
+    Treatment t;
+    t.id = q.lng(0);
+    t.description = q.str(1);
+    t.days = q.lng(2);
+    t.glId = q.lng(3);
+    return t;
+}
+
+QString TreatmentColumns(HealthKind kind) {
+    return CatalogueKey(kind) +
+           QStringLiteral(", strDescription, lngDaysFrequency, refGLID FROM ") +
+           CatalogueTable(kind);
+}
+
+}  // namespace
+
+// ---- Catalogues ----
+
+std::vector<Treatment> ListTreatments(Database& db, HealthKind kind, bool byDescription) {
+    Query q(db, QStringLiteral("SELECT ") + TreatmentColumns(kind) + QStringLiteral(" ORDER BY ") +
+                    (byDescription ? QStringLiteral("strDescription, ") : QString()) +
+                    CatalogueKey(kind));
+    q.exec();
+    std::vector<Treatment> out;
+    while (q.next()) {
+        out.push_back(ReadTreatment(q));
+    }
+    return out;
+}
+
+std::optional<Treatment> LoadTreatment(Database& db, HealthKind kind, qint64 id) {
+    Query q(db,
+            QStringLiteral("SELECT ") + TreatmentColumns(kind) + QStringLiteral(" WHERE ") +
+                CatalogueKey(kind) + QStringLiteral(" = ?"),
+            {id});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return ReadTreatment(q);
+}
+
+TreatmentCheck CheckTreatment(Database& db, HealthKind kind, const TreatmentInput& input) {
+    TreatmentCheck check;
+    const QString description = input.description.trimmed();
+    if (description.isEmpty()) {
+        check.message = QStringLiteral("Description must be entered.");
+        return check;
+    }
+    const QString frequency = input.frequency.trimmed();
+    bool numeric = false;
+    const double value = ParseAmount(frequency, &numeric);
+    if (frequency.isEmpty() || (numeric && value == 0)) {
+        check.message = QStringLiteral("Frequency must be entered.");
+        return check;
+    }
+    // A whole number of days above 0: a fraction or a negative interval
+    // would give due dates nobody can read.
+    if (!numeric || value < 0 || value != double(qint64(value))) {
+        check.message = QStringLiteral("Invalid Frequency!");
+        return check;
+    }
+    bool renamed = input.id == 0;
+    if (!renamed) {
+        const std::optional<Treatment> stored = LoadTreatment(db, kind, input.id);
+        renamed = !stored || stored->description != input.description;
+    }
+    if (renamed) {
+        Query same(db,
+                   QStringLiteral("SELECT ") + CatalogueKey(kind) + QStringLiteral(" FROM ") +
+                       CatalogueTable(kind) + QStringLiteral(" WHERE strDescription = ? AND ") +
+                       CatalogueKey(kind) + QStringLiteral(" <> ?"),
+                   {input.description, input.id});
+        same.exec();
+        if (same.next()) {
+            check.message = input.description + QStringLiteral(" already exists!");
+            check.title = QStringLiteral("Warning: Item already exists");
+            return check;
+        }
+    }
+    check.treatment.id = input.id;
+    check.treatment.description = input.description;
+    check.treatment.days = qint64(value) * (input.weeks ? 7 : 1);
+    check.treatment.glId = input.glId;
+    return check;
+}
+
+qint64 SaveTreatment(Database& db, HealthKind kind, const Treatment& t) {
+    const std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("strDescription"), t.description},
+        {QStringLiteral("lngDaysFrequency"), t.days},
+        {QStringLiteral("refGLID"), t.glId},
+    };
+    if (t.id == 0) {
+        return insertRow(db, CatalogueTable(kind), fields);
+    }
+    updateRow(db, CatalogueTable(kind), CatalogueKey(kind), t.id, fields);
+    return t.id;
+}
+
+bool TreatmentInUse(Database& db, HealthKind kind, qint64 id) {
+    return scalar(db,
+                  QStringLiteral("SELECT HealthIR FROM ") + RecordTable(kind) +
+                      QStringLiteral(" WHERE refListID = ? LIMIT 1"),
+                  {id})
+        .isValid();
+}
+
+void DeleteTreatment(Database& db, HealthKind kind, qint64 id) {
+    execSql(db,
+            QStringLiteral("DELETE FROM ") + CatalogueTable(kind) + QStringLiteral(" WHERE ") +
+                CatalogueKey(kind) + QStringLiteral(" = ?"),
+            {id});
+}
+
+// ---- Treatment records ----
+
+std::optional<QDate> DueDate(const QString& givenDate, qint64 days) {
+    const std::optional<QDate> given = ParseDateText(givenDate);
+    if (!given) {
+        return std::nullopt;
+    }
+    return given->addDays(days);
+}
+
+void MarkOverdue(std::vector<HealthListRow>& rows, const QDate& today) {
+    const QString todayText = DateText(today);
+    for (HealthListRow& r : rows) {
+        r.overdue = !r.due.isEmpty() && r.due <= todayText;
+    }
+    // Only the latest record of each treatment keeps its red.
+    QSet<QString> seen;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (seen.contains(it->description)) {
+            it->overdue = false;
+        }
+        seen.insert(it->description);
+    }
+}
+
+std::vector<HealthListRow> ListHorseHealth(Database& db, HealthKind kind, qint64 horse,
+                                           const QDate& today) {
+    const QString records = RecordTable(kind);
+    const QString list = CatalogueTable(kind);
+    Query q(db,
+            QStringLiteral("SELECT r.HealthIR, c.strDescription, r.dteDate, c.lngDaysFrequency "
+                           "FROM ") +
+                records + QStringLiteral(" r LEFT JOIN ") + list + QStringLiteral(" c ON c.") +
+                CatalogueKey(kind) +
+                QStringLiteral(" = r.refListID WHERE r.refHorseID = ? ORDER BY r.dteDate, "
+                               "r.HealthIR"),
+            {horse});
+    q.exec();
+    std::vector<HealthListRow> rows;
+    while (q.next()) {
+        HealthListRow r;
+        r.id = q.lng(0);
+        r.description = q.str(1);
+        r.date = q.str(2);
+        if (!q.value(3).isNull()) {
+            if (const std::optional<QDate> due = DueDate(r.date, q.lng(3))) {
+                r.due = DateText(*due);
+            }
+        }
+        rows.push_back(r);
+    }
+    MarkOverdue(rows, today);
+    return rows;
+}
+
+std::optional<HorseEntry> LoadLinkedCharge(Database& db, qint64 link) {
+    if (link <= 0) {
+        return std::nullopt;
+    }
+    Query q(db,
+            QStringLiteral("SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, "
+                           "dteDate, bVATCharge, bDiscountable, bMonthly FROM tGLHorseCharge "
+                           "WHERE GLHorseChargeIR = ?"),
+            {link});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    HorseEntry e;
+    e.horseId = q.lng(0);
+    e.accountNameId = q.lng(1);
+    e.description = q.str(2);
+    e.amount = q.dbl(3);
+    e.date = q.str(4);
+    e.vat = q.lng(5) != 0;
+    e.discountable = q.lng(6) != 0;
+    e.monthly = q.lng(7) != 0;
+    return e;
+}
+
+namespace {
+
+std::optional<HealthRecord> ReadHealthRecord(Database& db, HealthKind kind, qint64 id) {
+    Query q(db,
+            QStringLiteral("SELECT HealthIR, refHorseID, refListID, dteDate, memNotes, refGLID, "
+                           "refGLHorseChargeID FROM ") +
+                RecordTable(kind) + QStringLiteral(" WHERE HealthIR = ?"),
+            {id});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    HealthRecord r;
+    r.id = q.lng(0);
+    r.horseId = q.lng(1);
+    r.treatmentId = q.lng(2);
+    r.date = q.str(3);
+    r.notes = q.str(4);
+    r.glId = q.lng(5);
+    r.chargeLink = q.lng(6);
+    return r;
+}
+
+bool SameCharge(const HorseEntry& a, const HorseEntry& b) {
+    return a.horseId == b.horseId && a.accountNameId == b.accountNameId &&
+           a.description == b.description && a.amount == b.amount && a.date == b.date &&
+           a.vat == b.vat && a.discountable == b.discountable && a.monthly == b.monthly;
+}
+
+// Brings the record's charge to what is wanted and returns the new link.
+qint64 SettleCharge(Database& db, qint64 link, std::optional<HorseEntry> wanted) {
+    if (link < 0) {
+        return link;  // closed by the month end: history is never touched
+    }
+    const std::optional<HorseEntry> stored = LoadLinkedCharge(db, link);
+    if (!wanted) {
+        if (stored) {
+            DeleteHorseChargeRow(db, link);
+        }
+        return 0;
+    }
+    if (stored && SameCharge(*stored, *wanted)) {
+        return link;
+    }
+    if (stored) {
+        DeleteHorseChargeRow(db, link);
+    }
+    return PostHorseCharge(db, *wanted);
+}
+
+}  // namespace
+
+std::optional<HealthRecord> LoadHealthRecord(Database& db, HealthKind kind, qint64 id) {
+    std::optional<HealthRecord> r = ReadHealthRecord(db, kind, id);
+    if (r && r->chargeLink > 0 && !LoadLinkedCharge(db, r->chargeLink)) {
+        r->chargeLink = 0;
+    }
+    return r;
+}
+
+qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
+                        const std::optional<HorseEntry>& charge) {
+    record.date = StoredDate(record.date);
+    std::optional<HorseEntry> wanted = charge;
+    if (wanted) {
+        wanted->horseId = record.horseId;
+        wanted->date = record.date;
+    }
+    Transaction tx(db);
+    qint64 link = 0;
+    if (record.id > 0) {
+        // The stored link decides, not the one the dialog was opened with.
+        if (const std::optional<HealthRecord> stored = ReadHealthRecord(db, kind, record.id)) {
+            link = stored->chargeLink;
+        }
+    }
+    link = SettleCharge(db, link, wanted);
+    const std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("refHorseID"), record.horseId},
+        {QStringLiteral("refListID"), record.treatmentId},
+        {QStringLiteral("dteDate"), record.date},
+        {QStringLiteral("memNotes"), record.notes},
+        {QStringLiteral("refGLID"), record.glId},
+        {QStringLiteral("refGLHorseChargeID"), link},
+    };
+    if (record.id > 0) {
+        updateRow(db, RecordTable(kind), QStringLiteral("HealthIR"), record.id, fields);
+    } else {
+        record.id = insertRow(db, RecordTable(kind), fields);
+    }
+    RecalcHorseOwners(db, record.horseId);
+    tx.commit();
+    return record.id;
+}
+
+bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id) {
+    Transaction tx(db);
+    const std::optional<HealthRecord> r = ReadHealthRecord(db, kind, id);
+    if (!r) {
+        return false;
+    }
+    if (r->chargeLink > 0) {
+        DeleteHorseChargeRow(db, r->chargeLink);
+    }
+    execSql(
+        db,
+        QStringLiteral("DELETE FROM ") + RecordTable(kind) + QStringLiteral(" WHERE HealthIR = ?"),
+        {id});
+    RecalcHorseOwners(db, r->horseId);
+    tx.commit();
+    return true;
+}
+
+int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry,
+                          const QList<qint64>& horses) {
+    const QString date = StoredDate(entry.date);
+    if (horses.isEmpty()) {
+        return 0;
+    }
+    Transaction tx(db);
+    Query insert(db, QStringLiteral("INSERT INTO ") + RecordTable(entry.kind) +
+                         QStringLiteral(" (refHorseID, refListID, dteDate, memNotes, refGLID, "
+                                        "refGLHorseChargeID) VALUES (?, ?, ?, ?, ?, ?)"));
+    QStringList keys;
+    for (qint64 horse : horses) {
+        qint64 link = 0;
+        if (entry.charge) {
+            HorseEntry charge = *entry.charge;
+            charge.horseId = horse;
+            charge.date = date;
+            link = PostHorseCharge(db, charge);
+        }
+        insert.bind(horse)
+            .bind(entry.treatmentId)
+            .bind(date)
+            .bind(entry.notes)
+            .bind(entry.glId)
+            .bind(link)
+            .exec();
+        keys << QString::number(horse);
+    }
+    // Each charged owner once, however many of his horses were treated.
+    const double rate = GetVatRate(db);
+    Query owners(db, QStringLiteral("SELECT DISTINCT tHorseOwner.refOwnerID FROM tHorseOwner "
+                                    "INNER JOIN tOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
+                                    "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID "
+                                    "IN (") +
+                         keys.join(QLatin1Char(',')) + QStringLiteral(")"));
+    owners.exec();
+    std::vector<qint64> ownerIds;
+    while (owners.next()) {
+        ownerIds.push_back(owners.lng(0));
+    }
+    for (qint64 owner : ownerIds) {
+        RecalcOwnerBalance(db, owner, rate);
+    }
+    tx.commit();
+    return int(horses.size());
+}
+
+int CloseHealthChargeLinks(Database& db) {
+    Transaction tx(db);
+    int changed = 0;
+    for (HealthKind kind : kAllHealthKinds) {
+        changed += execSql(db, QStringLiteral("UPDATE ") + RecordTable(kind) +
+                                   QStringLiteral(" SET refGLHorseChargeID = -1"));
+    }
+    tx.commit();
+    return changed;
+}
+
+// ---- Irregular visits ----
+
+std::vector<IrregularListRow> ListIrregularVisits(Database& db, qint64 horse) {
+    Query q(db,
+            QStringLiteral("SELECT HorseHealthIrregularIR, dteDate, strDiagnosis, strVet "
+                           "FROM tHorseHealthIrregular WHERE refHorseID = ? "
+                           "ORDER BY dteDate, HorseHealthIrregularIR"),
+            {horse});
+    q.exec();
+    std::vector<IrregularListRow> out;
+    while (q.next()) {
+        out.push_back({q.lng(0), q.str(1), q.str(2), q.str(3)});
+    }
+    return out;
+}
+
+std::optional<IrregularVisit> LoadIrregularVisit(Database& db, qint64 id) {
+    Query q(db,
+            QStringLiteral("SELECT HorseHealthIrregularIR, refHorseID, dteDate, strVet, "
+                           "strDiagnosis, memNotes, strPicturePath FROM tHorseHealthIrregular "
+                           "WHERE HorseHealthIrregularIR = ?"),
+            {id});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return IrregularVisit{q.lng(0), q.lng(1), q.str(2), q.str(3), q.str(4), q.str(5), q.str(6)};
+}
+
+QString CheckIrregularVisit(const IrregularVisit& v) {
+    if (v.vet.trimmed().isEmpty()) {
+        return QStringLiteral("Vet must be entered.");
+    }
+    if (v.diagnosis.trimmed().isEmpty()) {
+        return QStringLiteral("Diagnosis must be entered.");
+    }
+    if (!ParseDateText(v.date)) {
+        return InvalidDateMessage();
+    }
+    return {};
+}
+
+qint64 SaveIrregularVisit(Database& db, const IrregularVisit& v) {
+    const QString refusal = CheckIrregularVisit(v);
+    if (!refusal.isEmpty()) {
+        throw std::invalid_argument(refusal.toStdString());
+    }
+    const std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("refHorseID"), v.horseId},
+        {QStringLiteral("strVet"), v.vet},
+        {QStringLiteral("dteDate"), StoredDate(v.date)},
+        {QStringLiteral("strDiagnosis"), v.diagnosis},
+        {QStringLiteral("memNotes"), v.notes},
+        {QStringLiteral("strPicturePath"), v.picturePath},
+    };
+    if (v.id == 0) {
+        return insertRow(db, QStringLiteral("tHorseHealthIrregular"), fields);
+    }
+    updateRow(db, QStringLiteral("tHorseHealthIrregular"), QStringLiteral("HorseHealthIrregularIR"),
+              v.id, fields);
+    return v.id;
+}
+
+void DeleteIrregularVisit(Database& db, qint64 id) {
+    execSql(db,
+            QStringLiteral("DELETE FROM tHorseHealthIrregular WHERE HorseHealthIrregularIR = ?"),
+            {id});
+}
+
+// ---- Blood tests ----
+
+const std::array<BloodField, kBloodValueCount>& BloodFields() {
+    static const std::array<BloodField, kBloodValueCount> fields = {{
+        {"dblPCV", "PCV", 1},
+        {"dblHP", "HP", 1},
+        {"dblWCC", "WCC", 1},
+        {"dblRCC", "RCC", 1},
+        {"dblDiffCountN", "Diff Count N", 2},
+        {"dblDiffCountL", "Diff Count L", 2},
+        {"dblDiffCountM", "Diff Count M", 2},
+        {"dblDiffCountE", "Diff Count E", 2},
+        {"dblElectrolytesNa", "Electrolytes Na", 2},
+        {"dblElectrolytesK", "Electrolytes K", 2},
+        {"dblEnzymesAST", "Enzymes AST", 2},
+        {"dblEnzymesCK", "Enzymes CK", 2},
+        {"dblEnzymesGGT", "Enzymes GGT", 2},
+        {"dblProteinTotal", "Protein Total", 3},
+        {"dblAlbumen", "Albumen", 3},
+        {"dblCO2", "CO2", 3},
+        {"dblBilirubinTotal", "Bilirubin Total", 3},
+        {"dblESR15", "ESR 15", 3},
+        {"dblESR30", "ESR 30", 3},
+        {"dblESR45", "ESR 45", 3},
+        {"dblESR60", "ESR 60", 3},
+    }};
+    return fields;
+}
+
+const std::array<int, kBloodValueCount>& BloodCheckOrder() {
+    // PCV..RCC, then page 3, then page 2.
+    static const std::array<int, kBloodValueCount> order = {0,  1, 2, 3, 13, 14, 15, 16, 17, 18, 19,
+                                                            20, 4, 5, 6, 7,  8,  9,  10, 11, 12};
+    return order;
+}
+
+namespace {
+
+QString BloodColumns() {
+    QStringList columns;
+    for (const BloodField& f : BloodFields()) {
+        columns << QString::fromLatin1(f.column);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+BloodTest ReadBloodTest(const Query& q) {
+    BloodTest t;
+    t.id = q.lng(0);
+    t.horseId = q.lng(1);
+    t.date = q.str(2);
+    t.vet = q.str(3);
+    for (int i = 0; i < kBloodValueCount; ++i) {
+        t.values[size_t(i)] = q.dbl(4 + i);
+    }
+    return t;
+}
+
+std::vector<BloodTest> ReadBloodTests(Database& db, const QString& where, qint64 key) {
+    Query q(db,
+            QStringLiteral("SELECT BloodIR, refHorseID, dteDate, strVet, ") + BloodColumns() +
+                QStringLiteral(" FROM tBlood WHERE ") + where +
+                QStringLiteral(" = ? ORDER BY BloodIR"),
+            {key});
+    q.exec();
+    std::vector<BloodTest> out;
+    while (q.next()) {
+        out.push_back(ReadBloodTest(q));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<BloodTest> ListBloodTests(Database& db, qint64 horse) {
+    return ReadBloodTests(db, QStringLiteral("refHorseID"), horse);
+}
+
+std::optional<BloodTest> LoadBloodTest(Database& db, qint64 id) {
+    std::vector<BloodTest> tests = ReadBloodTests(db, QStringLiteral("BloodIR"), id);
+    if (tests.empty()) {
+        return std::nullopt;
+    }
+    return tests.front();
+}
+
+QString CheckBloodValues(qint64 horse, const std::array<QString, kBloodValueCount>& typed,
+                         std::array<double, kBloodValueCount>* out) {
+    if (horse <= 0) {
+        return QStringLiteral("Horse must be selected.");
+    }
+    for (int i : BloodCheckOrder()) {
+        bool numeric = false;
+        const double value = ParseAmount(typed[size_t(i)], &numeric);
+        if (!numeric) {
+            return QString::fromLatin1(BloodFields()[size_t(i)].caption) +
+                   QStringLiteral(" is not numeric!");
+        }
+        if (out) {
+            (*out)[size_t(i)] = value;
+        }
+    }
+    return {};
+}
+
+qint64 SaveBloodTest(Database& db, const BloodTest& t) {
+    std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("dteDate"), StoredDate(t.date)},
+        {QStringLiteral("refHorseID"), t.horseId},
+        {QStringLiteral("strVet"), t.vet},
+    };
+    for (int i = 0; i < kBloodValueCount; ++i) {
+        fields.emplace_back(QString::fromLatin1(BloodFields()[size_t(i)].column),
+                            t.values[size_t(i)]);
+    }
+    if (t.id == 0) {
+        return insertRow(db, QStringLiteral("tBlood"), fields);
+    }
+    updateRow(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id, fields);
+    return t.id;
+}
+
+void DeleteBloodTest(Database& db, qint64 id) {
+    execSql(db, QStringLiteral("DELETE FROM tBlood WHERE BloodIR = ?"), {id});
+}
+
+}  // namespace kelvo
