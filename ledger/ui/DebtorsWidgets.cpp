@@ -113,10 +113,12 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
     m_amount->setMaxLength(16);
     m_form->addRow(tr("Amount"), m_amount);
 
-    m_date = new DateField(this);
-    m_date->setObjectName(QStringLiteral("txtdteDate"));
-    m_date->setAllowEmpty(false);
-    m_form->addRow(tr("Date"), m_date);
+    if (options.hasDate) {
+        m_date = new DateField(this);
+        m_date->setObjectName(QStringLiteral("txtdteDate"));
+        m_date->setAllowEmpty(false);
+        m_form->addRow(tr("Date"), m_date);
+    }
 
     auto* flags = new QWidget(this);
     auto* flagRow = new QHBoxLayout(flags);
@@ -148,7 +150,9 @@ void EntryFields::clear() {
     m_accountNameId = 0;
     m_description->clear();
     m_amount->setText(FormatAmount(0.0));
-    m_date->setDate(Today());
+    if (m_date) {
+        m_date->setDate(Today());
+    }
     m_vat->setChecked(false);
     m_discountable->setChecked(false);
     if (m_monthly) {
@@ -185,7 +189,7 @@ void EntryFields::setAmountText(const QString& text) {
 }
 
 std::optional<QString> EntryFields::checkedDate() {
-    if (!m_date->validate()) {
+    if (!m_date || !m_date->validate()) {
         return std::nullopt;
     }
     const std::optional<QDate> d = m_date->date();

@@ -69,6 +69,7 @@ class EntryFields : public QWidget {
         bool showVat = true;
         bool showDiscountable = true;
         bool hasMonthly = true;
+        bool hasDate = true;  // false: no Date row (dateField() is nullptr)
     };
     explicit EntryFields(const Options& options, QWidget* parent = nullptr);
 
