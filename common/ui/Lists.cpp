@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -198,6 +199,14 @@ void SelectionList::setSelected(QTreeWidgetItem* row, bool selected) {
 
 void SelectionList::toggle(QTreeWidgetItem* row) {
     setSelected(row, !isSelected(row));
+}
+
+void SelectionList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentItem()) {
+        toggle(currentItem());
+        return;
+    }
+    SortableList::keyPressEvent(event);
 }
 
 void SelectionList::selectAllRows() {

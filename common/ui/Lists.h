@@ -113,6 +113,10 @@ class SelectionList : public SortableList {
     QString joinedKeys() const;
 
     static QColor selectedColour() { return QColor(Qt::blue); }
+
+  protected:
+    // Space toggles the current row, as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kelvo

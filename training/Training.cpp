@@ -1,0 +1,556 @@
+#include "training/Training.h"
+
+#include <QStringList>
+
+#include "db/Database.h"
+#include "ledger/Ledger.h"
+#include "masterdata/LookUps.h"
+
+namespace kelvo {
+
+namespace {
+
+std::vector<ChoiceEntry> choicesOf(Query& q) {
+    std::vector<ChoiceEntry> out;
+    q.exec();
+    while (q.next()) {
+        out.push_back({q.lng(0), q.str(1)});
+    }
+    return out;
+}
+
+// The joined day list of the daily and forecast tables: a row shows only
+// while its horse, activity and track exist.
+std::vector<DayListRow> activityDayList(Database& db, const QString& table, const QString& key,
+                                        const QString& date) {
+    Query q(db,
+            QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, tHorse.strLocation, "
+                           "r.strDescription, tTrack.strDescription, r.%2 "
+                           "FROM ((tHorse INNER JOIN %1 r ON tHorse.HorseIR = r.refHorseID) "
+                           "INNER JOIN tTrainingActivities ON r.refTrainingActivitiesID = "
+                           "tTrainingActivities.TrainingActivitiesIR) "
+                           "INNER JOIN tTrack ON r.refTrackID = tTrack.TrackIR "
+                           "WHERE r.dteDate = ? ORDER BY r.%2")
+                .arg(table, key),
+            {date});
+    q.exec();
+    std::vector<DayListRow> out;
+    while (q.next()) {
+        DayListRow row;
+        row.horseId = q.lng(0);
+        row.horseName = q.str(1);
+        row.location = q.str(2);
+        row.description = q.str(3);
+        row.track = q.str(4);
+        row.key = q.lng(5);
+        out.push_back(row);
+    }
+    return out;
+}
+
+// Whether the current ledger's horse charge chargeKey is the daily record's
+// own: it exists, is for the record's horse, and no other record (training or
+// health) names it.
+bool ownsCharge(Database& db, qint64 recordKey, qint64 horse, qint64 chargeKey) {
+    if (chargeKey <= 0) {
+        return false;
+    }
+    const QVariant found =
+        scalar(db,
+               QStringLiteral("SELECT count(*) FROM tGLHorseCharge WHERE GLHorseChargeIR = ? AND "
+                              "refHorseID = ?"),
+               {chargeKey, horse});
+    if (found.toLongLong() == 0) {
+        return false;
+    }
+    const QVariant others =
+        scalar(db,
+               QStringLiteral(
+                   "SELECT (SELECT count(*) FROM tTrainingHorseActivities "
+                   "WHERE refGLHorseChargeID = ? AND TrainingHorseActivitiesIR <> ?) "
+                   "+ (SELECT count(*) FROM tHorseHealthFarrier WHERE refGLHorseChargeID = ?) "
+                   "+ (SELECT count(*) FROM tHorseHealthDeworming WHERE refGLHorseChargeID = ?) "
+                   "+ (SELECT count(*) FROM tHorseHealthImmunisation "
+                   "WHERE refGLHorseChargeID = ?) "
+                   "+ (SELECT count(*) FROM tHorseHealthDental WHERE refGLHorseChargeID = ?)"),
+               {chargeKey, recordKey, chargeKey, chargeKey, chargeKey, chargeKey});
+    return others.toLongLong() == 0;
+}
+
+HorseEntry horseEntry(qint64 horse, const QString& date, const TrainingCharge& charge) {
+    HorseEntry entry;
+    entry.horseId = horse;
+    entry.accountNameId = charge.accountNameId;
+    entry.description = charge.description;
+    entry.amount = charge.amount;
+    entry.date = date;
+    entry.vat = charge.vat;
+    entry.discountable = charge.discountable;
+    entry.monthly = charge.monthly;
+    return entry;
+}
+
+const QString kDailyInsert = QStringLiteral(
+    "INSERT INTO tTrainingHorseActivities (refTrainingActivitiesID, refHorseID, refTrackID, "
+    "dteDate, strDescription, refGLID, refGLHorseChargeID) "
+    "VALUES (:activity, :horse, :track, :date, :description, :gl, :charge)");
+
+void bindDaily(Query& q, const DailyRecord& r) {
+    q.bind(QStringLiteral(":activity"), r.activity)
+        .bind(QStringLiteral(":horse"), r.horse)
+        .bind(QStringLiteral(":track"), r.track)
+        .bind(QStringLiteral(":date"), r.date)
+        .bind(QStringLiteral(":description"), r.description)
+        .bind(QStringLiteral(":gl"), r.glId)
+        .bind(QStringLiteral(":charge"), r.chargeKey);
+}
+
+}  // namespace
+
+// ---- The activity catalogue ----
+
+std::vector<TrainingActivity> ListTrainingActivities(Database& db) {
+    Query q(db, QStringLiteral("SELECT TrainingActivitiesIR, strDescription, refGLID "
+                               "FROM tTrainingActivities ORDER BY strDescription, "
+                               "TrainingActivitiesIR"));
+    q.exec();
+    std::vector<TrainingActivity> out;
+    while (q.next()) {
+        out.push_back({q.lng(0), q.str(1), q.lng(2)});
+    }
+    return out;
+}
+
+std::optional<TrainingActivity> LoadTrainingActivity(Database& db, qint64 key) {
+    Query q(db,
+            QStringLiteral("SELECT TrainingActivitiesIR, strDescription, refGLID "
+                           "FROM tTrainingActivities WHERE TrainingActivitiesIR = ?"),
+            {key});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return TrainingActivity{q.lng(0), q.str(1), q.lng(2)};
+}
+
+QString CheckTrainingActivity(const TrainingActivity& activity) {
+    if (activity.description.trimmed().isEmpty()) {
+        return QStringLiteral("Description must be entered.");
+    }
+    return {};
+}
+
+qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity) {
+    const std::vector<std::pair<QString, QVariant>> fields = {
+        {QStringLiteral("strDescription"), activity.description},
+        {QStringLiteral("refGLID"), activity.glId}};
+    if (activity.key > 0) {
+        updateRow(db, QStringLiteral("tTrainingActivities"), QStringLiteral("TrainingActivitiesIR"),
+                  activity.key, fields);
+        return activity.key;
+    }
+    return insertRow(db, QStringLiteral("tTrainingActivities"), fields);
+}
+
+bool TrainingActivityInUse(Database& db, qint64 key) {
+    return scalar(db,
+                  QStringLiteral("SELECT count(*) FROM tTrainingHorseActivities "
+                                 "WHERE refTrainingActivitiesID = ?"),
+                  {key})
+               .toLongLong() > 0;
+}
+
+void DeleteTrainingActivity(Database& db, qint64 key) {
+    execSql(db, QStringLiteral("DELETE FROM tTrainingActivities WHERE TrainingActivitiesIR = ?"),
+            {key});
+}
+
+// ---- What the training windows share ----
+
+std::vector<ChoiceEntry> TrainingActivityChoices(Database& db) {
+    Query q(db,
+            QStringLiteral("SELECT TrainingActivitiesIR, strDescription FROM "
+                           "tTrainingActivities ORDER BY strDescription, TrainingActivitiesIR"));
+    return choicesOf(q);
+}
+
+std::vector<ChoiceEntry> TrackChoices(Database& db) {
+    std::vector<ChoiceEntry> out;
+    for (const LookUpEntry& track : ListLookUps(db, LookUpList::Track)) {
+        out.push_back({track.key, track.description});
+    }
+    return out;
+}
+
+std::vector<HorseStatusRow> HorsesInTableOrder(Database& db) {
+    Query q(db, QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
+    q.exec();
+    std::vector<HorseStatusRow> out;
+    while (q.next()) {
+        const QVariant status = q.value(2);
+        out.push_back({q.lng(0), q.str(1), status.isNull() || status.toLongLong() != 0});
+    }
+    return out;
+}
+
+QString CheckTrainingEntry(TrainingEntryKind kind, const TrainingEntryToCheck& entry,
+                           qint64 chargeItem) {
+    const bool many =
+        kind == TrainingEntryKind::DailyMany || kind == TrainingEntryKind::ForecastMany;
+    if (entry.activity <= 0) {
+        return QStringLiteral("Training Activity must be selected.");
+    }
+    if (!many && entry.horse <= 0) {
+        return QStringLiteral("Horse must be selected.");
+    }
+    if (entry.track <= 0) {
+        return QStringLiteral("Track must be selected.");
+    }
+    if (kind != TrainingEntryKind::ForecastOne && entry.description.trimmed().isEmpty()) {
+        return QStringLiteral("Charge Description must be entered.");
+    }
+    if (kind == TrainingEntryKind::DailyMany && chargeItem <= 0) {
+        return QStringLiteral("Charge must be selected.");
+    }
+    return {};
+}
+
+// ---- Daily training ----
+
+std::vector<DayListRow> ListDailyRecords(Database& db, const QString& date) {
+    return activityDayList(db, QStringLiteral("tTrainingHorseActivities"),
+                           QStringLiteral("TrainingHorseActivitiesIR"), date);
+}
+
+std::optional<DailyRecord> LoadDailyRecord(Database& db, qint64 key) {
+    Query q(db,
+            QStringLiteral("SELECT TrainingHorseActivitiesIR, refHorseID, refTrainingActivitiesID, "
+                           "refTrackID, dteDate, strDescription, refGLID, refGLHorseChargeID "
+                           "FROM tTrainingHorseActivities WHERE TrainingHorseActivitiesIR = ?"),
+            {key});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    DailyRecord r;
+    r.key = q.lng(0);
+    r.horse = q.lng(1);
+    r.activity = q.lng(2);
+    r.track = q.lng(3);
+    r.date = q.str(4);
+    r.description = q.str(5);
+    r.glId = q.lng(6);
+    r.chargeKey = q.lng(7);
+    return r;
+}
+
+std::optional<TrainingCharge> CurrentTrainingCharge(Database& db, const DailyRecord& record) {
+    if (!ownsCharge(db, record.key, record.horse, record.chargeKey)) {
+        return std::nullopt;
+    }
+    Query q(db,
+            QStringLiteral("SELECT refGLAccountNameID, strDescription, dblAmount, bVATCharge, "
+                           "bDiscountable, bMonthly FROM tGLHorseCharge WHERE GLHorseChargeIR = ?"),
+            {record.chargeKey});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    TrainingCharge c;
+    c.accountNameId = q.lng(0);
+    c.description = q.str(1);
+    c.amount = q.dbl(2);
+    c.vat = q.bln("bVATCharge");
+    c.discountable = q.bln("bDiscountable");
+    c.monthly = q.bln("bMonthly");
+    return c;
+}
+
+DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
+                                const std::optional<TrainingCharge>& charge) {
+    Transaction tx(db);
+    std::set<qint64> horses{record.horse};
+    bool own = false;
+    qint64 storedCharge = 0;
+    if (record.key > 0) {
+        const std::optional<DailyRecord> before = LoadDailyRecord(db, record.key);
+        if (!before) {
+            throw DbError(QStringLiteral("The training record no longer exists."));
+        }
+        horses.insert(before->horse);
+        storedCharge = before->chargeKey;
+        own = ownsCharge(db, before->key, before->horse, storedCharge);
+    }
+    // A key that names no charge of this record (history, deleted, another
+    // record's) is never touched.
+    const bool vanished = storedCharge > 0 && !own;
+
+    DailySaveResult result;
+    if (charge) {
+        if (own) {
+            execSql(
+                db,
+                QStringLiteral("UPDATE tGLHorseCharge SET refGLAccountNameID = ?, refHorseID = "
+                               "?, strDescription = ?, dblAmount = ?, dteDate = ?, bVATCharge "
+                               "= ?, bDiscountable = ?, bMonthly = ? WHERE GLHorseChargeIR = ?"),
+                {charge->accountNameId, record.horse, charge->description, charge->amount,
+                 record.date, yesNo(charge->vat), yesNo(charge->discountable),
+                 yesNo(charge->monthly), storedCharge});
+            record.chargeKey = storedCharge;
+        } else {
+            record.chargeKey = PostHorseCharge(db, horseEntry(record.horse, record.date, *charge));
+            result.replacedVanishedCharge = vanished;
+        }
+    } else if (own) {
+        DeleteHorseChargeRow(db, storedCharge);
+        record.chargeKey = 0;
+    } else {
+        record.chargeKey = storedCharge;  // 0, or the key of a charge that has left
+    }
+
+    if (record.key > 0) {
+        updateRow(db, QStringLiteral("tTrainingHorseActivities"),
+                  QStringLiteral("TrainingHorseActivitiesIR"), record.key,
+                  {{QStringLiteral("refTrainingActivitiesID"), record.activity},
+                   {QStringLiteral("refHorseID"), record.horse},
+                   {QStringLiteral("refTrackID"), record.track},
+                   {QStringLiteral("dteDate"), record.date},
+                   {QStringLiteral("strDescription"), record.description},
+                   {QStringLiteral("refGLID"), record.glId},
+                   {QStringLiteral("refGLHorseChargeID"), record.chargeKey}});
+    } else {
+        Query insert(db, kDailyInsert);
+        bindDaily(insert, record);
+        insert.exec();
+        record.key = insert.lastInsertId();
+    }
+    RecalcOwnersOfHorses(db, horses);
+    tx.commit();
+    result.key = record.key;
+    result.chargeKey = record.chargeKey;
+    return result;
+}
+
+bool DeleteDailyRecord(Database& db, qint64 key) {
+    Transaction tx(db);
+    const std::optional<DailyRecord> record = LoadDailyRecord(db, key);
+    if (!record) {
+        return false;
+    }
+    if (ownsCharge(db, record->key, record->horse, record->chargeKey)) {
+        DeleteHorseChargeRow(db, record->chargeKey);
+    }
+    execSql(db,
+            QStringLiteral("DELETE FROM tTrainingHorseActivities WHERE TrainingHorseActivitiesIR "
+                           "= ?"),
+            {key});
+    RecalcOwnersOfHorses(db, {record->horse});
+    tx.commit();
+    return true;
+}
+
+std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& horses,
+                                    const DailyRecord& record,
+                                    const std::optional<TrainingCharge>& charge) {
+    Transaction tx(db);
+    Query insert(db, kDailyInsert);
+    std::vector<qint64> keys;
+    keys.reserve(horses.size());
+    for (qint64 horse : horses) {
+        DailyRecord r = record;
+        r.horse = horse;
+        r.chargeKey = charge ? PostHorseCharge(db, horseEntry(horse, r.date, *charge)) : 0;
+        bindDaily(insert, r);
+        insert.exec();
+        keys.push_back(insert.lastInsertId());
+    }
+    RecalcOwnersOfHorses(db, std::set<qint64>(horses.begin(), horses.end()));
+    tx.commit();
+    return keys;
+}
+
+void RecalcOwnersOfHorses(Database& db, const std::set<qint64>& horses) {
+    if (horses.empty()) {
+        return;
+    }
+    QStringList keys;
+    for (qint64 h : horses) {
+        keys << QString::number(h);
+    }
+    Transaction tx(db);
+    // The IN list is built from integer keys only.
+    Query owners(db, QStringLiteral("SELECT DISTINCT tHorseOwner.refOwnerID FROM tHorseOwner "
+                                    "INNER JOIN tOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
+                                    "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID IN "
+                                    "(%1) ORDER BY tHorseOwner.refOwnerID")
+                         .arg(keys.join(QLatin1Char(','))));
+    owners.exec();
+    std::vector<qint64> ids;
+    while (owners.next()) {
+        ids.push_back(owners.lng(0));
+    }
+    const double rate = GetVatRate(db);
+    for (qint64 owner : ids) {
+        RecalcOwnerBalance(db, owner, rate);
+    }
+    tx.commit();
+}
+
+// ---- Forecast training ----
+
+std::vector<DayListRow> ListForecastRecords(Database& db, const QString& date) {
+    return activityDayList(db, QStringLiteral("tTrainingHorseForecast"),
+                           QStringLiteral("TrainingHorseForecastIR"), date);
+}
+
+std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key) {
+    Query q(db,
+            QStringLiteral("SELECT TrainingHorseForecastIR, refHorseID, refTrainingActivitiesID, "
+                           "refTrackID, dteDate, strDescription FROM tTrainingHorseForecast "
+                           "WHERE TrainingHorseForecastIR = ?"),
+            {key});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return ForecastRecord{q.lng(0), q.lng(1), q.lng(2), q.lng(3), q.str(4), q.str(5)};
+}
+
+namespace {
+std::vector<std::pair<QString, QVariant>> forecastFields(const ForecastRecord& r) {
+    return {{QStringLiteral("refTrainingActivitiesID"), r.activity},
+            {QStringLiteral("refHorseID"), r.horse},
+            {QStringLiteral("refTrackID"), r.track},
+            {QStringLiteral("dteDate"), r.date},
+            {QStringLiteral("strDescription"), r.description}};
+}
+}  // namespace
+
+qint64 SaveForecastRecord(Database& db, const ForecastRecord& record) {
+    if (record.key > 0) {
+        updateRow(db, QStringLiteral("tTrainingHorseForecast"),
+                  QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record));
+        return record.key;
+    }
+    return insertRow(db, QStringLiteral("tTrainingHorseForecast"), forecastFields(record));
+}
+
+void DeleteForecastRecord(Database& db, qint64 key) {
+    execSql(db,
+            QStringLiteral("DELETE FROM tTrainingHorseForecast WHERE TrainingHorseForecastIR = ?"),
+            {key});
+}
+
+std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
+                                       const ForecastRecord& record) {
+    Transaction tx(db);
+    Query insert(db, QStringLiteral("INSERT INTO tTrainingHorseForecast (refTrainingActivitiesID, "
+                                    "refHorseID, refTrackID, dteDate, strDescription) VALUES "
+                                    "(:activity, :horse, :track, :date, :description)"));
+    insert.bind(QStringLiteral(":activity"), record.activity)
+        .bind(QStringLiteral(":track"), record.track)
+        .bind(QStringLiteral(":date"), record.date)
+        .bind(QStringLiteral(":description"), record.description);
+    std::vector<qint64> keys;
+    for (qint64 horse : horses) {
+        insert.bind(QStringLiteral(":horse"), horse);
+        insert.exec();
+        keys.push_back(insert.lastInsertId());
+    }
+    tx.commit();
+    return keys;
+}
+
+// ---- Feed and leavings ----
+
+QString CheckLeavingsEntry(const LeavingsEntry& entry, bool checkHorse) {
+    if (checkHorse && entry.horse <= 0) {
+        return QStringLiteral("Horse must be selected.");
+    }
+    if (entry.quantity.trimmed().isEmpty()) {
+        return QStringLiteral("Quantity must be entered.");
+    }
+    if (entry.description.trimmed().isEmpty()) {
+        return QStringLiteral("Description must be entered.");
+    }
+    return {};
+}
+
+std::vector<DayListRow> ListLeavings(Database& db, const QString& date) {
+    Query q(db,
+            QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, l.strQty, l.strDescription, "
+                           "l.TrainingHorseLeavingsIR FROM tTrainingHorseLeavings l "
+                           "INNER JOIN tHorse ON l.refHorseID = tHorse.HorseIR "
+                           "WHERE l.dteDate = ? ORDER BY l.TrainingHorseLeavingsIR"),
+            {date});
+    q.exec();
+    std::vector<DayListRow> out;
+    while (q.next()) {
+        DayListRow row;
+        row.horseId = q.lng(0);
+        row.horseName = q.str(1);
+        row.quantity = q.str(2);
+        row.description = q.str(3);
+        row.key = q.lng(4);
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key) {
+    Query q(db,
+            QStringLiteral("SELECT TrainingHorseLeavingsIR, refHorseID, dteDate, strQty, "
+                           "strDescription FROM tTrainingHorseLeavings "
+                           "WHERE TrainingHorseLeavingsIR = ?"),
+            {key});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return LeavingsEntry{q.lng(0), q.lng(1), q.str(2), q.str(3), q.str(4)};
+}
+
+namespace {
+std::vector<std::pair<QString, QVariant>> leavingsFields(const LeavingsEntry& e) {
+    return {{QStringLiteral("refHorseID"), e.horse},
+            {QStringLiteral("dteDate"), e.date},
+            {QStringLiteral("strQty"), e.quantity},
+            {QStringLiteral("strDescription"), e.description}};
+}
+}  // namespace
+
+qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry) {
+    if (entry.key > 0) {
+        updateRow(db, QStringLiteral("tTrainingHorseLeavings"),
+                  QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry));
+        return entry.key;
+    }
+    return insertRow(db, QStringLiteral("tTrainingHorseLeavings"), leavingsFields(entry));
+}
+
+void DeleteLeavingsEntry(Database& db, qint64 key) {
+    execSql(db,
+            QStringLiteral("DELETE FROM tTrainingHorseLeavings WHERE TrainingHorseLeavingsIR = ?"),
+            {key});
+}
+
+std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
+                                       const LeavingsEntry& entry) {
+    Transaction tx(db);
+    Query insert(db, QStringLiteral("INSERT INTO tTrainingHorseLeavings (refHorseID, dteDate, "
+                                    "strQty, strDescription) VALUES (:horse, :date, :qty, "
+                                    ":description)"));
+    insert.bind(QStringLiteral(":date"), entry.date)
+        .bind(QStringLiteral(":qty"), entry.quantity)
+        .bind(QStringLiteral(":description"), entry.description);
+    std::vector<qint64> keys;
+    for (qint64 horse : horses) {
+        insert.bind(QStringLiteral(":horse"), horse);
+        insert.exec();
+        keys.push_back(insert.lastInsertId());
+    }
+    tx.commit();
+    return keys;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,212 @@
+#pragma once
+// The training records of the yard: the catalogue of training activities, what
+// each horse did on a day (with the horse charge it may raise), what each
+// horse is planned to do, and the feed it left. GUI-free; the windows call
+// these and show the messages.
+//
+// A daily record and its horse charge are written together: every save and
+// delete is one transaction, and afterwards the charged owners of every horse
+// the change touched are recalculated from the ledger rows.
+
+#include <QString>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "ledger/ChargeRules.h"
+
+namespace kelvo {
+
+class Database;
+
+// ---- The activity catalogue ----
+
+struct TrainingActivity {
+    qint64 key = 0;  // TrainingActivitiesIR, 0 for a new one
+    QString description;
+    qint64 glId = 0;  // default charge item, 0 for none
+};
+
+inline constexpr int kActivityDescriptionLength = 50;
+
+// Every activity by description.
+std::vector<TrainingActivity> ListTrainingActivities(Database& db);
+std::optional<TrainingActivity> LoadTrainingActivity(Database& db, qint64 key);
+// "Description must be entered." for a blank description, else empty text.
+QString CheckTrainingActivity(const TrainingActivity& activity);
+// Adds (key 0) or rewrites the activity; returns its key.
+qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity);
+// Whether a daily record names the activity (forecast rows do not count).
+bool TrainingActivityInUse(Database& db, qint64 key);
+void DeleteTrainingActivity(Database& db, qint64 key);
+
+inline QString SelectTrainingActivityMessage() {
+    return QStringLiteral("First select a Training Activity!");
+}
+inline QString TrainingActivityInUseMessage() {
+    return QStringLiteral(
+        "This Training Activity has been used by horses for Training Reports on the system and "
+        "cannot be deleted.");
+}
+inline QString TrainingActivityDeleteQuestion() {
+    return QStringLiteral("Are you sure you want to delete a Training Activity?");
+}
+
+// ---- What the training windows share ----
+
+// Activities as drop-down entries, by description.
+std::vector<ChoiceEntry> TrainingActivityChoices(Database& db);
+// Tracks as drop-down entries, by description.
+std::vector<ChoiceEntry> TrackChoices(Database& db);
+
+// A horse of the many-horses windows, in table order.
+struct HorseStatusRow {
+    qint64 key = 0;
+    QString name;
+    bool active = true;
+};
+std::vector<HorseStatusRow> HorsesInTableOrder(Database& db);
+
+// One row of a day's list: the horse, the record's texts and its key.
+struct DayListRow {
+    qint64 horseId = 0;
+    QString horseName;
+    QString location;     // daily and forecast lists
+    QString description;  // "Training Activity", or the leavings' comments
+    QString track;        // daily and forecast lists
+    QString quantity;     // leavings
+    qint64 key = 0;
+};
+
+// The checks of a training entry, in their order; the first failure's
+// message or empty text.
+struct TrainingEntryToCheck {
+    qint64 activity = 0;
+    qint64 horse = 0;  // unused by the many-horses windows
+    qint64 track = 0;
+    QString description;
+};
+enum class TrainingEntryKind {
+    DailyOne,      // one horse, daily
+    DailyMany,     // many horses, daily: the charge item must be chosen too
+    ForecastOne,   // one horse, forecast: the description may be empty
+    ForecastMany,  // many horses, forecast
+};
+QString CheckTrainingEntry(TrainingEntryKind kind, const TrainingEntryToCheck& entry,
+                           qint64 chargeItem = 0);
+
+// ---- Daily training ----
+
+struct DailyRecord {
+    qint64 key = 0;  // TrainingHorseActivitiesIR, 0 for a new one
+    qint64 horse = 0;
+    qint64 activity = 0;
+    qint64 track = 0;
+    QString date;  // "yyyy/mm/dd"
+    QString description;
+    qint64 glId = 0;       // the chosen charge item, kept whether or not a charge is raised
+    qint64 chargeKey = 0;  // the horse charge raised, 0 for none
+};
+
+// The charge a daily record raises, as the window shows it.
+struct TrainingCharge {
+    qint64 accountNameId = 0;
+    QString description;
+    double amount = 0.0;
+    bool vat = false;
+    bool discountable = false;
+    bool monthly = false;
+};
+
+// The records of one day whose horse, activity and track all exist, by key.
+std::vector<DayListRow> ListDailyRecords(Database& db, const QString& date);
+std::optional<DailyRecord> LoadDailyRecord(Database& db, qint64 key);
+
+// The record's horse charge while it is still in the current ledger and
+// belongs to the record: the row exists, is for the record's horse and no
+// other record names it. No value otherwise (no charge, or one the month end
+// moved to history or the invoice window deleted).
+std::optional<TrainingCharge> CurrentTrainingCharge(Database& db, const DailyRecord& record);
+
+struct DailySaveResult {
+    qint64 key = 0;        // the record's key
+    qint64 chargeKey = 0;  // the charge it names afterwards
+    // The record named a charge that had left the current ledger and a new
+    // one was raised in its place.
+    bool replacedVanishedCharge = false;
+};
+// Adds (key 0) or rewrites a daily record. With a charge: the record's own
+// current charge is rewritten in place (same key, now for the record's horse
+// and date), otherwise a new horse charge is raised. Without one: the record's
+// own current charge is deleted and the record names none; a charge that has
+// left the current ledger is left alone and its key kept. One transaction;
+// the owners of the record's horse, and of its former horse when it moved,
+// are recalculated.
+DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
+                                const std::optional<TrainingCharge>& charge);
+// Deletes the record with its own current charge (never a charge of another
+// record or of history) and recalculates the horse's owners; one transaction.
+// False when there is no such record.
+bool DeleteDailyRecord(Database& db, qint64 key);
+// Adds one record (and, with a charge, one horse charge) per horse, in the
+// order given, in one transaction; each owner of those horses is
+// recalculated once. record.horse and record.key are ignored. Returns the new
+// record keys.
+std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& horses,
+                                    const DailyRecord& record,
+                                    const std::optional<TrainingCharge>& charge);
+
+// Recalculates each charged owner of the horses once (the VAT rate read once).
+void RecalcOwnersOfHorses(Database& db, const std::set<qint64>& horses);
+
+inline QString TrainingSavedMessage() {
+    return QStringLiteral("Training Activity successfully saved!");
+}
+
+// ---- Forecast training ----
+
+struct ForecastRecord {
+    qint64 key = 0;  // TrainingHorseForecastIR
+    qint64 horse = 0;
+    qint64 activity = 0;
+    qint64 track = 0;
+    QString date;
+    QString description;
+};
+
+std::vector<DayListRow> ListForecastRecords(Database& db, const QString& date);
+std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key);
+qint64 SaveForecastRecord(Database& db, const ForecastRecord& record);
+void DeleteForecastRecord(Database& db, qint64 key);
+// One row per horse, in the order given, in one transaction.
+std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
+                                       const ForecastRecord& record);
+
+// ---- Feed and leavings ----
+
+struct LeavingsEntry {
+    qint64 key = 0;  // TrainingHorseLeavingsIR
+    qint64 horse = 0;
+    QString date;
+    QString quantity;  // strQty: free text, "No. Scoops Leavings"
+    QString description;
+};
+
+inline constexpr int kLeavingsQuantityLength = 10;
+inline constexpr int kLeavingsDescriptionLength = 100;
+
+// The checks of a leavings entry in their order (the horse only when
+// checkHorse); the first failure's message or empty text.
+QString CheckLeavingsEntry(const LeavingsEntry& entry, bool checkHorse);
+std::vector<DayListRow> ListLeavings(Database& db, const QString& date);
+std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key);
+qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry);
+void DeleteLeavingsEntry(Database& db, qint64 key);
+std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
+                                       const LeavingsEntry& entry);
+
+inline QString LeavingsSavedMessage() {
+    return QStringLiteral("Leavings Entry successfully saved!");
+}
+
+}  // namespace kelvo
