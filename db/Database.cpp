@@ -96,6 +96,22 @@ INSERT INTO tGender (GenderIR, strDescription)
 INSERT INTO tBreedingActivityType (BreedingActivityTypeIR, strDescription, strAbbreviation)
     SELECT 1, 'Covering', 'C' WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType);
 )sql",
+    // 4: the breeding catalogues a stud starts with, each added only while its
+    // table is empty (the activity types: while it holds no more than the
+    // covering): the "not in foal" status, the usual pregnancy test results
+    // and activity types.
+    R"sql(
+INSERT INTO tBreedingStatus (strDescription)
+    SELECT column1 FROM (VALUES ('Not In Foal'), ('In Foal'))
+    WHERE NOT EXISTS (SELECT 1 FROM tBreedingStatus);
+INSERT INTO tBreedingPregnancyTest (strDescription)
+    SELECT column1 FROM (VALUES ('Positive'), ('Negative'), ('Twins'), ('Inconclusive'))
+    WHERE NOT EXISTS (SELECT 1 FROM tBreedingPregnancyTest);
+INSERT INTO tBreedingActivityType (strDescription, strAbbreviation)
+    SELECT column1, column2 FROM (VALUES ('Teasing', 'T'), ('In Season', 'S'),
+        ('Ovulation', 'O'), ('Vet Examination', 'V'))
+    WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1);
+)sql",
 };
 
 }  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// Stallion shares and their bookings: the numbered shares of a stallion in a
+// season, each held by a share holder who sends one mare, and the bookings of
+// the stallion for that mare. A finished, successful covering moves the
+// share's last service date.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kelvo {
+
+class Database;
+
+// Share numbers are 16-bit integers.
+inline constexpr int kMaxShares = 32767;
+
+// The number of shares of the stallion in the season (trimmed).
+int CountStallionShares(Database& db, qint64 stallionIR, const QString& season);
+
+// The number of shares typed into the "Create Shares" box: its leading number
+// taken to the nearest whole number; 0 when there is none or it is not above
+// 0, or when it would take the shares past the highest share number.
+int ParseShareCount(const QString& answer);
+inline QString InvalidShareCountMessage() {
+    return QStringLiteral("Invalid number of shares!");
+}
+// Adds shares 1 to n of the stallion in the season, all other fields empty,
+// in one transaction.
+void CreateStallionShares(Database& db, qint64 stallionIR, const QString& season, int n);
+
+struct StallionShare {
+    qint64 shareIR = 0;
+    qint64 stallionIR = 0;
+    QString season;
+    int share = 0;
+    QString holder;
+    QString mareName;
+    QString mareSire;
+    QString mareDam;
+    QString owner;
+    QString phone;
+    QString fax;
+    QStringList postAddress;  // five lines
+    bool signedContract = false;
+    QString lastServiceDate;
+};
+
+// The shares of the stallion in the season by number.
+std::vector<StallionShare> ListStallionShares(Database& db, qint64 stallionIR,
+                                              const QString& season);
+std::optional<StallionShare> LoadStallionShare(Database& db, qint64 shareIR);
+// Adds (key 0; the new key is written back) or rewrites a share; false when
+// the share to rewrite no longer exists.
+bool SaveStallionShare(Database& db, StallionShare& share);
+
+// Deletes the share with its bookings in one transaction. Only the
+// highest-numbered share of its stallion and season can go: false (and
+// nothing deleted) for any other.
+bool DeleteLastShare(Database& db, qint64 shareIR);
+// Empties the share's holder, mare name, owner and last service date.
+void ClearStallionShare(Database& db, qint64 shareIR);
+
+inline const QString kCovering = QStringLiteral("Covering");
+inline const QString kTeasing = QStringLiteral("Teasing");
+
+struct StallionBooking {
+    qint64 bookingIR = 0;
+    qint64 shareIR = 0;
+    QString date;  // "yyyy/mm/dd"
+    QString time;  // "hh:mm"
+    QString type;  // "Covering" or "Teasing"
+    bool finished = false;
+    bool successful = false;
+    // Read from the share in lists.
+    int share = 0;
+    QString holder;
+    QString mareName;
+    QString owner;
+};
+
+// The bookings of the stallion's shares in the season, by date and time.
+std::vector<StallionBooking> ListStallionBookings(Database& db, qint64 stallionIR,
+                                                  const QString& season);
+std::optional<StallionBooking> LoadStallionBooking(Database& db, qint64 bookingIR);
+
+// Adds or rewrites a booking (with its month name, month and day) and, for a
+// finished, successful covering later than the share's last service date (or
+// when it has none), makes its date the share's last service date; one
+// transaction. False when the booking to rewrite no longer exists.
+bool SaveStallionBooking(Database& db, StallionBooking& booking);
+// Deletes a booking. When it was the finished, successful covering that set
+// the share's last service date, the date goes back to the latest remaining
+// one (empty when none is left); one transaction.
+void DeleteStallionBooking(Database& db, qint64 bookingIR);
+
+}  // namespace kelvo

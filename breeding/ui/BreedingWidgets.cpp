@@ -1,0 +1,35 @@
+#include "breeding/ui/BreedingWidgets.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/SystemFunctions.h"
+#include "masterdata/ui/FormHelpers.h"
+
+namespace kelvo {
+
+QLineEdit* LockedField(QWidget* parent, const char* objectName, int maxLength) {
+    QLineEdit* e = MakeLineEdit(parent, QString::fromLatin1(objectName), maxLength);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QHBoxLayout* AcceptCancelRow(QDialog* dialog, QPushButton** accept) {
+    *accept = MakeButton(dialog, "btnAccept", QStringLiteral("&Accept"));
+    QPushButton* cancel = MakeButton(dialog, "btnCancel", QStringLiteral("&Cancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*accept);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+QString CurrentSeason() {
+    return QString::number(Today().year());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,23 @@
+#pragma once
+// Small pieces the breeding windows share.
+
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kelvo {
+
+// A read-only box the focus passes by.
+QLineEdit* LockedField(QWidget* parent, const char* objectName, int maxLength = 0);
+
+// "&Accept" and "&Cancel" at the right of a row; Cancel rejects the dialog.
+QHBoxLayout* AcceptCancelRow(QDialog* dialog, QPushButton** accept);
+
+// The season a stallion window starts with: the current year.
+QString CurrentSeason();
+
+}  // namespace kelvo
