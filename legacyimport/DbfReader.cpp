@@ -408,6 +408,10 @@ DbfTable ParseDbf(const QByteArray& bytes, const QByteArray* memo, const QString
         values.reserve(qsizetype(table.fields.size()));
         for (const DbfField& f : table.fields) {
             const QString raw = decode(rec + f.offset, f.length, table.codePage).trimmed();
+            if (f.type == 'D' && (raw == QLatin1String("0") || raw == QLatin1String("00000000"))) {
+                values.append(QString());  // a blank date as some writers store it
+                continue;
+            }
             if (f.type != 'M') {
                 values.append(raw);
                 continue;
@@ -451,7 +455,9 @@ DbfTable ReadDbf(const QString& path) {
 
     // The memo file: the table's name with .dbt, in whatever case the folder has.
     const QString memoWanted = info.completeBaseName() + QStringLiteral(".dbt");
-    QString memoName = info.completeBaseName() + QStringLiteral(".DBT");
+    const bool capitals = info.suffix() == info.suffix().toUpper();
+    QString memoName =
+        info.completeBaseName() + (capitals ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
     QString memoPath;
     const QStringList candidates =
         info.dir().entryList(QStringList{QStringLiteral("*.dbt")}, QDir::Files | QDir::Hidden);
