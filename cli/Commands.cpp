@@ -18,12 +18,14 @@ QString Option(const QStringList& args, const QString& name) {
 // Subcommands (each in its own file).
 int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         // Subcommands are added here as they are built.
         {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard},
         {"report", "Renders a report to a PDF file", RunReport},
+        {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
     };
     return commands;
 }
