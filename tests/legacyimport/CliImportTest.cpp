@@ -44,8 +44,7 @@ TEST(CliImportTest, ImportsAndTellsWhichSharesDoNotAddUp) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(
         r.out.startsWith("Found: General Ledger  Horses  Owners  Partnerships \n"
-                         "Imported 4 horses, 4 owners, 4 partnerships and 5 charge "
-                         "items.\n"))
+                         "Imported: horses 4, owners 4, partnerships 4, charge items 5.\n"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("  00003 Extraordinarily Long Name: 50%\n  00004 Lonely: 0%\n"));
     Database db;
