@@ -14,7 +14,7 @@ namespace kelvo {
 namespace {
 
 // The largest table or memo file read (legacy yards' files are a few MiB).
-constexpr qint64 kMaxFileSize = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64(32) * 1024 * 1024;
 // A dBASE III memo ends at its 0x1A mark; one longer than this is damaged.
 constexpr qint64 kMaxMemoLength = qint64(1024) * 1024;
 constexpr int kMemoHeaderSize = 512;

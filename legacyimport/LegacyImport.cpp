@@ -408,23 +408,26 @@ class Importer {
                                     "dblTrialTotal", "bOwnerCharge"}));
         QHash<QString, qint64> names;  // by description in capitals
         for (int r = 0; r < src.size(); ++r) {
-            const QString account = src.text(r, "ACCT_NO");
+            QString account = src.text(r, "ACCT_NO");
+            // The price list shows and charges only items with an account name.
+            if (account.isEmpty()) {
+                account = NoAccountName();
+                ++result.itemsWithoutAccount;
+            }
             qint64 nameIR = 0;
-            if (!account.isEmpty()) {
-                const QString key = account.toUpper();
-                if (names.contains(key)) {
-                    nameIR = names.value(key);
+            const QString key = account.toUpper();
+            if (names.contains(key)) {
+                nameIR = names.value(key);
+            } else {
+                find.raw().bindValue(0, account);
+                find.exec();
+                if (find.next()) {
+                    nameIR = find.lng(0);
                 } else {
-                    find.raw().bindValue(0, account);
-                    find.exec();
-                    if (find.next()) {
-                        nameIR = find.lng(0);
-                    } else {
-                        nameIR = addName.run({account}).lastInsertId();
-                        ++result.accountNamesAdded;
-                    }
-                    names.insert(key, nameIR);
+                    nameIR = addName.run({account}).lastInsertId();
+                    ++result.accountNamesAdded;
                 }
+                names.insert(key, nameIR);
             }
             insert.run({nameIR, src.text(r, "DESCR"), 0, 0, 0, src.number(r, "AMT"), 0.0, 0.0, 0});
             ++result.chargeItems;
@@ -554,16 +557,23 @@ LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
 
 QString ImportSummaryText(const LegacyImportResult& r) {
     QStringList lines;
-    lines << QStringLiteral("Imported %1 horses, %2 owners, %3 partnerships and %4 charge items.")
+    lines << QStringLiteral("Imported: horses %1, owners %2, partnerships %3, charge items %4.")
                  .arg(r.horses)
                  .arg(r.owners)
                  .arg(r.partnerships)
                  .arg(r.chargeItems);
     if (r.partnershipsDropped > 0) {
         lines << QStringLiteral(
-                     "%1 partnerships were left out: their horse or owner is not in "
-                     "the old files.")
+                     "Partnerships left out because their horse or owner is not in "
+                     "the old files: %1.")
                      .arg(r.partnershipsDropped);
+    }
+    if (r.itemsWithoutAccount > 0) {
+        lines << QStringLiteral(
+                     "Charge items without an account in the old files, now under "
+                     "the account name \"%1\": %2.")
+                     .arg(NoAccountName())
+                     .arg(r.itemsWithoutAccount);
     }
     if (!r.shareProblems.empty()) {
         lines << QString()

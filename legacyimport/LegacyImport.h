@@ -65,6 +65,7 @@ struct LegacyImportResult {
     int partnershipsDropped = 0;  // rows whose horse or owner is not in the import
     int chargeItems = 0;
     int accountNamesAdded = 0;
+    int itemsWithoutAccount = 0;  // blank ACCT_NO: filed under NoAccountName()
     int deletedRecordsSkipped = 0;
     // Imported horses whose shares do not add up to 100 %.
     std::vector<ShareProblem> shareProblems;
@@ -83,6 +84,11 @@ LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
 // What the import did, for the user: counts, then the horses whose shares do
 // not add up and the owners whose balance was taken from the aged balances.
 QString ImportSummaryText(const LegacyImportResult& result);
+
+// The account name of imported charge items that had no account.
+inline QString NoAccountName() {
+    return QStringLiteral("No Account");
+}
 
 inline QString NoDbfFilesText() {
     return QStringLiteral("No Database files in selected directory!");

@@ -1,14 +1,20 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/DatabaseLocation.h"
 #include "legacyimport/LegacyFixtures.h"
 #include "legacyimport/ui/ImportKelvo.h"
+#include "masterdata/ui/GL.h"
+#include "masterdata/ui/Horse.h"
+#include "masterdata/ui/HorseOwners.h"
+#include "masterdata/ui/Owner.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -55,7 +61,7 @@ TEST_F(ImportKelvoTest, OkAsksThenImportsAndTellsWhatNeedsAttention) {
     EXPECT_EQ(prompts->records()[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompts->records()[0].icon, PromptIcon::Information);
     EXPECT_TRUE(prompts->lastText().startsWith(
-        "Imported 4 horses, 4 owners, 4 partnerships and 5 charge items.\r\n"))
+        "Imported: horses 4, owners 4, partnerships 4, charge items 5.\r\n"))
         << prompts->lastText().toStdString();
     EXPECT_TRUE(prompts->lastText().contains("  00003 Extraordinarily Long Name: 50%"));
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -144,6 +150,24 @@ TEST_F(ImportKelvoTest, FirstStartOffersTheImport) {
     EXPECT_EQ(scalar(db, "SELECT strDescription FROM tGL WHERE GLIR = 3").toString(),
               "Payment - Thank You");
     EXPECT_EQ(countRows(db, "tGL"), 8);
+
+    // The imported records show in the program's own windows.
+    Owner owners(db);
+    owners.fill();
+    EXPECT_EQ(child<SortableList>(&owners, "LVOwner")->count(), 4);
+    Horse horses(db);
+    horses.fill();
+    EXPECT_EQ(child<SortableList>(&horses, "LVHorse")->count(), 4);
+    GL items(db);
+    items.fill();
+    EXPECT_EQ(child<SortableList>(&items, "LVGL")->count(), 8);
+    HorseOwners shares(db);
+    shares.g_HorseIR = 1;
+    shares.g_HorseName = "Silver Arrow";
+    shares.InitForm();
+    EXPECT_EQ(child<SortableList>(&shares, "LVHorseOwner")->columnTexts(3),
+              (QStringList{"60", "40"}));
+    EXPECT_EQ(child<QLineEdit>(&shares, "txtPercentageTotal")->text(), "100");
 }
 
 }  // namespace

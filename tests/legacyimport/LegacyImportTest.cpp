@@ -75,7 +75,8 @@ TEST_F(LegacyImportTest, AllFourFilesImportFieldByField) {
     EXPECT_EQ(r.partnerships, 4);
     EXPECT_EQ(r.partnershipsDropped, 3);
     EXPECT_EQ(r.chargeItems, 5);
-    EXPECT_EQ(r.accountNamesAdded, 2);
+    EXPECT_EQ(r.accountNamesAdded, 3);
+    EXPECT_EQ(r.itemsWithoutAccount, 1);
     EXPECT_EQ(r.deletedRecordsSkipped, 4);
 
     // Horses: the deleted legacy horse is skipped; TYPE picks the gender by its
@@ -196,7 +197,7 @@ TEST_F(LegacyImportTest, AllFourFilesImportFieldByField) {
     EXPECT_EQ(r.balanceNotes[0].owner, QString::fromUtf8("Müller, Hans"));
 
     // Charge items follow the three reserved ones; one account name per ACCT_NO
-    // whatever its case, an existing name reused, none for a blank ACCT_NO.
+    // whatever its case, an existing name reused, "No Account" for a blank one.
     expectCells("tGL", "GLIR",
                 {{1, "strDescription", "Interest on Overdue Accounts"},
                  {3, "strDescription", "Payment - Thank You"},
@@ -214,19 +215,23 @@ TEST_F(LegacyImportTest, AllFourFilesImportFieldByField) {
                  {6, "strDescription", "Vet's visit (O'Brien)"},
                  {6, "refGLAccountNameID", "5"},
                  {7, "strDescription", "Sundries"},
-                 {7, "refGLAccountNameID", "0"},
+                 {7, "refGLAccountNameID", "6"},
                  {7, "dblAmount", "0"},
                  {8, "refGLAccountNameID", "1"}});
     expectCells("tGLAccountName", "GLAccountNameIR",
                 {{3, "strDescription", "Receipts"},
                  {4, "strDescription", "STABLE"},
-                 {5, "strDescription", "VET"}});
+                 {5, "strDescription", "VET"},
+                 {6, "strDescription", "No Account"}});
     EXPECT_EQ(SeedGeneralLedger(db), SeedLedgerResult::AlreadyPresent);
 
     EXPECT_EQ(ImportSummaryText(r),
               QString::fromUtf8(
-                  "Imported 4 horses, 4 owners, 4 partnerships and 5 charge items.\r\n"
-                  "3 partnerships were left out: their horse or owner is not in the old files.\r\n"
+                  "Imported: horses 4, owners 4, partnerships 4, charge items 5.\r\n"
+                  "Partnerships left out because their horse or owner is not in the old files: "
+                  "3.\r\n"
+                  "Charge items without an account in the old files, now under the account name "
+                  "\"No Account\": 1.\r\n"
                   "\r\n"
                   "The shares of these horses do not add up to 100% (correct them in the horse's "
                   "partnerships):\r\n"
@@ -344,7 +349,7 @@ TEST_F(LegacyImportTest, FailuresImportNothing) {
     EXPECT_EQ(counts(), before);
     execSql(db, "DROP TRIGGER refuse");
     ImportLegacyData(db, folderWith());
-    EXPECT_EQ(counts(), (std::vector<int>{4, 4, 4, 8, 5}));
+    EXPECT_EQ(counts(), (std::vector<int>{4, 4, 4, 8, 6}));
 }
 
 }  // namespace

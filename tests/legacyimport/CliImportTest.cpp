@@ -1,0 +1,84 @@
+// kelvo-cli import-legacy, run as support staff run it.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "legacyimport/LegacyFixtures.h"
+#include "support/TestDb.h"
+
+namespace kelvo::test {
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunImportLegacy(const QStringList& args) {
+    // The tool is built beside the tests' folder.
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+    CliRun r;
+    if (!QFileInfo::exists(tool)) {
+        ADD_FAILURE() << "kelvo-cli is not built at " << tool.toStdString();
+        return r;
+    }
+    QProcess p;
+    p.start(tool, QStringList{QStringLiteral("import-legacy")} + args);
+    if (!p.waitForFinished(120000)) {
+        ADD_FAILURE() << "kelvo-cli did not finish";
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST(CliImportTest, ImportsAndTellsWhichSharesDoNotAddUp) {
+    QTemporaryDir data;
+    const CliRun r = RunImportLegacy({"--data-dir", data.path(), "--from", LegacyFixtureDir()});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.out.startsWith("Found: General Ledger  Horses  Owners  Partnerships \n"
+                         "Imported: horses 4, owners 4, partnerships 4, charge items 5.\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("  00003 Extraordinarily Long Name: 50%\n  00004 Lonely: 0%\n"));
+    Database db;
+    ASSERT_TRUE(db.open(data.path()));
+    EXPECT_EQ(countRows(db, "tHorse"), 4);
+    EXPECT_EQ(countRows(db, "tHorseOwner"), 4);
+}
+
+TEST(CliImportTest, RefusesWithoutImportingAnything) {
+    QTemporaryDir data;
+    QTemporaryDir owners;
+    CopyLegacyFixtures(owners.path(), {"APOWN100.dbf", "APOWN100.dbt"});
+    CliRun r = RunImportLegacy({"--data-dir", data.path(), "--from", owners.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("there is no APHOR100.dbf in")) << r.err.toStdString();
+
+    QTemporaryDir damaged;
+    CopyLegacyFixtures(damaged.path());
+    QFile::remove(damaged.filePath("APOWN100.dbt"));
+    r = RunImportLegacy({"--data-dir", data.path(), "--from", damaged.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(
+        r.err.contains("import-legacy: Error: 53 occured while importing your data - (The "
+                       "memo file APOWN100.dbt of APOWN100.dbf is missing. Nothing was "
+                       "imported.)"))
+        << r.err.toStdString();
+    Database db;
+    ASSERT_TRUE(db.open(data.path()));
+    EXPECT_EQ(countRows(db, "tHorse"), 0);
+
+    r = RunImportLegacy({"--data-dir", data.path()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("--from FOLDER is required"));
+}
+
+}  // namespace
+}  // namespace kelvo::test
