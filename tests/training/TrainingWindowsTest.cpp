@@ -339,7 +339,7 @@ TEST_F(TrainingWindowsTest, ManyHorsesDailyTrainingWithCharges) {
     click(w, "btnSelectAll");
     EXPECT_EQ(horses->selectedCount(), 3);
 
-    click(w, "btnNext");
+    QTest::keyClick(horses, Qt::Key_Return);  // Enter in the list moves on
     EXPECT_EQ(w.page(), 1);
     EXPECT_EQ(QApplication::focusWidget(), child<QComboBox>(&w, "cmbTrainingActivity"));
     EXPECT_EQ(text(w, "txtdteDate"), "2011/05/15");
