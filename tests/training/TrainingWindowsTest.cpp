@@ -199,6 +199,45 @@ TEST_F(TrainingWindowsTest, OneHorseChecksInOrderAndTheInactiveQuestion) {
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
 }
 
+TEST_F(TrainingWindowsTest, TrackButtonsAddAndRenameATrack) {
+    TrainingHorseActivitiesDetails one(db);
+    one.g_Date = "2011/05/15";
+    one.InitForm();
+    open(one);
+    choose(one, "cmbTrack", sand);
+    // "Add": the new track is chosen afterwards.
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "TrackDetails");
+        child<QLineEdit>(d, "txtstrDescription")->setText("Beach");
+        child<QLineEdit>(d, "txtstrCode")->setText("B");
+        child<QPushButton>(d, "btnAccept")->click();
+        return d->result();
+    });
+    click(one, "btnTrackAdd");
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentText(), "Beach");
+    // "Modify": the same track stays chosen under its new name.
+    choose(one, "cmbTrack", grass);
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "txtstrDescription")->text(), "Grass");
+        child<QLineEdit>(d, "txtstrDescription")->setText("Turf");
+        child<QPushButton>(d, "btnAccept")->click();
+        return d->result();
+    });
+    click(one, "btnTrackModify");
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentData().toLongLong(), grass);
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentText(), "Turf");
+
+    // The many-horses window chooses the first track after either.
+    TrainingHorseForecastMany many(db);
+    open(many);
+    click(many, "btnSelectAll");
+    click(many, "btnNext");
+    choose(many, "cmbTrack", sand);
+    prompts->queueModal([](QDialog*) { return int(QDialog::Rejected); });
+    click(many, "btnTrackModify");
+    EXPECT_EQ(child<QComboBox>(&many, "cmbTrack")->currentText(), "Beach");
+}
+
 TEST_F(TrainingWindowsTest, EnterWalksTheFieldsInScreenOrder) {
     TrainingHorseActivitiesDetails w(db);
     w.g_Date = "2011/05/15";
