@@ -357,6 +357,34 @@ TEST_F(TrainingWindowsTest, ARecordWhoseChargeLeftTheLedgerSaysSo) {
     expectBalancesFromRows(ann, 40 * 0.6 * 1.15);
 }
 
+TEST_F(TrainingWindowsTest, AnotherActivityInModifyModeProposesItsNameAndCharge) {
+    const qint64 walkFee = addItem({"Walk fee", 5});
+    execSql(db, "UPDATE tTrainingActivities SET refGLID = ? WHERE TrainingActivitiesIR = ?",
+            {walkFee, walk});
+    const DailySaveResult saved =
+        SaveDailyRecord(db, {0, alpha, gallop, sand, "2011/05/15", "Fast work", fee, 0}, {});
+    TrainingHorseActivitiesDetails w(db);
+    w.g_DetailView = 3;
+    w.g_TrainingHorseActivitiesIR = saved.key;
+    w.InitForm();
+    open(w);
+    // Loading keeps the stored description and item.
+    EXPECT_EQ(text(w, "txtstrDescription"), "Fast work");
+    EXPECT_EQ(child<QComboBox>(&w, "cmbCharge")->currentData().toLongLong(), fee);
+    choose(w, "cmbTrainingActivity", walk);
+    EXPECT_EQ(text(w, "txtstrDescription"), "Walk");
+    EXPECT_EQ(child<QComboBox>(&w, "cmbCharge")->currentData().toLongLong(), walkFee);
+    EXPECT_EQ(text(w, "txtstrChargeDescription"), "Walk fee");
+    EXPECT_EQ(text(w, "txtdblAmount"), "5.00");
+    click(w, "btnAcceptClose");
+    EXPECT_EQ(countRows(db, "tTrainingHorseActivities",
+                        QString("refTrainingActivitiesID = %1 AND strDescription = 'Walk' AND "
+                                "refGLID = %2 AND refGLHorseChargeID = 0")
+                            .arg(walk)
+                            .arg(walkFee)),
+              1);
+}
+
 TEST_F(TrainingWindowsTest, ManyHorsesDailyTrainingWithCharges) {
     TrainingHorseActivitiesMany w(db);
     open(w);
