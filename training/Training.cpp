@@ -105,6 +105,48 @@ void bindDaily(Query& q, const DailyRecord& r) {
         .bind(QStringLiteral(":charge"), r.chargeKey);
 }
 
+// Adds the row (key 0) or rewrites it; returns its key.
+qint64 saveRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+               const std::vector<std::pair<QString, QVariant>>& fields) {
+    if (key > 0) {
+        updateRow(db, table, keyColumn, key, fields);
+        return key;
+    }
+    return insertRow(db, table, fields);
+}
+
+void deleteRow(Database& db, const QString& table, const QString& keyColumn, qint64 key) {
+    execSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+}
+
+// Adds one row per horse with the same fields (refHorseID among them takes
+// each horse), the statement prepared once, in one transaction.
+std::vector<qint64> addForHorses(Database& db, const QString& table,
+                                 const std::vector<std::pair<QString, QVariant>>& fields,
+                                 const std::vector<qint64>& horses) {
+    QStringList columns;
+    QStringList params;
+    for (const auto& field : fields) {
+        columns << field.first;
+        params << QLatin1Char(':') + field.first;
+    }
+    Transaction tx(db);
+    Query insert(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    for (const auto& field : fields) {
+        insert.bind(QLatin1Char(':') + field.first, field.second);
+    }
+    std::vector<qint64> keys;
+    for (qint64 horse : horses) {
+        insert.bind(QStringLiteral(":refHorseID"), horse);
+        insert.exec();
+        keys.push_back(insert.lastInsertId());
+    }
+    tx.commit();
+    return keys;
+}
+
 }  // namespace
 
 // ---- The activity catalogue ----
@@ -141,15 +183,10 @@ QString CheckTrainingActivity(const TrainingActivity& activity) {
 }
 
 qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity) {
-    const std::vector<std::pair<QString, QVariant>> fields = {
-        {QStringLiteral("strDescription"), activity.description},
-        {QStringLiteral("refGLID"), activity.glId}};
-    if (activity.key > 0) {
-        updateRow(db, QStringLiteral("tTrainingActivities"), QStringLiteral("TrainingActivitiesIR"),
-                  activity.key, fields);
-        return activity.key;
-    }
-    return insertRow(db, QStringLiteral("tTrainingActivities"), fields);
+    return saveRow(db, QStringLiteral("tTrainingActivities"),
+                   QStringLiteral("TrainingActivitiesIR"), activity.key,
+                   {{QStringLiteral("strDescription"), activity.description},
+                    {QStringLiteral("refGLID"), activity.glId}});
 }
 
 bool TrainingActivityInUse(Database& db, qint64 key) {
@@ -161,8 +198,8 @@ bool TrainingActivityInUse(Database& db, qint64 key) {
 }
 
 void DeleteTrainingActivity(Database& db, qint64 key) {
-    execSql(db, QStringLiteral("DELETE FROM tTrainingActivities WHERE TrainingActivitiesIR = ?"),
-            {key});
+    deleteRow(db, QStringLiteral("tTrainingActivities"), QStringLiteral("TrainingActivitiesIR"),
+              key);
 }
 
 // ---- What the training windows share ----
@@ -340,10 +377,8 @@ bool DeleteDailyRecord(Database& db, qint64 key) {
     if (ownsCharge(db, record->key, record->horse, record->chargeKey)) {
         DeleteHorseChargeRow(db, record->chargeKey);
     }
-    execSql(db,
-            QStringLiteral("DELETE FROM tTrainingHorseActivities WHERE TrainingHorseActivitiesIR "
-                           "= ?"),
-            {key});
+    deleteRow(db, QStringLiteral("tTrainingHorseActivities"),
+              QStringLiteral("TrainingHorseActivitiesIR"), key);
     RecalcOwnersOfHorses(db, {record->horse});
     tx.commit();
     return true;
@@ -427,38 +462,19 @@ std::vector<std::pair<QString, QVariant>> forecastFields(const ForecastRecord& r
 }  // namespace
 
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record) {
-    if (record.key > 0) {
-        updateRow(db, QStringLiteral("tTrainingHorseForecast"),
-                  QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record));
-        return record.key;
-    }
-    return insertRow(db, QStringLiteral("tTrainingHorseForecast"), forecastFields(record));
+    return saveRow(db, QStringLiteral("tTrainingHorseForecast"),
+                   QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record));
 }
 
 void DeleteForecastRecord(Database& db, qint64 key) {
-    execSql(db,
-            QStringLiteral("DELETE FROM tTrainingHorseForecast WHERE TrainingHorseForecastIR = ?"),
-            {key});
+    deleteRow(db, QStringLiteral("tTrainingHorseForecast"),
+              QStringLiteral("TrainingHorseForecastIR"), key);
 }
 
 std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
                                        const ForecastRecord& record) {
-    Transaction tx(db);
-    Query insert(db, QStringLiteral("INSERT INTO tTrainingHorseForecast (refTrainingActivitiesID, "
-                                    "refHorseID, refTrackID, dteDate, strDescription) VALUES "
-                                    "(:activity, :horse, :track, :date, :description)"));
-    insert.bind(QStringLiteral(":activity"), record.activity)
-        .bind(QStringLiteral(":track"), record.track)
-        .bind(QStringLiteral(":date"), record.date)
-        .bind(QStringLiteral(":description"), record.description);
-    std::vector<qint64> keys;
-    for (qint64 horse : horses) {
-        insert.bind(QStringLiteral(":horse"), horse);
-        insert.exec();
-        keys.push_back(insert.lastInsertId());
-    }
-    tx.commit();
-    return keys;
+    return addForHorses(db, QStringLiteral("tTrainingHorseForecast"), forecastFields(record),
+                        horses);
 }
 
 // ---- Feed and leavings ----
@@ -520,37 +536,19 @@ std::vector<std::pair<QString, QVariant>> leavingsFields(const LeavingsEntry& e)
 }  // namespace
 
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry) {
-    if (entry.key > 0) {
-        updateRow(db, QStringLiteral("tTrainingHorseLeavings"),
-                  QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry));
-        return entry.key;
-    }
-    return insertRow(db, QStringLiteral("tTrainingHorseLeavings"), leavingsFields(entry));
+    return saveRow(db, QStringLiteral("tTrainingHorseLeavings"),
+                   QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry));
 }
 
 void DeleteLeavingsEntry(Database& db, qint64 key) {
-    execSql(db,
-            QStringLiteral("DELETE FROM tTrainingHorseLeavings WHERE TrainingHorseLeavingsIR = ?"),
-            {key});
+    deleteRow(db, QStringLiteral("tTrainingHorseLeavings"),
+              QStringLiteral("TrainingHorseLeavingsIR"), key);
 }
 
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
                                        const LeavingsEntry& entry) {
-    Transaction tx(db);
-    Query insert(db, QStringLiteral("INSERT INTO tTrainingHorseLeavings (refHorseID, dteDate, "
-                                    "strQty, strDescription) VALUES (:horse, :date, :qty, "
-                                    ":description)"));
-    insert.bind(QStringLiteral(":date"), entry.date)
-        .bind(QStringLiteral(":qty"), entry.quantity)
-        .bind(QStringLiteral(":description"), entry.description);
-    std::vector<qint64> keys;
-    for (qint64 horse : horses) {
-        insert.bind(QStringLiteral(":horse"), horse);
-        insert.exec();
-        keys.push_back(insert.lastInsertId());
-    }
-    tx.commit();
-    return keys;
+    return addForHorses(db, QStringLiteral("tTrainingHorseLeavings"), leavingsFields(entry),
+                        horses);
 }
 
 }  // namespace kelvo

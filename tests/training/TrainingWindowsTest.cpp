@@ -199,6 +199,45 @@ TEST_F(TrainingWindowsTest, OneHorseChecksInOrderAndTheInactiveQuestion) {
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
 }
 
+TEST_F(TrainingWindowsTest, TrackButtonsAddAndRenameATrack) {
+    TrainingHorseActivitiesDetails one(db);
+    one.g_Date = "2011/05/15";
+    one.InitForm();
+    open(one);
+    choose(one, "cmbTrack", sand);
+    // "Add": the new track is chosen afterwards.
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "TrackDetails");
+        child<QLineEdit>(d, "txtstrDescription")->setText("Beach");
+        child<QLineEdit>(d, "txtstrCode")->setText("B");
+        child<QPushButton>(d, "btnAccept")->click();
+        return d->result();
+    });
+    click(one, "btnTrackAdd");
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentText(), "Beach");
+    // "Modify": the same track stays chosen under its new name.
+    choose(one, "cmbTrack", grass);
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "txtstrDescription")->text(), "Grass");
+        child<QLineEdit>(d, "txtstrDescription")->setText("Turf");
+        child<QPushButton>(d, "btnAccept")->click();
+        return d->result();
+    });
+    click(one, "btnTrackModify");
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentData().toLongLong(), grass);
+    EXPECT_EQ(child<QComboBox>(&one, "cmbTrack")->currentText(), "Turf");
+
+    // The many-horses window chooses the first track after either.
+    TrainingHorseForecastMany many(db);
+    open(many);
+    click(many, "btnSelectAll");
+    click(many, "btnNext");
+    choose(many, "cmbTrack", sand);
+    prompts->queueModal([](QDialog*) { return int(QDialog::Rejected); });
+    click(many, "btnTrackModify");
+    EXPECT_EQ(child<QComboBox>(&many, "cmbTrack")->currentText(), "Beach");
+}
+
 TEST_F(TrainingWindowsTest, EnterWalksTheFieldsInScreenOrder) {
     TrainingHorseActivitiesDetails w(db);
     w.g_Date = "2011/05/15";
@@ -318,6 +357,34 @@ TEST_F(TrainingWindowsTest, ARecordWhoseChargeLeftTheLedgerSaysSo) {
     expectBalancesFromRows(ann, 40 * 0.6 * 1.15);
 }
 
+TEST_F(TrainingWindowsTest, AnotherActivityInModifyModeProposesItsNameAndCharge) {
+    const qint64 walkFee = addItem({"Walk fee", 5});
+    execSql(db, "UPDATE tTrainingActivities SET refGLID = ? WHERE TrainingActivitiesIR = ?",
+            {walkFee, walk});
+    const DailySaveResult saved =
+        SaveDailyRecord(db, {0, alpha, gallop, sand, "2011/05/15", "Fast work", fee, 0}, {});
+    TrainingHorseActivitiesDetails w(db);
+    w.g_DetailView = 3;
+    w.g_TrainingHorseActivitiesIR = saved.key;
+    w.InitForm();
+    open(w);
+    // Loading keeps the stored description and item.
+    EXPECT_EQ(text(w, "txtstrDescription"), "Fast work");
+    EXPECT_EQ(child<QComboBox>(&w, "cmbCharge")->currentData().toLongLong(), fee);
+    choose(w, "cmbTrainingActivity", walk);
+    EXPECT_EQ(text(w, "txtstrDescription"), "Walk");
+    EXPECT_EQ(child<QComboBox>(&w, "cmbCharge")->currentData().toLongLong(), walkFee);
+    EXPECT_EQ(text(w, "txtstrChargeDescription"), "Walk fee");
+    EXPECT_EQ(text(w, "txtdblAmount"), "5.00");
+    click(w, "btnAcceptClose");
+    EXPECT_EQ(countRows(db, "tTrainingHorseActivities",
+                        QString("refTrainingActivitiesID = %1 AND strDescription = 'Walk' AND "
+                                "refGLID = %2 AND refGLHorseChargeID = 0")
+                            .arg(walk)
+                            .arg(walkFee)),
+              1);
+}
+
 TEST_F(TrainingWindowsTest, ManyHorsesDailyTrainingWithCharges) {
     TrainingHorseActivitiesMany w(db);
     open(w);
@@ -339,7 +406,7 @@ TEST_F(TrainingWindowsTest, ManyHorsesDailyTrainingWithCharges) {
     click(w, "btnSelectAll");
     EXPECT_EQ(horses->selectedCount(), 3);
 
-    click(w, "btnNext");
+    QTest::keyClick(horses, Qt::Key_Return);  // Enter in the list moves on
     EXPECT_EQ(w.page(), 1);
     EXPECT_EQ(QApplication::focusWidget(), child<QComboBox>(&w, "cmbTrainingActivity"));
     EXPECT_EQ(text(w, "txtdteDate"), "2011/05/15");

@@ -160,11 +160,7 @@ QStringList TrainingHorseActivities::cells(const DayListRow& r) const {
 
 void TrainingHorseActivities::openDetails(int mode, qint64 key) {
     TrainingHorseActivitiesDetails details(m_db, this);
-    details.g_DetailView = mode;
-    details.g_TrainingHorseActivitiesIR = key;
-    details.g_Date = dateText();
-    details.InitForm();
-    prompter().runModal(&details);
+    runDetails(details, mode, key);
 }
 
 QString TrainingHorseActivities::deleteQuestion(const QString& horseName) const {

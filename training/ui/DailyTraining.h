@@ -75,12 +75,12 @@ class TrainingHorseActivitiesDetails : public TrainingDetails {
   public:
     explicit TrainingHorseActivitiesDetails(Database& db, QWidget* parent = nullptr);
     qint64 g_TrainingHorseActivitiesIR = 0;
+    void setRecordKey(qint64 key) override { g_TrainingHorseActivitiesIR = key; }
 
   protected:
     void load() override;
     Outcome save() override;
     QWidget* firstField() const override;
-    qint64 recordKey() const override { return g_TrainingHorseActivitiesIR; }
 
   private:
     void activityChosen();

@@ -36,11 +36,7 @@ QStringList TrainingHorseLeavings::cells(const DayListRow& r) const {
 
 void TrainingHorseLeavings::openDetails(int mode, qint64 key) {
     TrainingHorseLeavingsDetails details(m_db, this);
-    details.g_DetailView = mode;
-    details.g_TrainingHorseLeavingsIR = key;
-    details.g_Date = dateText();
-    details.InitForm();
-    prompter().runModal(&details);
+    runDetails(details, mode, key);
 }
 
 QString TrainingHorseLeavings::deleteQuestion(const QString& horseName) const {

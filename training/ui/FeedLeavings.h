@@ -44,12 +44,12 @@ class TrainingHorseLeavingsDetails : public TrainingDetails {
   public:
     explicit TrainingHorseLeavingsDetails(Database& db, QWidget* parent = nullptr);
     qint64 g_TrainingHorseLeavingsIR = 0;
+    void setRecordKey(qint64 key) override { g_TrainingHorseLeavingsIR = key; }
 
   protected:
     void load() override;
     Outcome save() override;
     QWidget* firstField() const override;
-    qint64 recordKey() const override { return g_TrainingHorseLeavingsIR; }
 
   private:
     QComboBox* m_horse;

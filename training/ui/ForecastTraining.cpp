@@ -31,11 +31,7 @@ QStringList TrainingHorseForecast::cells(const DayListRow& r) const {
 
 void TrainingHorseForecast::openDetails(int mode, qint64 key) {
     TrainingHorseForecastDetails details(m_db, this);
-    details.g_DetailView = mode;
-    details.g_TrainingHorseForecastIR = key;
-    details.g_Date = dateText();
-    details.InitForm();
-    prompter().runModal(&details);
+    runDetails(details, mode, key);
 }
 
 QString TrainingHorseForecast::deleteQuestion(const QString& horseName) const {

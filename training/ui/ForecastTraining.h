@@ -31,12 +31,12 @@ class TrainingHorseForecastDetails : public TrainingDetails {
   public:
     explicit TrainingHorseForecastDetails(Database& db, QWidget* parent = nullptr);
     qint64 g_TrainingHorseForecastIR = 0;
+    void setRecordKey(qint64 key) override { g_TrainingHorseForecastIR = key; }
 
   protected:
     void load() override;
     Outcome save() override;
     QWidget* firstField() const override;
-    qint64 recordKey() const override { return g_TrainingHorseForecastIR; }
 
   private:
     ActivityFields* m_fields;

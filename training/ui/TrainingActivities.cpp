@@ -35,22 +35,11 @@ TrainingActivities::TrainingActivities(Database& db, QWidget* parent) : QWidget(
     m_list->setColumnHidden(0, true);
     m_list->setMinimumSize(380, 300);
 
-    QPushButton* add = MakeButton(this, "btnAdd", QStringLiteral("&Add"));
-    QPushButton* view = MakeButton(this, "btnView", QStringLiteral("&View"));
-    QPushButton* modify = MakeButton(this, "btnModify", QStringLiteral("&Modify"));
-    QPushButton* remove = MakeButton(this, "btnDelete", QStringLiteral("&Delete"));
-    QPushButton* close = MakeButton(this, "btnClose", QStringLiteral("&Close"));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, view, modify, remove}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
+    const ListButtons buttons = AddListButtons(this, layout);
 
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(buttons.add, &QPushButton::clicked, this, [this] {
         TrainingActivitiesDetails details(m_db, this);
         details.g_DetailView = kModeAdd;
         details.InitForm();
@@ -60,11 +49,10 @@ TrainingActivities::TrainingActivities(Database& db, QWidget* parent) : QWidget(
             m_list->selectKey(details.g_TrainingActivitiesIR);
         }
     });
-    connect(view, &QPushButton::clicked, this, [this] { open(kModeView); });
+    connect(buttons.view, &QPushButton::clicked, this, [this] { open(kModeView); });
     connect(m_list, &SortableList::rowActivated, this, [this] { open(kModeView); });
-    connect(modify, &QPushButton::clicked, this, [this] { open(kModeModify); });
-    connect(remove, &QPushButton::clicked, this, &TrainingActivities::onDelete);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(buttons.modify, &QPushButton::clicked, this, [this] { open(kModeModify); });
+    connect(buttons.remove, &QPushButton::clicked, this, &TrainingActivities::onDelete);
 }
 
 void TrainingActivities::fill() {
@@ -134,7 +122,7 @@ TrainingActivitiesDetails::TrainingActivitiesDetails(Database& db, QWidget* pare
     m_item->setMinimumWidth(240);
     m_amount = MakeLineEdit(m_frame, QStringLiteral("txtdblAmount"));
     m_amount->setReadOnly(true);
-    m_amount->setFocusPolicy(Qt::NoFocus);
+    m_amount->setEnabled(false);  // shows the item's amount
     m_amount->setFixedWidth(110);
     m_amount->setAlignment(Qt::AlignRight);
     auto flag = [this](const char* name, const QString& caption) {

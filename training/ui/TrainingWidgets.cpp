@@ -32,6 +32,23 @@ bool ProceedWithHorse(QWidget* parent, Database& db, qint64 horse, const QString
                           PromptButtons::OkCancel, PromptIcon::Warning) == PromptAnswer::Ok;
 }
 
+ListButtons AddListButtons(QWidget* owner, QVBoxLayout* layout) {
+    ListButtons b{MakeButton(owner, "btnAdd", QStringLiteral("&Add")),
+                  MakeButton(owner, "btnView", QStringLiteral("&View")),
+                  MakeButton(owner, "btnModify", QStringLiteral("&Modify")),
+                  MakeButton(owner, "btnDelete", QStringLiteral("&Delete")),
+                  MakeButton(owner, "btnClose", QStringLiteral("&Close"))};
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : {b.add, b.view, b.modify, b.remove}) {
+        row->addWidget(button);
+    }
+    row->addStretch();
+    row->addWidget(b.close);
+    layout->addLayout(row);
+    QObject::connect(b.close, &QPushButton::clicked, owner, &QWidget::close);
+    return b;
+}
+
 // ---- The day's list ----
 
 TrainingDayList::TrainingDayList(Database& db, const QString& objectName, const QString& title,
@@ -61,22 +78,10 @@ TrainingDayList::TrainingDayList(Database& db, const QString& objectName, const 
     m_list->setColumnWidth(3, 120);
     m_list->setMinimumSize(760, 320);
 
-    QPushButton* add = MakeButton(this, "btnAdd", QStringLiteral("&Add"));
-    QPushButton* view = MakeButton(this, "btnView", QStringLiteral("&View"));
-    QPushButton* modify = MakeButton(this, "btnModify", QStringLiteral("&Modify"));
-    QPushButton* remove = MakeButton(this, "btnDelete", QStringLiteral("&Delete"));
-    QPushButton* close = MakeButton(this, "btnClose", QStringLiteral("&Close"));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, view, modify, remove}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    buttons->addWidget(close);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
     layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
+    const ListButtons buttons = AddListButtons(this, layout);
 
     connect(refresh, &QPushButton::clicked, this, [this] {
         if (m_date->validate()) {
@@ -85,17 +90,24 @@ TrainingDayList::TrainingDayList(Database& db, const QString& objectName, const 
     });
     // Enter in the date loads that day.
     connect(m_date, &QLineEdit::returnPressed, refresh, &QPushButton::click);
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(buttons.add, &QPushButton::clicked, this, [this] {
         if (m_date->validate()) {
             openDetails(kModeAdd, 0);
             fill();
         }
     });
-    connect(view, &QPushButton::clicked, this, [this] { open(kModeView); });
+    connect(buttons.view, &QPushButton::clicked, this, [this] { open(kModeView); });
     connect(m_list, &SortableList::rowActivated, this, [this] { open(kModeView); });
-    connect(modify, &QPushButton::clicked, this, [this] { open(kModeModify); });
-    connect(remove, &QPushButton::clicked, this, &TrainingDayList::onDelete);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(buttons.modify, &QPushButton::clicked, this, [this] { open(kModeModify); });
+    connect(buttons.remove, &QPushButton::clicked, this, &TrainingDayList::onDelete);
+}
+
+void TrainingDayList::runDetails(TrainingDetails& details, int mode, qint64 key) {
+    details.g_DetailView = mode;
+    details.setRecordKey(key);
+    details.g_Date = dateText();
+    details.InitForm();
+    prompter().runModal(&details);
 }
 
 QString TrainingDayList::dateText() const {

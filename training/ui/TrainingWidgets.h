@@ -29,6 +29,19 @@ inline constexpr int kModeAdd = 1;
 inline constexpr int kModeView = 2;
 inline constexpr int kModeModify = 3;
 
+class TrainingDetails;
+
+// "&Add", "&View", "&Modify", "&Delete" and "&Close" (btnAdd ... btnClose) in
+// a row under a list window's list.
+struct ListButtons {
+    QPushButton* add;
+    QPushButton* view;
+    QPushButton* modify;
+    QPushButton* remove;
+    QPushButton* close;
+};
+ListButtons AddListButtons(QWidget* owner, QVBoxLayout* layout);
+
 // Asks before writing for an inactive horse; true when the entry may go on
 // (the horse is active, or the user chose OK).
 bool ProceedWithHorse(QWidget* parent, Database& db, qint64 horse, const QString& horseName);
@@ -53,6 +66,9 @@ class TrainingDayList : public QWidget {
     virtual QStringList cells(const DayListRow& row) const = 0;
     // Opens the entry dialog modally in a mode for a record (0 when adding).
     virtual void openDetails(int mode, qint64 key) = 0;
+    // Sets the dialog's mode, record and this list's date, fills it and shows
+    // it modally.
+    void runDetails(TrainingDetails& details, int mode, qint64 key);
     virtual QString deleteQuestion(const QString& horseName) const = 0;
     virtual void deleteRecord(qint64 key) = 0;
 
@@ -92,8 +108,12 @@ class TrainingDetails : public QDialog {
     virtual Outcome save() = 0;
     // Where the focus goes when the dialog opens and after "&Accept".
     virtual QWidget* firstField() const = 0;
-    // The record the dialog shows, 0 when adding.
-    virtual qint64 recordKey() const = 0;
+
+  public:
+    // The record the dialog shows (its g_ key member), 0 when adding.
+    virtual void setRecordKey(qint64 key) = 0;
+
+  protected:
     bool adding() const { return g_DetailView == kModeAdd; }
 
     Database& m_db;
