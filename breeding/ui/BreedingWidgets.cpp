@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "common/SystemFunctions.h"
@@ -14,6 +15,10 @@ QLineEdit* LockedField(QWidget* parent, const char* objectName, int maxLength) {
     QLineEdit* e = MakeLineEdit(parent, QString::fromLatin1(objectName), maxLength);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
+    // Drawn on the window's colour, so that it does not look like a box to type in.
+    QPalette palette = e->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    e->setPalette(palette);
     return e;
 }
 

@@ -196,9 +196,11 @@ StallionBookingsPage::StallionBookingsPage(Database& db, QWidget* parent)
                         QStringLiteral("Finished"), QStringLiteral("Successful"),
                         QStringLiteral("Share No"), QStringLiteral("Share Holder"),
                         QStringLiteral("Mare Name"), QStringLiteral("Owner")});
-    m_list->setColumnWidth(0, 130);
-    m_list->setColumnWidth(5, 150);
-    m_list->setColumnWidth(6, 150);
+    const int widths[] = {125, 75, 65, 80, 70, 140, 120};
+    for (int i = 0; i < 7; ++i) {
+        m_list->setColumnWidth(i, widths[i]);
+    }
+    m_list->setMinimumSize(840, 260);
     QPushButton* add = MakeButton(this, "btnBookingAdd", QStringLiteral("&Add"));
     QPushButton* view = MakeButton(this, "btnBookingView", QStringLiteral("&View"));
     QPushButton* modify = MakeButton(this, "btnBookingModify", QStringLiteral("&Modify"));

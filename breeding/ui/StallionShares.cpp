@@ -158,11 +158,11 @@ StallionSharesPage::StallionSharesPage(Database& db, bool olderForm, QWidget* pa
     }
     columns << QStringLiteral("L.S.D");
     m_list->setColumns(columns);
-    m_list->setColumnWidth(0, 80);
-    m_list->setColumnWidth(1, 180);
-    m_list->setColumnWidth(2, 160);
-    m_list->setColumnWidth(3, 160);
-    m_list->setMinimumSize(640, 260);
+    const int widths[] = {70, 150, 130, 130, 100};
+    for (int i = 0; i < 5; ++i) {
+        m_list->setColumnWidth(i, widths[i]);
+    }
+    m_list->setMinimumSize(680, 260);
     QPushButton* add = MakeButton(this, "btnShareAdd", QStringLiteral("&Add"));
     QPushButton* view = MakeButton(this, "btnShareView", QStringLiteral("&View"));
     QPushButton* modify = MakeButton(this, "btnShareModify", QStringLiteral("&Modify"));
