@@ -52,20 +52,6 @@ QPlainTextEdit* NotesBox(QWidget* parent, const char* name, int lines) {
     return notes;
 }
 
-// The Add / View / Modify / Delete row under an activity or pregnancy list.
-QHBoxLayout* EntryButtons(QWidget* parent, const char* prefix, QPushButton* out[4]) {
-    const char* captions[] = {"&Add", "&View", "&Modify", "&Delete"};
-    const char* names[] = {"Add", "View", "Modify", "Delete"};
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (int i = 0; i < 4; ++i) {
-        out[i] = MakeButton(parent, (QByteArray(prefix) + names[i]).constData(),
-                            QString::fromLatin1(captions[i]));
-        row->addWidget(out[i]);
-    }
-    return row;
-}
-
 const QString kSelectActivity = QStringLiteral("First select a Breeding Activity!");
 const QString kSelectPregnancy = QStringLiteral("First select a Breeding Pregnancy!");
 
@@ -133,7 +119,7 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
         list->setColumnWidth(0, 110);
         auto* l = new QVBoxLayout(page);
         l->addWidget(list, 1);
-        l->addLayout(EntryButtons(this, prefix, buttons));
+        l->addLayout(RecordButtonRow(this, prefix, buttons));
         return page;
     };
     QPushButton* activityButtons[4];

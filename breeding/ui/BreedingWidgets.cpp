@@ -33,6 +33,19 @@ QHBoxLayout* AcceptCancelRow(QDialog* dialog, QPushButton** accept) {
     return row;
 }
 
+QHBoxLayout* RecordButtonRow(QWidget* parent, const char* prefix, QPushButton* out[4]) {
+    const char* names[] = {"Add", "View", "Modify", "Delete"};
+    const char* captions[] = {"&Add", "&View", "&Modify", "&Delete"};
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (int i = 0; i < 4; ++i) {
+        out[i] = MakeButton(parent, (QByteArray(prefix) + names[i]).constData(),
+                            QString::fromLatin1(captions[i]));
+        row->addWidget(out[i]);
+    }
+    return row;
+}
+
 QString CurrentSeason() {
     return QString::number(Today().year());
 }
