@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "breeding/Rows.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
@@ -70,11 +71,6 @@ EntryTables tablesOf(SeasonEntryKind kind) {
     }
     return {"tBreedingPregnancy", "BreedingPregnancyIR", "refBreedingPregnancyTestID",
             "tBreedingPregnancyTest", "BreedingPregnancyTestIR"};
-}
-
-bool RowExists(Database& db, const QString& table, const QString& keyColumn, qint64 key) {
-    return scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key})
-        .isValid();
 }
 
 }  // namespace
@@ -174,17 +170,8 @@ bool SaveSeasonRecord(Database& db, SeasonRecord& r) {
         {QStringLiteral("memNotesFoaling"), r.notesFoaling},
         {QStringLiteral("blnFoal"), yesNo(r.foaled)},
     };
-    const QString table = QStringLiteral("tBreeding");
-    const QString key = QStringLiteral("BreedingIR");
-    if (r.breedingIR <= 0) {
-        r.breedingIR = insertRow(db, table, fields);
-        return true;
-    }
-    if (!RowExists(db, table, key, r.breedingIR)) {
-        return false;
-    }
-    updateRow(db, table, key, r.breedingIR, fields);
-    return true;
+    return InsertOrUpdateRow(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
+                             r.breedingIR, fields);
 }
 
 QString LastCoveringDate(Database& db, qint64 breedingIR) {
@@ -274,23 +261,13 @@ std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, q
 
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
     const EntryTables t = tablesOf(kind);
-    const QString table = QLatin1String(t.table);
-    const QString key = QLatin1String(t.key);
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("refBreedingID"), e.breedingIR},
         {QLatin1String(t.typeColumn), e.typeIR},
         {QStringLiteral("dteDate"), e.date},
         {QStringLiteral("memNotes"), e.notes},
     };
-    if (e.entryIR <= 0) {
-        e.entryIR = insertRow(db, table, fields);
-        return true;
-    }
-    if (!RowExists(db, table, key, e.entryIR)) {
-        return false;
-    }
-    updateRow(db, table, key, e.entryIR, fields);
-    return true;
+    return InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key), e.entryIR, fields);
 }
 
 void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR) {

@@ -1,5 +1,6 @@
 #include "breeding/Catalogues.h"
 
+#include "breeding/Rows.h"
 #include "db/Database.h"
 
 namespace kelvo {
@@ -78,12 +79,8 @@ void SaveActivityType(Database& db, ActivityType& type) {
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("strDescription"), type.description.trimmed()},
         {QStringLiteral("strAbbreviation"), type.abbreviation.trimmed()}};
-    if (type.typeIR > 0) {
-        updateRow(db, QStringLiteral("tBreedingActivityType"),
-                  QStringLiteral("BreedingActivityTypeIR"), type.typeIR, fields);
-    } else {
-        type.typeIR = insertRow(db, QStringLiteral("tBreedingActivityType"), fields);
-    }
+    InsertOrUpdateRow(db, QStringLiteral("tBreedingActivityType"),
+                      QStringLiteral("BreedingActivityTypeIR"), type.typeIR, fields);
 }
 
 QString LoadPregnancyTestName(Database& db, qint64 testIR) {
@@ -110,12 +107,9 @@ QString CheckPregnancyTest(Database& db, qint64 testIR, const QString& descripti
 qint64 SavePregnancyTest(Database& db, qint64 testIR, const QString& description) {
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("strDescription"), description.trimmed()}};
-    if (testIR > 0) {
-        updateRow(db, QStringLiteral("tBreedingPregnancyTest"),
-                  QStringLiteral("BreedingPregnancyTestIR"), testIR, fields);
-        return testIR;
-    }
-    return insertRow(db, QStringLiteral("tBreedingPregnancyTest"), fields);
+    InsertOrUpdateRow(db, QStringLiteral("tBreedingPregnancyTest"),
+                      QStringLiteral("BreedingPregnancyTestIR"), testIR, fields);
+    return testIR;
 }
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "breeding/Rows.h"
 #include "db/Database.h"
 
 namespace kelvo {
@@ -152,17 +153,8 @@ bool SaveStallionShare(Database& db, StallionShare& s) {
     for (int i = 0; i < 5; ++i) {
         fields.emplace_back(QStringLiteral("strPostAddress%1").arg(i + 1), s.postAddress.value(i));
     }
-    const QString table = QStringLiteral("tBreedingStallion");
-    const QString key = QStringLiteral("BreedingStallionIR");
-    if (s.shareIR <= 0) {
-        s.shareIR = insertRow(db, table, fields);
-        return true;
-    }
-    if (!LoadStallionShare(db, s.shareIR)) {
-        return false;
-    }
-    updateRow(db, table, key, s.shareIR, fields);
-    return true;
+    return InsertOrUpdateRow(db, QStringLiteral("tBreedingStallion"),
+                             QStringLiteral("BreedingStallionIR"), s.shareIR, fields);
 }
 
 bool DeleteLastShare(Database& db, qint64 shareIR) {
@@ -235,19 +227,10 @@ bool SaveStallionBooking(Database& db, StallionBooking& b) {
         {QStringLiteral("bFinished"), yesNo(b.finished)},
         {QStringLiteral("bSuccessful"), yesNo(b.successful)},
     };
-    const QString table = QStringLiteral("tBreedingStallionBookings");
-    const QString key = QStringLiteral("BreedingStallionBookingsIR");
     Transaction tx(db);
-    if (b.bookingIR <= 0) {
-        b.bookingIR = insertRow(db, table, fields);
-    } else {
-        if (!scalar(db,
-                    QStringLiteral("SELECT 1 FROM tBreedingStallionBookings WHERE %1 = ?").arg(key),
-                    {b.bookingIR})
-                 .isValid()) {
-            return false;
-        }
-        updateRow(db, table, key, b.bookingIR, fields);
+    if (!InsertOrUpdateRow(db, QStringLiteral("tBreedingStallionBookings"),
+                           QStringLiteral("BreedingStallionBookingsIR"), b.bookingIR, fields)) {
+        return false;
     }
     if (IsServing(b) && valid) {
         execSql(db,

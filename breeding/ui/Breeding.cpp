@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "breeding/ui/BreedingEntryDetails.h"
+#include "breeding/ui/BreedingWidgets.h"
 #include "breeding/ui/TimeBoxes.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
@@ -51,20 +52,6 @@ QPlainTextEdit* NotesBox(QWidget* parent, const char* name, int lines) {
     return notes;
 }
 
-// The Add / View / Modify / Delete row under an activity or pregnancy list.
-QHBoxLayout* EntryButtons(QWidget* parent, const char* prefix, QPushButton* out[4]) {
-    const char* captions[] = {"&Add", "&View", "&Modify", "&Delete"};
-    const char* names[] = {"Add", "View", "Modify", "Delete"};
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (int i = 0; i < 4; ++i) {
-        out[i] = MakeButton(parent, (QByteArray(prefix) + names[i]).constData(),
-                            QString::fromLatin1(captions[i]));
-        row->addWidget(out[i]);
-    }
-    return row;
-}
-
 const QString kSelectActivity = QStringLiteral("First select a Breeding Activity!");
 const QString kSelectPregnancy = QStringLiteral("First select a Breeding Pregnancy!");
 
@@ -93,21 +80,19 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     // Page 1: Breeding Details.
     auto* details = new QWidget;
     details->setObjectName(QStringLiteral("pageDetails"));
-    auto* f1 = new QFormLayout(details);
+    auto* f1 = new QFormLayout;
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->addLayout(f1);
+    detailsLayout->addStretch(1);
     m_stallion = MakeLineEdit(this, QStringLiteral("txtstrStallion"), 30);
     m_status = new QComboBox(this);
     m_status->setObjectName(QStringLiteral("cmbStatus"));
     m_status->setMinimumContentsLength(20);
-    m_lastService = MakeLineEdit(this, QStringLiteral("txtLastServiceDate"));
-    m_lastService->setReadOnly(true);
-    m_lastService->setFocusPolicy(Qt::NoFocus);
+    m_lastService = LockedField(this, "txtLastServiceDate");
     m_lastService->setFixedWidth(m_lastService->fontMetrics().horizontalAdvance("0000/00/00") + 16);
-    auto* lastServiceRow = new QHBoxLayout;
-    lastServiceRow->addWidget(m_lastService);
     auto* note =
         new QLabel(QStringLiteral("This is the date of the last covering in breeding activities"));
     note->setObjectName(QStringLiteral("lblLastServiceNote"));
-    lastServiceRow->addWidget(note, 1);
     m_due = new DateField(this);
     m_due->setObjectName(QStringLiteral("txtdteDueDate"));
     m_contract = MakeLineEdit(this, QStringLiteral("txtstrContract"), 20);
@@ -116,7 +101,8 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_foaled->setObjectName(QStringLiteral("chkblnFoal"));
     f1->addRow(QStringLiteral("Stallion"), m_stallion);
     f1->addRow(QStringLiteral("Status"), m_status);
-    f1->addRow(QStringLiteral("Last Service Date"), lastServiceRow);
+    f1->addRow(QStringLiteral("Last Service Date"), m_lastService);
+    f1->addRow(QString(), note);
     f1->addRow(QStringLiteral("Due Date"), m_due);
     f1->addRow(QStringLiteral("Contract"), m_contract);
     f1->addRow(QStringLiteral("Notes"), m_notes);
@@ -133,7 +119,7 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
         list->setColumnWidth(0, 110);
         auto* l = new QVBoxLayout(page);
         l->addWidget(list, 1);
-        l->addLayout(EntryButtons(this, prefix, buttons));
+        l->addLayout(RecordButtonRow(this, prefix, buttons));
         return page;
     };
     QPushButton* activityButtons[4];
@@ -147,7 +133,10 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     // Page 4: Foaling Details.
     auto* foaling = new QWidget;
     foaling->setObjectName(QStringLiteral("pageFoaling"));
-    auto* f4 = new QFormLayout(foaling);
+    auto* f4 = new QFormLayout;
+    auto* foalingLayout = new QVBoxLayout(foaling);
+    foalingLayout->addLayout(f4);
+    foalingLayout->addStretch(1);
     m_foalName = MakeLineEdit(this, QStringLiteral("txtstrFoalName"), 50);
     m_colour = new QComboBox(this);
     m_colour->setObjectName(QStringLiteral("cmbColour"));
@@ -240,6 +229,10 @@ Breeding::Breeding(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(colourAdd, &QPushButton::clicked, this, [this] { onColour(true); });
     connect(colourModify, &QPushButton::clicked, this, [this] { onColour(false); });
     connect(addFoal, &QPushButton::clicked, this, &Breeding::onAddFoal);
+    for (DateField* d : {m_due, m_dob, m_weaned}) {
+        d->setMaximumWidth(d->minimumWidth());
+    }
+    setMinimumWidth(620);
     InstallEnterToTab(this);
     toSelection();
 }

@@ -188,59 +188,21 @@ void BreedingStallionBookings::onAccept() {
 }
 
 StallionBookingsPage::StallionBookingsPage(Database& db, QWidget* parent)
-    : QWidget(parent), m_db(db) {
-    setObjectName(QStringLiteral("pageBookings"));
-    m_list = new SortableList(this);
-    m_list->setObjectName(QStringLiteral("LVBookings"));
-    m_list->setColumns({QStringLiteral("Date / Time"), QStringLiteral("Booking"),
-                        QStringLiteral("Finished"), QStringLiteral("Successful"),
-                        QStringLiteral("Share No"), QStringLiteral("Share Holder"),
-                        QStringLiteral("Mare Name"), QStringLiteral("Owner")});
-    m_list->setColumnWidth(0, 130);
-    m_list->setColumnWidth(5, 150);
-    m_list->setColumnWidth(6, 150);
-    QPushButton* add = MakeButton(this, "btnBookingAdd", QStringLiteral("&Add"));
-    QPushButton* view = MakeButton(this, "btnBookingView", QStringLiteral("&View"));
-    QPushButton* modify = MakeButton(this, "btnBookingModify", QStringLiteral("&Modify"));
-    QPushButton* remove = MakeButton(this, "btnBookingDelete", QStringLiteral("&Delete"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {add, view, modify, remove}) {
-        buttons->addWidget(b);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, &StallionBookingsPage::onAdd);
-    connect(view, &QPushButton::clicked, this, [this] { onOpen(false); });
-    connect(m_list, &SortableList::rowActivated, this, [this] { onOpen(false); });
-    connect(modify, &QPushButton::clicked, this, [this] { onOpen(true); });
-    connect(remove, &QPushButton::clicked, this, &StallionBookingsPage::onDelete);
-}
+    : StallionListPage(
+          db, "pageBookings", "LVBookings", "btnBooking",
+          {QStringLiteral("Date / Time"), QStringLiteral("Booking"), QStringLiteral("Finished"),
+           QStringLiteral("Successful"), QStringLiteral("Share No"), QStringLiteral("Share Holder"),
+           QStringLiteral("Mare Name"), QStringLiteral("Owner")},
+          {125, 75, 65, 80, 70, 140, 120}, parent) {}
 
-void StallionBookingsPage::setStallion(qint64 stallionIR, const QString& name,
-                                       const QString& season) {
-    m_stallionIR = stallionIR;
-    m_stallionName = name;
-    m_season = season.trimmed();
-}
-
-void StallionBookingsPage::reload() {
-    const qint64 keep = m_list->selectedKey().toLongLong();
-    m_list->clear();
-    try {
-        for (const StallionBooking& b : ListStallionBookings(m_db, m_stallionIR, m_season)) {
-            QString when = b.date;
-            when.replace(QLatin1Char('/'), QLatin1Char('-'));
-            m_list->addRow(
-                {when + QLatin1Char(' ') + b.time, b.type, YesNoText(b.finished),
-                 YesNoText(b.successful), ZeroPad5(b.share), b.holder, b.mareName, b.owner},
-                b.bookingIR);
-        }
-    } catch (const std::exception& e) {
-        ShowError(this, e);
+void StallionBookingsPage::fillRows() {
+    for (const StallionBooking& b : ListStallionBookings(m_db, m_stallionIR, m_season)) {
+        QString when = b.date;
+        when.replace(QLatin1Char('/'), QLatin1Char('-'));
+        m_list->addRow({when + QLatin1Char(' ') + b.time, b.type, YesNoText(b.finished),
+                        YesNoText(b.successful), ZeroPad5(b.share), b.holder, b.mareName, b.owner},
+                       b.bookingIR);
     }
-    SelectKeyOrFirst(m_list, keep);
 }
 
 void StallionBookingsPage::onAdd() {

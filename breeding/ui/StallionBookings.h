@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "breeding/Stallion.h"
+#include "breeding/ui/StallionListPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -68,26 +69,17 @@ class BreedingStallionBookings : public QDialog {
     QPushButton* m_accept;
 };
 
-// The bookings list with "&Add", "&View", "&Modify" and "&Delete".
-class StallionBookingsPage : public QWidget {
+// The bookings list.
+class StallionBookingsPage : public StallionListPage {
     Q_OBJECT
   public:
     explicit StallionBookingsPage(Database& db, QWidget* parent = nullptr);
 
-    void setStallion(qint64 stallionIR, const QString& name, const QString& season);
-    void reload();
-    SortableList* list() const { return m_list; }
-
   private:
-    void onAdd();
-    void onOpen(bool modify);
-    void onDelete();
-
-    Database& m_db;
-    qint64 m_stallionIR = 0;
-    QString m_stallionName;
-    QString m_season;
-    SortableList* m_list;
+    void fillRows() override;
+    void onAdd() override;
+    void onOpen(bool modify) override;
+    void onDelete() override;
 };
 
 }  // namespace kelvo

@@ -146,65 +146,33 @@ void BreedingStallionDetails::onAccept() {
     accept();
 }
 
-StallionSharesPage::StallionSharesPage(Database& db, bool olderForm, QWidget* parent)
-    : QWidget(parent), m_db(db), m_olderForm(olderForm) {
-    setObjectName(QStringLiteral("pageShares"));
-    m_list = new SortableList(this);
-    m_list->setObjectName(QStringLiteral("LVShares"));
+namespace {
+
+QStringList ShareColumns(bool olderForm) {
     QStringList columns = {QStringLiteral("Share No"), QStringLiteral("Share Holder"),
                            QStringLiteral("Mare Name"), QStringLiteral("Owner")};
     if (!olderForm) {
         columns << QStringLiteral("Signed Contract");
     }
-    columns << QStringLiteral("L.S.D");
-    m_list->setColumns(columns);
-    m_list->setColumnWidth(0, 80);
-    m_list->setColumnWidth(1, 180);
-    m_list->setColumnWidth(2, 160);
-    m_list->setColumnWidth(3, 160);
-    m_list->setMinimumSize(640, 260);
-    QPushButton* add = MakeButton(this, "btnShareAdd", QStringLiteral("&Add"));
-    QPushButton* view = MakeButton(this, "btnShareView", QStringLiteral("&View"));
-    QPushButton* modify = MakeButton(this, "btnShareModify", QStringLiteral("&Modify"));
-    QPushButton* remove = MakeButton(this, "btnShareDelete", QStringLiteral("&Delete"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {add, view, modify, remove}) {
-        buttons->addWidget(b);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, &StallionSharesPage::onAdd);
-    connect(view, &QPushButton::clicked, this, [this] { onOpen(false); });
-    connect(m_list, &SortableList::rowActivated, this, [this] { onOpen(false); });
-    connect(modify, &QPushButton::clicked, this, [this] { onOpen(true); });
-    connect(remove, &QPushButton::clicked, this, &StallionSharesPage::onDelete);
+    return columns << QStringLiteral("L.S.D");
 }
 
-void StallionSharesPage::setStallion(qint64 stallionIR, const QString& name,
-                                     const QString& season) {
-    m_stallionIR = stallionIR;
-    m_stallionName = name;
-    m_season = season.trimmed();
-}
+}  // namespace
 
-void StallionSharesPage::reload() {
-    const qint64 keep = m_list->selectedKey().toLongLong();
-    m_list->clear();
-    try {
-        for (const StallionShare& s : ListStallionShares(m_db, m_stallionIR, m_season)) {
-            QStringList cells = {ZeroPad5(s.share), s.holder, s.mareName, s.owner};
-            if (!m_olderForm) {
-                cells << YesNoText(s.signedContract);
-            }
-            cells << s.lastServiceDate;
-            m_list->addRow(cells, s.shareIR);
+StallionSharesPage::StallionSharesPage(Database& db, bool olderForm, QWidget* parent)
+    : StallionListPage(db, "pageShares", "LVShares", "btnShare", ShareColumns(olderForm),
+                       {70, 150, 130, 130, 100}, parent),
+      m_olderForm(olderForm) {}
+
+void StallionSharesPage::fillRows() {
+    for (const StallionShare& s : ListStallionShares(m_db, m_stallionIR, m_season)) {
+        QStringList cells = {ZeroPad5(s.share), s.holder, s.mareName, s.owner};
+        if (!m_olderForm) {
+            cells << YesNoText(s.signedContract);
         }
-    } catch (const std::exception& e) {
-        ShowError(this, e);
+        cells << s.lastServiceDate;
+        m_list->addRow(cells, s.shareIR);
     }
-    SelectKeyOrFirst(m_list, keep);
 }
 
 bool StallionSharesPage::createShares() {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "breeding/ui/StallionListPage.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -53,17 +55,13 @@ class BreedingStallionDetails : public QDialog {
     QString m_lastService;
 };
 
-// The shares list with "&Add", "&View", "&Modify" and "&Delete".
-class StallionSharesPage : public QWidget {
+// The shares list.
+class StallionSharesPage : public StallionListPage {
     Q_OBJECT
   public:
     // olderForm: the list without "Signed Contract" and "&Add" always asking
     // for one extra share (the modal window's page).
     StallionSharesPage(Database& db, bool olderForm, QWidget* parent = nullptr);
-
-    void setStallion(qint64 stallionIR, const QString& name, const QString& season);
-    void reload();
-    SortableList* list() const { return m_list; }
 
     // Asks for the number of shares of a stallion without shares and creates
     // them; false (after "Invalid number of shares!" when the answer was no
@@ -71,17 +69,13 @@ class StallionSharesPage : public QWidget {
     bool createShares();
 
   private:
-    void onAdd();
-    void onOpen(bool modify);
-    void onDelete();
+    void fillRows() override;
+    void onAdd() override;
+    void onOpen(bool modify) override;
+    void onDelete() override;
     void addExtraShare(int count);
 
-    Database& m_db;
     bool m_olderForm;
-    qint64 m_stallionIR = 0;
-    QString m_stallionName;
-    QString m_season;
-    SortableList* m_list;
 };
 
 }  // namespace kelvo

@@ -13,6 +13,7 @@
 #include "breeding/ui/StallionBookings.h"
 #include "breeding/ui/StallionShares.h"
 #include "common/ui/Lists.h"
+#include "common/ui/WindowRegistry.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -454,6 +455,33 @@ TEST_F(BreedingWindowsTest, OlderStallionWindowChecksTheSeasonAndCreatesShares) 
     EXPECT_EQ(child<SortableList>(&w, "LVShares")->columnCount(), 5);
     EXPECT_EQ(child<SortableList>(&w, "LVShares")->count(), 2);
     EXPECT_EQ(CountStallionShares(db, stallion, "2012"), 2);
+}
+
+TEST_F(BreedingWindowsTest, BreederMenuOpensTheBreedingAndStallionWindows) {
+    WindowRegistry registry;
+    RegisterBreedingWindows(registry);
+    AppContext ctx{db};
+    ASSERT_TRUE(registry.child("mnuBreeding"));
+    std::unique_ptr<QWidget> breeding((*registry.child("mnuBreeding"))(ctx));
+    EXPECT_EQ(breeding->objectName(), "Breeding");
+    EXPECT_EQ(child<QComboBox>(breeding.get(), "cmbMare")->currentText(), "BELLA");
+    ASSERT_TRUE(registry.child("mnuBreedingStallion2"));
+    std::unique_ptr<QWidget> stallions((*registry.child("mnuBreedingStallion2"))(ctx));
+    EXPECT_EQ(child<QComboBox>(stallions.get(), "cmbStallion")->currentText(), "THUNDER");
+    ASSERT_TRUE(registry.command("mnuBreedingStallion"));
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "BreedingStallion");
+        return int(QDialog::Rejected);
+    });
+    (*registry.command("mnuBreedingStallion"))(ctx);
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+
+    // Without mares there is nothing to select.
+    execSql(db, "DELETE FROM tHorse WHERE refGenderID = 3");
+    Breeding empty(db);
+    empty.fillMares();
+    click(&empty, "btnNext");
+    EXPECT_EQ(prompts->lastText(), "A Mare must be selected!");
 }
 
 }  // namespace

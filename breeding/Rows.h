@@ -1,0 +1,18 @@
+#pragma once
+// Saving one row of a breeding table.
+
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+class Database;
+
+// Adds a row when key is 0 (the new key is written back) or rewrites the row
+// of that key; false, and nothing written, when that row no longer exists.
+bool InsertOrUpdateRow(Database& db, const QString& table, const QString& keyColumn, qint64& key,
+                       const std::vector<std::pair<QString, QVariant>>& fields);
+
+}  // namespace kelvo
