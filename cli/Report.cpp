@@ -105,14 +105,16 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }
-    // A report only reads: a folder the program has open, or a file this user
-    // may not change, is read as it is.
+    // A report only reads: it opens the file read-only, so it neither waits
+    // for nor holds up the program, even while the program has the folder
+    // open. An older file must be upgraded first, which needs the folder.
     Database db;
     OpenOptions options;
-    options.readOnlyWhenNotWritable = true;
+    options.readOnly = true;
     OpenResult opened = db.open(dataDir, options);
-    if (opened.status == OpenStatus::InUse) {
-        options.readOnly = true;
+    if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
+        options.readOnly = false;
+        options.readOnlyWhenNotWritable = true;
         opened = db.open(dataDir, options);
     }
     if (!opened.ok()) {

@@ -158,6 +158,24 @@ TEST_F(CliDataFolderTest, ToolRespectsAFolderTheProgramHasOpen) {
     EXPECT_EQ(countRows(db, "tOwner"), 1);
 }
 
+TEST_F(CliDataFolderTest, ReportReadsWithoutHoldingTheFolderButUpgradesAnOlderFile) {
+    db.close();
+    QTemporaryDir outDir;
+    EXPECT_EQ(report(outDir.filePath("a.pdf")).code, 0);
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath("KelvoData.ldb")));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "older");
+        other.setDatabaseName(dataFile());
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec("PRAGMA user_version = 2");
+    }
+    QSqlDatabase::removeDatabase("older");
+    const CliResult r = report(outDir.filePath("b.pdf"));
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    reopen();
+    EXPECT_EQ(scalar(db, "PRAGMA user_version").toInt(), Database::schemaVersion());
+}
+
 TEST_F(CliDataFolderTest, ToolRefusesAFileOfUnknownVersionOrDamaged) {
     db.close();
     {
