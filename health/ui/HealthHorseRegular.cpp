@@ -44,6 +44,7 @@ HealthHorseRecords::HealthHorseRecords(Database& db, const QString& objectName,
 void HealthHorseRecords::showHorse(qint64 horseIR, const QString& horseName) {
     g_HorseIR = horseIR;
     g_HorseName = horseName;
+    startKind();
     showKind();
 }
 

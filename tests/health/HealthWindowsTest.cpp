@@ -280,6 +280,9 @@ TEST_F(HealthWindowsTest, RegularWindowStepsThroughItsKindsAndColoursTheOverdue)
     EXPECT_EQ(captions, QStringList({"Immunisation", "Dental", "Deworming"}));
     press(&w, "btnPreviousKind");
     EXPECT_EQ(w.kind(), HealthKind::Dental);
+    // Opened again for a horse, the window starts on deworming.
+    w.showHorse(horse, "ALPHA");
+    EXPECT_EQ(w.windowTitle(), "Horse Health : ALPHA  -  Deworming");
 }
 
 TEST_F(HealthWindowsTest, ManyHorsesRecordsAndChargesEveryChosenHorse) {
