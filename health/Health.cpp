@@ -287,10 +287,14 @@ std::optional<HealthRecord> ReadHealthRecord(Database& db, HealthKind kind, qint
     return r;
 }
 
+// The amount counts as unchanged while it reads the same with two decimals:
+// a stored amount with more decimals (a pro-rata reduction) is not rewritten
+// just because the dialog showed it rounded.
 bool SameCharge(const HorseEntry& a, const HorseEntry& b) {
     return a.horseId == b.horseId && a.accountNameId == b.accountNameId &&
-           a.description == b.description && a.amount == b.amount && a.date == b.date &&
-           a.vat == b.vat && a.discountable == b.discountable && a.monthly == b.monthly;
+           a.description == b.description && FormatAmount(a.amount) == FormatAmount(b.amount) &&
+           a.date == b.date && a.vat == b.vat && a.discountable == b.discountable &&
+           a.monthly == b.monthly;
 }
 
 // Brings the record's charge to what is wanted and returns the new link.

@@ -81,12 +81,14 @@ HealthDetails::HealthDetails(Database& db, HealthKind kind, QWidget* parent)
     m_description = MakeLineEdit(this, QStringLiteral("txtstrDescription"), 50);
     m_description->setMinimumWidth(260);
     m_frequency = MakeLineEdit(this, QStringLiteral("txtlngDaysFrequency"), 20);
+    m_frequency->setMaximumWidth(120);
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("cmbFrequency"));
     m_unit->addItems({QStringLiteral("Days"), QStringLiteral("Weeks")});
     auto* frequencyRow = new QHBoxLayout;
     frequencyRow->addWidget(m_frequency);
     frequencyRow->addWidget(m_unit);
+    frequencyRow->addStretch();
     m_defaultCharge = new QCheckBox(tr("Default Charge ?"), this);
     m_defaultCharge->setObjectName(QStringLiteral("chkDefaultCharge"));
 
@@ -107,11 +109,8 @@ HealthDetails::HealthDetails(Database& db, HealthKind kind, QWidget* parent)
     m_item->setObjectName(QStringLiteral("cmbCharge"));
     m_itemFields->addRow(tr("Charge"), m_item);
     // The item's own values, shown and never edited here.
-    for (QLineEdit* e : {static_cast<QLineEdit*>(m_itemFields->descriptionField()),
-                         static_cast<QLineEdit*>(m_itemFields->amountField())}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    LockField(m_itemFields->descriptionField());
+    LockField(m_itemFields->amountField());
     frameLayout->addWidget(m_itemFields);
 
     auto* buttons = new QHBoxLayout;

@@ -99,10 +99,8 @@ HealthHorseBloodRecordsDetails::HealthHorseBloodRecordsDetails(Database& db, QWi
     QWidget* first = m_pages->widget(0);
     m_horseCode = MakeLineEdit(first, QStringLiteral("txtHorseCode"));
     m_horseName = MakeLineEdit(first, QStringLiteral("txtHorseName"));
-    for (QLineEdit* e : {m_horseCode, m_horseName}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    LockField(m_horseCode);
+    LockField(m_horseName);
     m_date = new DateField(first);
     m_date->setObjectName(QStringLiteral("txtdteDate"));
     m_date->setAllowEmpty(false);
@@ -185,10 +183,8 @@ void HealthHorseBloodRecordsDetails::InitForm() {
         m_values[size_t(i)]->setText(ValueText(test.values[size_t(i)]));
     }
     const bool view = g_DetailView == kView;
-    m_date->setEnabled(!view);
-    m_vet->setReadOnly(view);
-    for (QLineEdit* e : m_values) {
-        e->setReadOnly(view);
+    for (int i = 0; i < kPages; ++i) {
+        m_pages->widget(i)->setEnabled(!view);
     }
     showPage(0);
 }

@@ -81,10 +81,8 @@ HealthHorseIrregularDetails::HealthHorseIrregularDetails(Database& db, QWidget* 
     auto* form = new QFormLayout(details);
     m_horseCode = MakeLineEdit(details, QStringLiteral("txtHorseCode"));
     m_horseName = MakeLineEdit(details, QStringLiteral("txtHorseName"));
-    for (QLineEdit* e : {m_horseCode, m_horseName}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    LockField(m_horseCode);
+    LockField(m_horseName);
     m_vet = MakeLineEdit(details, QStringLiteral("txtstrVet"), 50);
     m_vet->setMinimumWidth(260);
     m_date = new DateField(details);

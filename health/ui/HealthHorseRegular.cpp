@@ -44,6 +44,7 @@ HealthHorseRecords::HealthHorseRecords(Database& db, const QString& objectName,
 void HealthHorseRecords::showHorse(qint64 horseIR, const QString& horseName) {
     g_HorseIR = horseIR;
     g_HorseName = horseName;
+    startKind();
     showKind();
 }
 
@@ -122,10 +123,8 @@ HealthHorseRegularDetails::HealthHorseRegularDetails(Database& db, QWidget* pare
     auto* form = new QFormLayout(details);
     m_horseCode = MakeLineEdit(details, QStringLiteral("txtHorseCode"));
     m_horseName = MakeLineEdit(details, QStringLiteral("txtHorseName"));
-    for (QLineEdit* e : {m_horseCode, m_horseName}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    LockField(m_horseCode);
+    LockField(m_horseName);
     m_treatment = new QComboBox(details);
     m_treatment->setObjectName(QStringLiteral("cmbHealth"));
     m_treatment->setMinimumWidth(260);

@@ -24,11 +24,13 @@ class HealthHorseRecords : public HealthListWindow {
     qint64 g_HorseIR = 0;
     QString g_HorseName;
 
-    // Shows the horse's records (the opener's entry point).
+    // Shows the horse's records (the opener's entry point), starting again
+    // from the window's first kind.
     void showHorse(qint64 horseIR, const QString& horseName);
     virtual HealthKind kind() const = 0;
 
   protected:
+    virtual void startKind() {}
     HealthHorseRecords(Database& db, const QString& objectName, const QString& selectFirst,
                        QWidget* parent);
     void showKind();
@@ -49,6 +51,9 @@ class HealthHorseRegular : public HealthHorseRecords {
     // 1 Deworming, 2 Immunisation, 3 Dental.
     int g_Table = 1;
     HealthKind kind() const override { return RegularKind(g_Table); }
+
+  protected:
+    void startKind() override { g_Table = 1; }
 };
 
 class HealthHorseFarrier : public HealthHorseRecords {

@@ -40,8 +40,10 @@ HealthManyHorses::HealthManyHorses(Database& db, QWidget* parent) : QWidget(pare
     m_horses = new SelectionList(horsePage);
     m_horses->setObjectName(QStringLiteral("LVHorse"));
     m_horses->setColumns({tr("Code"), tr("Name"), tr("Status")});
+    m_horses->setColumnWidth(0, 70);
     m_horses->setColumnWidth(1, 220);
-    m_horses->setMinimumSize(460, 260);
+    m_horses->setColumnWidth(2, 80);
+    m_horses->setMinimumSize(470, 260);
     horseLayout->addWidget(m_horses, 1);
     auto* selectRow = new QHBoxLayout;
     QPushButton* all = MakeButton(horsePage, "btnSelectAll", tr("&Select All"));

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,6 +82,16 @@ qint64 HealthListWindow::selected() {
     return SelectedKeyOrTell(m_list, this, m_selectFirst);
 }
 
+void LockField(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->setReadOnly(true);
+    }
+    field->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    field->setPalette(palette);
+}
+
 QPlainTextEdit* MakeNotesField(QWidget* parent) {
     auto* notes = new QPlainTextEdit(parent);
     notes->setObjectName(QStringLiteral("txtmemNotes"));
@@ -113,7 +124,6 @@ HealthChargePage::HealthChargePage(Database& db, QWidget* parent) : QWidget(pare
     m_item->setObjectName(QStringLiteral("cmbCharge"));
     m_item->setMinimumWidth(240);
     m_fields->addRow(tr("Charge"), m_item);
-    m_fields->amountField()->setMaxLength(10);
     frameLayout->addWidget(m_fields);
 
     auto* layout = new QVBoxLayout(this);

@@ -54,6 +54,10 @@ class HealthListWindow : public QWidget {
     QString m_selectFirst;
 };
 
+// A field the user cannot change: read-only, skipped by Tab and Enter, and
+// drawn on the window's colour so that it looks locked.
+void LockField(QWidget* field);
+
 // "Notes": several lines; Tab and Enter leave it like any field.
 QPlainTextEdit* MakeNotesField(QWidget* parent);
 

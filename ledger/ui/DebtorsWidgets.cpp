@@ -117,7 +117,9 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
     m_date->setObjectName(QStringLiteral("txtdteDate"));
     m_date->setAllowEmpty(false);
     m_form->addRow(tr("Date"), m_date);
-    m_form->setRowVisible(m_date, options.hasDate);
+    if (!options.hasDate) {
+        m_form->setRowVisible(m_date, false);
+    }
 
     auto* flags = new QWidget(this);
     auto* flagRow = new QHBoxLayout(flags);

@@ -272,6 +272,22 @@ TEST_F(HealthOpsTest, AChargeDeletedElsewhereReadsAsNoLink) {
     EXPECT_EQ(link(HealthKind::Farrier, id), 0);
 }
 
+TEST_F(HealthOpsTest, ASaveThatChangesNothingLeavesAReducedChargeAlone) {
+    const qint64 horse = addHorse("ALPHA");
+    const qint64 shoe = addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    const qint64 id = SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), charge(50));
+    const qint64 chargeId = link(HealthKind::Farrier, id);
+    // Reduced pro rata on the horse invoice: more decimals than the dialog shows.
+    execSql(db, "UPDATE tGLHorseCharge SET dblAmount = 33.3333 WHERE GLHorseChargeIR = ?",
+            {chargeId});
+    HealthRecord r = *LoadHealthRecord(db, HealthKind::Farrier, id);
+    HorseEntry shown = *LoadLinkedCharge(db, r.chargeLink);
+    shown.amount = 33.33;  // as the amount field gives it back
+    SaveHealthRecord(db, HealthKind::Farrier, r, shown);
+    EXPECT_EQ(link(HealthKind::Farrier, id), chargeId);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblAmount FROM tGLHorseCharge").toDouble(), 33.3333);
+}
+
 TEST_F(HealthOpsTest, AFailedSaveLeavesNeitherRecordNorCharge) {
     const qint64 a = addOwner({"Adams", "Ann"});
     const qint64 horse = addHorse("ALPHA");

@@ -280,6 +280,9 @@ TEST_F(HealthWindowsTest, RegularWindowStepsThroughItsKindsAndColoursTheOverdue)
     EXPECT_EQ(captions, QStringList({"Immunisation", "Dental", "Deworming"}));
     press(&w, "btnPreviousKind");
     EXPECT_EQ(w.kind(), HealthKind::Dental);
+    // Opened again for a horse, the window starts on deworming.
+    w.showHorse(horse, "ALPHA");
+    EXPECT_EQ(w.windowTitle(), "Horse Health : ALPHA  -  Deworming");
 }
 
 TEST_F(HealthWindowsTest, ManyHorsesRecordsAndChargesEveryChosenHorse) {
@@ -429,6 +432,35 @@ TEST_F(HealthWindowsTest, BloodTestPagesChecksAndDelete) {
     EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this Blood Record Entry ?");
     EXPECT_EQ(countRows(db, "tBlood"), 1);
     EXPECT_EQ(countRows(db, "tBlood", "dblPCV = 38"), 1);
+}
+
+TEST_F(HealthWindowsTest, EnterWalksTheFieldsInScreenOrder) {
+    const qint64 horse = addHorse("ALPHA");
+    addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    auto walk = [](QDialog& d, const QStringList& expected) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+        QStringList seen;
+        for (int i = 0; i < expected.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            seen << (focus ? focus->objectName() : QString());
+            if (focus) {
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+        }
+        EXPECT_EQ(seen, expected);
+    };
+    HealthHorseRegularDetails record(db);
+    record.g_HorseIR = horse;
+    record.g_HorseName = "ALPHA";
+    record.InitForm();
+    walk(record, {"cmbHealth", "txtdteDate", "txtmemNotes"});
+
+    HealthDetails schedule(db, HealthKind::Farrier);
+    schedule.InitForm();
+    walk(schedule,
+         {"txtstrDescription", "txtlngDaysFrequency", "cmbFrequency", "chkDefaultCharge"});
 }
 
 TEST_F(HealthWindowsTest, MenusAndHorseButtonsReachTheHealthWindows) {
