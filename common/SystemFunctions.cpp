@@ -47,16 +47,14 @@ double ParseAmount(const QString& text, bool* ok) {
     bool good = false;
     double value = 0.0;
     if (!t.isEmpty()) {
-        const QLocale locale;
-        value = locale.toDouble(t, &good);
+        // The locale's own form: its thousands separators only between groups
+        // of three digits ("1,500.00"; "1,5" is no number).
+        value = QLocale().toDouble(t, &good);
         if (!good) {
-            value = QLocale::c().toDouble(t, &good);
-        }
-        if (!good) {
-            // Separators of the locale written as the user typed them ("1,500.00").
-            QString stripped = t;
-            stripped.remove(locale.groupSeparator());
-            value = locale.toDouble(stripped, &good);
+            // The plain form the program writes ("1500.5"), without separators.
+            QLocale plain = QLocale::c();
+            plain.setNumberOptions(QLocale::RejectGroupSeparator);
+            value = plain.toDouble(t, &good);
         }
         if (good && !std::isfinite(value)) {
             good = false;

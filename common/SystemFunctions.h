@@ -29,8 +29,10 @@ QString ZeroPad5(qint64 key);
 QString FormatAmountText(const QString& text);
 // "###,##0.00" of a value.
 QString FormatAmount(double value);
-// Reads a numeric text as the program stores it: thousands separators of the
-// locale allowed; anything not numeric is 0. ok tells whether it was numeric.
+// Reads a numeric text strictly in the locale (thousands separators only
+// between groups of three digits) or as a plain number ("1500.5"); anything
+// else, and a number too large for a double, is 0. ok tells whether it was
+// numeric.
 double ParseAmount(const QString& text, bool* ok = nullptr);
 // A value as a plain number text without thousands separators ("1500", "12.5").
 QString PlainNumber(double value);

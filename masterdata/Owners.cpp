@@ -92,12 +92,14 @@ qint64 AddOwner(Database& db, const OwnerRecord& owner) {
 
 void UpdateOwner(Database& db, const OwnerRecord& owner) {
     auto fields = masterFields(owner);
-    fields.emplace_back(QStringLiteral("dblOpeningBalance"), owner.openingBalance);
-    fields.emplace_back(QStringLiteral("dblCurrent"), owner.current);
-    fields.emplace_back(QStringLiteral("dblThirty"), owner.thirty);
-    fields.emplace_back(QStringLiteral("dblSixty"), owner.sixty);
-    fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
-    fields.emplace_back(QStringLiteral("dblClosingBalance"), owner.closingBalance);
+    if (owner.balancesEdited) {
+        fields.emplace_back(QStringLiteral("dblOpeningBalance"), owner.openingBalance);
+        fields.emplace_back(QStringLiteral("dblCurrent"), owner.current);
+        fields.emplace_back(QStringLiteral("dblThirty"), owner.thirty);
+        fields.emplace_back(QStringLiteral("dblSixty"), owner.sixty);
+        fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
+        fields.emplace_back(QStringLiteral("dblClosingBalance"), owner.closingBalance);
+    }
     updateRow(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), owner.ownerIR, fields);
 }
 

@@ -29,6 +29,8 @@ struct OwnerRecord {
     bool chargeVAT = true;
     bool payPresents = true;
     bool payStakes = true;
+    // Whether the user changed the balances: UpdateOwner writes them only then.
+    bool balancesEdited = false;
 
     QString text(const QString& column) const { return texts.value(column); }
 };
@@ -44,8 +46,9 @@ std::optional<OwnerRecord> LoadOwner(Database& db, qint64 ownerIR);
 // and the previous-month balances take the same four values.
 qint64 AddOwner(Database& db, const OwnerRecord& owner);
 
-// Writes every field of an existing owner, the six balances as given; the
-// previous-month balances are left alone.
+// Writes every field of an existing owner; the six balances as given only
+// when balancesEdited is set (otherwise the stored ones, which the ledger
+// keeps, stay). The previous-month balances are left alone.
 void UpdateOwner(Database& db, const OwnerRecord& owner);
 
 // The message that refuses an owner's surname, or empty text when it will do.

@@ -276,6 +276,19 @@ void SaveUser(Database& db, UserRecord& user) {
     user.userName = name;
 }
 
+QString UserNameTakenBy(Database& db, const QString& name, qint64 userId) {
+    const QString wanted = name.trimmed();
+    Query q(db, QStringLiteral("SELECT strUserName FROM tUser WHERE UserID <> ?"), {userId});
+    q.exec();
+    while (q.next()) {
+        const QString other = q.str(0);
+        if (other.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return other;
+        }
+    }
+    return {};
+}
+
 void DeleteUser(Database& db, qint64 userId) {
     execSql(db, QStringLiteral("DELETE FROM tUser WHERE UserID = ?"), {userId});
 }

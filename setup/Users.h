@@ -107,11 +107,18 @@ std::optional<UserRecord> ReadUser(Database& db, qint64 userId);
 // user is gone.
 void SaveUser(Database& db, UserRecord& user);
 void DeleteUser(Database& db, qint64 userId);
+// The name of another user (not userId) that equals name, trimmed, when
+// capitals and small letters are not told apart; empty text when none does.
+QString UserNameTakenBy(Database& db, const QString& name, qint64 userId);
 // Stores the hash of the new password. Throws DbError when the user is gone.
 void SetUserPassword(Database& db, qint64 userId, const QString& password);
 
 inline QString UserNameRequiredText() {
     return QStringLiteral("User Name must be entered.");
+}
+inline QString UserNameTakenText(const QString& existing) {
+    return QStringLiteral("There is already a user named ") + existing +
+           QStringLiteral(". User names must differ in more than capital letters.");
 }
 inline QString OrigUserRightsLockedText() {
     return QStringLiteral(

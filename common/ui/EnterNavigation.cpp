@@ -1,5 +1,7 @@
 #include "common/ui/EnterNavigation.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -19,6 +22,20 @@ namespace {
 
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+
+// An option button that is not chosen while another of its group is: the
+// group is one stop, at its chosen button.
+bool unchosenOption(QWidget* w) {
+    auto* option = qobject_cast<QRadioButton*>(w);
+    if (!option || option->isChecked() || !option->autoExclusive()) {
+        return false;
+    }
+    const QList<QRadioButton*> group =
+        option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(group.begin(), group.end(), [option](QRadioButton* other) {
+        return other != option && other->autoExclusive() && other->isChecked();
+    });
+}
 
 // Moves the focus as Tab / Shift+Tab would, from the field's window.
 void moveFocus(QWidget* field, bool forward) {
@@ -30,7 +47,7 @@ void moveFocus(QWidget* field, bool forward) {
     QWidget* start = w;
     while (w && w != field) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(field->window())) {
+            w->isVisibleTo(field->window()) && !unchosenOption(w)) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
@@ -79,7 +96,8 @@ class BackspaceFilter : public QObject {
 
 bool takesEnter(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
-           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+           qobject_cast<QRadioButton*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w);
 }
 
 }  // namespace
@@ -118,6 +136,19 @@ void InstallEnterToTab(QWidget* root, const QList<QWidget*>& except) {
 
 void InstallBackspaceToShiftTab(QWidget* field) {
     field->installEventFilter(new BackspaceFilter(field));
+}
+
+void SetFocusOrder(const QList<QWidget*>& widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (!w) {
+            continue;
+        }
+        if (previous) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
 }
 
 }  // namespace kelvo

@@ -1,14 +1,21 @@
 #include "common/ui/Fields.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <cmath>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/Prompter.h"
@@ -65,6 +72,24 @@ bool DateField::validate() {
     return false;
 }
 
+bool DateField::confirmFarDate() {
+    const std::optional<QDate> d = date();
+    if (!d || (d->year() >= 1900 && d->year() <= 2100)) {
+        return true;
+    }
+    const QString question = QStringLiteral("The date ") + DateText(*d) +
+                             (d->year() < 1900 ? QStringLiteral(" lies before 1900.")
+                                               : QStringLiteral(" lies after 2100.")) +
+                             QStringLiteral(" Is this the date you mean?");
+    if (prompter().ask(window(), question, QStringLiteral("Check Date"), PromptButtons::YesNo,
+                       PromptIcon::Question) == PromptAnswer::Yes) {
+        return true;
+    }
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
 void DateField::pick(const QDate& date) {
     setDate(date);
     emit dateAccepted();
@@ -116,12 +141,51 @@ void AmountField::setValue(double value) {
     setText(m_plain ? PlainNumber(value) : FormatAmount(value));
 }
 
+namespace {
+// A number in the amount's own form too large for a double ("1e400").
+bool overflowingNumber(const QString& text) {
+    bool ok = false;
+    ParseAmount(text, &ok);
+    if (ok) {
+        return false;
+    }
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const QLocale& locale : {QLocale(), plain}) {
+        if (std::isinf(locale.toDouble(text.trimmed()))) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 void AmountField::reformat() {
+    if (overflowingNumber(text())) {
+        return;  // kept as typed: the range check names it
+    }
     if (m_plain) {
         setText(PlainNumber(ParseAmount(text())));
     } else {
         setText(FormatAmountText(text()));
     }
+}
+
+QString AmountField::TooLargeMessage(const QString& caption) {
+    return caption + QStringLiteral(" is too large: the largest amount accepted is ") +
+           FormatAmount(kLargestAmount) + QLatin1Char('.');
+}
+
+bool AmountField::checkRange(const QString& caption) {
+    const double v = value();
+    const bool overflow = overflowingNumber(text());
+    if (!overflow && std::isfinite(v) && std::fabs(v) <= kLargestAmount) {
+        return true;
+    }
+    prompter().info(window(), TooLargeMessage(caption));
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
 }
 
 void AmountField::focusOutEvent(QFocusEvent* event) {
@@ -132,6 +196,72 @@ void AmountField::focusOutEvent(QFocusEvent* event) {
     if (!isReadOnly()) {
         reformat();
         emit amountLeft();
+    }
+}
+
+namespace {
+// Paints the text box in the window's colour (true) or as the style has it.
+void paintAsReadOnly(QWidget* field, bool readOnly) {
+    if (readOnly) {
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        field->setPalette(p);
+    } else {
+        field->setPalette(QPalette());
+    }
+}
+
+// Marks a widget view mode changed, so that leaving view mode restores it.
+const char* const kViewOnlyMark = "kelvoViewOnly";
+}  // namespace
+
+void SizeForCharacters(QLineEdit* field, int characters) {
+    const QFontMetrics metrics = field->fontMetrics();
+    const int margins = field->textMargins().left() + field->textMargins().right() + 12;
+    field->setMinimumWidth(metrics.averageCharWidth() * characters + margins);
+}
+
+void ShowReadOnly(QLineEdit* field, bool readOnly) {
+    field->setReadOnly(readOnly);
+    field->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    paintAsReadOnly(field, readOnly);
+}
+
+void ShowViewOnly(QWidget* root, bool viewOnly) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool marked = w->property(kViewOnlyMark).toBool();
+        if (viewOnly == marked) {
+            continue;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+                continue;  // reached through its owner
+            }
+            if (viewOnly && line->isReadOnly()) {
+                continue;  // read-only anyway
+            }
+            ShowReadOnly(line, viewOnly);
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+            if (viewOnly && text->isReadOnly()) {
+                continue;
+            }
+            text->setReadOnly(viewOnly);
+            text->setFocusPolicy(viewOnly ? Qt::NoFocus : Qt::StrongFocus);
+            paintAsReadOnly(text, viewOnly);
+        } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+            if (viewOnly && !w->isEnabled()) {
+                continue;
+            }
+            w->setEnabled(!viewOnly);
+        } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                   qobject_cast<QAbstractSpinBox*>(w)) {
+            w->setAttribute(Qt::WA_TransparentForMouseEvents, viewOnly);
+            w->setFocusPolicy(viewOnly ? Qt::NoFocus : Qt::StrongFocus);
+        } else {
+            continue;
+        }
+        w->setProperty(kViewOnlyMark, viewOnly);
     }
 }
 

@@ -26,6 +26,10 @@ class DateField : public QLineEdit {
     // Runs the leave check now: rewrites the text, or shows "Invalid Date!"
     // and returns false. Windows call it before they save.
     bool validate();
+    // Before a posting: a date before 1900 or after 2100 is far outside a
+    // yard's life, so the user is asked whether it is meant; No puts the
+    // focus back in the field and returns false. Other dates pass silently.
+    bool confirmFarDate();
     // The calendar drop-down (object name: this field's name + "Picker").
     QToolButton* pickerButton() const { return m_button; }
     // Picks a date as the calendar does.
@@ -47,16 +51,27 @@ class DateField : public QLineEdit {
 
 // An amount field: leaving it rewrites the text as "###,##0.00" (anything not
 // numeric becomes "0.00"), or, in plain mode, as a plain number without
-// thousands separators ("1,500.00" becomes "1500").
+// thousands separators ("1,500.00" becomes "1500"). Numbers are read in the
+// user's locale, thousands separators only between groups of three digits.
+// The text is never cut; a number too large for a double is left as typed so
+// that the range check refuses it.
 class AmountField : public QLineEdit {
     Q_OBJECT
   public:
+    // The largest amount, either way, a posting or a balance takes.
+    static constexpr double kLargestAmount = 1000000000.0;
+
     explicit AmountField(QWidget* parent = nullptr);
     double value() const;
     void setValue(double value);
     void setPlainNumber(bool plain) { m_plain = plain; }
     // Rewrites the text as leaving the field does.
     void reformat();
+    // True when the amount is a finite number of at most kLargestAmount
+    // either way. Otherwise shows "<caption> is too large: ..." and puts the
+    // focus in the field.
+    bool checkRange(const QString& caption);
+    static QString TooLargeMessage(const QString& caption);
 
   signals:
     void amountLeft();
@@ -67,5 +82,20 @@ class AmountField : public QLineEdit {
   private:
     bool m_plain = false;
 };
+
+// Makes a text field wide enough to show this many characters of average
+// width (a field of 40 characters shows a whole e-mail address).
+void SizeForCharacters(QLineEdit* field, int characters);
+
+// Makes a field read-only and look it: no focus, the window's colour behind
+// the text. With false the field is editable again and looks it.
+void ShowReadOnly(QLineEdit* field, bool readOnly = true);
+
+// The view mode of a record dialog: every field under root shows its value
+// in full colour but cannot be changed or reached (text fields read-only with
+// the window's colour behind them, check boxes and lists ignore the mouse,
+// buttons disabled). With false the fields this made read-only are editable
+// again.
+void ShowViewOnly(QWidget* root, bool viewOnly);
 
 }  // namespace kelvo

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 #include "common/ui/Prompter.h"
 
@@ -41,6 +44,11 @@ SortableList::SortableList(QWidget* parent) : QTreeWidget(parent) {
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(true);
     connect(header(), &QHeaderView::sectionClicked, this, &SortableList::clickHeading);
+    // Rows filled again come in the order they are added: no arrow may claim
+    // another order (the next click on a heading sorts ascending again).
+    QHeaderView* headings = header();
+    connect(model(), &QAbstractItemModel::modelReset, headings,
+            [headings] { headings->setSortIndicatorShown(false); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { emit rowActivated(item); });
 }
@@ -91,9 +99,10 @@ void SortableList::sortByColumnText(int column, Qt::SortOrder order) {
 }
 
 void SortableList::clickHeading(int column) {
-    const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder)
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    // The arrow shows the order the rows are in; without it they are unsorted.
+    const bool sorted = header()->isSortIndicatorShown() && column == m_sortColumn;
+    const Qt::SortOrder order =
+        (sorted && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortByColumnText(column, order);
 }
 
@@ -105,18 +114,44 @@ QStringList SortableList::columnTexts(int column) const {
     return out;
 }
 
+void SortableList::fitColumnsToContents(int maxWidth) {
+    for (int c = 0; c < columnCount(); ++c) {
+        resizeColumnToContents(c);
+    }
+    setMinimumWidth(std::min(widthForColumns(), maxWidth));
+}
+
+int SortableList::widthForColumns() const {
+    int width = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        // The last column stretches; its own need is what it takes at least.
+        width += c == columnCount() - 1
+                     ? std::max(sizeHintForColumn(c), header()->sectionSizeHint(c))
+                     : columnWidth(c);
+    }
+    return width + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+}
+
+void SortableList::setMinimumRows(int rows) {
+    // A row of text as the list draws it, whether or not it holds rows yet.
+    const int rowHeight = count() > 0 ? std::max(sizeHintForRow(0), fontMetrics().height())
+                                      : fontMetrics().height() + 4;
+    setMinimumHeight(rows * rowHeight + header()->sizeHint().height() + 2 * frameWidth() + 2);
+}
+
 bool SortableList::searchPrefix(int column, const QString& text) {
     sortByColumnText(column, Qt::AscendingOrder);
     if (count() == 0) {
         return false;
     }
-    const int length = int(text.trimmed().size());
+    // Blanks around the search text are no part of it (names are stored trimmed).
+    const QString wanted = text.trimmed().toUpper();
+    const int length = int(wanted.size());
     if (length == 0) {
         setCurrentItem(row(0));
         scrollToItem(row(0));
         return true;
     }
-    const QString wanted = text.toUpper();
     for (int i = 0; i < count(); ++i) {
         if (row(i)->text(column).left(length).toUpper() == wanted) {
             setCurrentItem(row(i));

@@ -19,7 +19,8 @@ void ColourListRow(QTreeWidgetItem* row, const QColor& colour);
 
 // A report-style list: one row per record, the record's key kept with the row
 // (Qt::UserRole of column 0). Clicking a heading sorts by that column's text,
-// ascending and descending by turns. A double click emits rowActivated.
+// ascending and descending by turns; emptying the list (to fill it again)
+// drops the sort and its arrow. A double click emits rowActivated.
 class SortableList : public QTreeWidget {
     Q_OBJECT
   public:
@@ -39,11 +40,19 @@ class SortableList : public QTreeWidget {
     void clickHeading(int column);
     // Texts of one column, top to bottom (tests and reports).
     QStringList columnTexts(int column) const;
+    // Sizes every column to its heading and its widest cell and makes the
+    // list at least as wide as its columns (up to maxWidth), so that nothing
+    // is cut off and no sideways scroll bar is needed.
+    void fitColumnsToContents(int maxWidth = 1000);
+    // The width the columns, the frame and the vertical scroll bar need.
+    int widthForColumns() const;
+    // Makes the list at least tall enough for this many rows and its headings.
+    void setMinimumRows(int rows);
 
     // The search of the list windows: sorts by column ascending, then selects
-    // the first row whose text, cut to the length of the trimmed search text,
-    // equals the search text as typed (both in capitals). An empty search
-    // selects the first row. Returns false when nothing matched.
+    // the first row whose text begins with the trimmed search text (both in
+    // capitals). An empty search selects the first row. Returns false when
+    // nothing matched.
     bool searchPrefix(int column, const QString& text);
 
   signals:

@@ -24,9 +24,14 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     m_browse = new QPushButton(QStringLiteral("..."));
     m_browse->setMaximumWidth(32);
     m_stretch = new QCheckBox(QStringLiteral("Stretch to fit"));
+    m_caption = new QLabel;
+    m_caption->setBuddy(m_path);
+    m_caption->hide();
     layout->addWidget(m_image, 0, 0, 1, 3);
-    layout->addWidget(m_path, 1, 0, 1, 2);
+    layout->addWidget(m_caption, 1, 0);
+    layout->addWidget(m_path, 1, 1);
     layout->addWidget(m_browse, 1, 2);
+    layout->setColumnStretch(1, 1);
     layout->addWidget(m_stretch, 2, 0, 1, 3);
     connect(m_browse, &QPushButton::clicked, this, &PictureBox::browse);
     connect(m_stretch, &QCheckBox::toggled, this, &PictureBox::applyStretch);
@@ -42,6 +47,12 @@ void PictureBox::setObjectNames(const QString& pathName, const QString& browseNa
     m_browse->setObjectName(browseName);
     m_stretch->setObjectName(stretchName);
     m_image->setObjectName(imageName);
+    m_caption->setObjectName(QStringLiteral("lbl") + pathName.mid(3));  // txtX -> lblX
+}
+
+void PictureBox::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+    m_caption->setVisible(!caption.isEmpty());
 }
 
 QString PictureBox::path() const {

@@ -25,6 +25,11 @@ class PictureBox : public QWidget {
     void setObjectNames(const QString& pathName, const QString& browseName,
                         const QString& stretchName, const QString& imageName);
 
+    // The caption left of the path field (lbl + the path field's name
+    // without its "txt"); none at first.
+    void setCaption(const QString& caption);
+    QLabel* caption() const { return m_caption; }
+
     QString path() const;
     // Puts the path in the field and shows the picture (no message).
     LoadResult setPath(const QString& path);
@@ -56,6 +61,7 @@ class PictureBox : public QWidget {
     QPushButton* m_browse;
     QCheckBox* m_stretch;
     QLabel* m_image;
+    QLabel* m_caption;
     QString m_startFolder;
     QPixmap m_pixmap;
 };

@@ -67,8 +67,9 @@ ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent
     m_accept->setObjectName(QStringLiteral("btnAccept"));
     auto* cancel = new QPushButton(tr("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter presses Accept only when the focus is on it (the last stop).
     for (QPushButton* b : {m_back, m_next, m_accept, cancel}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(b == m_accept);
         buttonRow->addWidget(b);
     }
     layout->addLayout(buttonRow);
@@ -80,6 +81,10 @@ ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent
     connect(m_accept, &QPushButton::clicked, this, &ChargeHorseMany::acceptCharges);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_item, &QComboBox::currentIndexChanged, this, &ChargeHorseMany::itemChosen);
+    // Enter walks the charge's rows and stops on Accept, the page's action;
+    // Back and Cancel come after it.
+    SetFocusOrder(QList<QWidget*>{m_horses, m_selectAll, m_deselectAll, m_next}
+                  << m_fields->focusOrder() << QList<QWidget*>{m_accept, m_back, cancel});
     InstallEnterToTab(this);
 
     try {
@@ -95,6 +100,8 @@ ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent
     } catch (const DbError& e) {
         ShowError(this, e);
     }
+    m_horses->fitColumnsToContents();
+    m_horses->setMinimumRows(20);
     showPage(0);
 }
 
@@ -107,6 +114,7 @@ void ChargeHorseMany::showPage(int page) {
     m_back->setVisible(page == 1);
     m_accept->setVisible(page == 1);
     m_next->setVisible(page == 0);
+    (page == 0 ? static_cast<QWidget*>(m_horses) : m_item)->setFocus(Qt::OtherFocusReason);
 }
 
 void ChargeHorseMany::next() {
@@ -139,6 +147,9 @@ void ChargeHorseMany::acceptCharges() {
                                        {ChosenKey(m_item), 0, m_fields->description(), amount});
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
+        return;
+    }
+    if (!m_fields->checkAmountRange()) {
         return;
     }
     const std::optional<QString> date = m_fields->checkedDate();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/Fields.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/RecordRoutines.h"
 
@@ -15,9 +16,8 @@ ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent)
                         QStringLiteral("Charge successfully saved!")) {
     m_daysActive = new QLineEdit(this);
     m_daysActive->setObjectName(QStringLiteral("txtDaysActive"));
-    m_daysActive->setReadOnly(true);
     m_daysActive->setMaxLength(2);
-    m_daysActive->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_daysActive);
     m_fields->addRow(tr("Days Active this Month"), m_daysActive);
     finishLayout(tr("Charge"));
     fillLists(false);

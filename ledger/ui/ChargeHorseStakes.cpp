@@ -24,19 +24,16 @@ ChargeHorseStakes::ChargeHorseStakes(Database& db, QWidget* parent)
                         QStringLiteral("Charge successfully saved!")) {
     m_charge = new QLineEdit(this);
     m_charge->setObjectName(QStringLiteral("txtCharge"));
-    m_charge->setReadOnly(true);
     m_charge->setMaxLength(30);
-    m_charge->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_charge);
     m_fields->addRow(tr("Charge"), m_charge);
     m_stakesText = new QLineEdit(this);
     m_stakesText->setObjectName(QStringLiteral("txtdblStakes"));
-    m_stakesText->setReadOnly(true);
-    m_stakesText->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_stakesText);
     m_stakesText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_fields->addRow(tr("Stakes %"), m_stakesText);
     m_winnings = new AmountField(this);
     m_winnings->setObjectName(QStringLiteral("txtdblWinnings"));
-    m_winnings->setMaxLength(16);
     m_winnings->setText(FormatAmount(0.0));
     m_fields->addRow(tr("Race Winnings Amount"), m_winnings);
     finishLayout(QString());  // the item is always item 2

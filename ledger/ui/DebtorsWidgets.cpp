@@ -59,8 +59,7 @@ DaysBalanceFrame::DaysBalanceFrame(QWidget* parent) : QGroupBox(tr("Days Balance
         m_options[i]->setObjectName(QStringLiteral("opt") + name);
         m_boxes[i] = new QLineEdit(this);
         m_boxes[i]->setObjectName(QStringLiteral("txtdbl") + name);
-        m_boxes[i]->setReadOnly(true);
-        m_boxes[i]->setFocusPolicy(Qt::NoFocus);
+        ShowReadOnly(m_boxes[i]);
         m_boxes[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_boxes[i]->setText(FormatAmount(0.0));
         grid->addWidget(m_options[i], 0, i);
@@ -88,6 +87,10 @@ Bucket DaysBalanceFrame::bucket() const {
     return Bucket::Current;
 }
 
+QList<QWidget*> DaysBalanceFrame::focusOrder() const {
+    return {m_options[0], m_options[1], m_options[2], m_options[3]};
+}
+
 void DaysBalanceFrame::setBucket(Bucket bucket) {
     for (int i = 0; i < 4; ++i) {
         if (kOrder[i] == bucket) {
@@ -105,12 +108,9 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
     m_description->setMaxLength(options.descriptionLength);
     m_form->addRow(options.descriptionCaption, m_description);
 
-    // Typing is limited to 10 characters; "###,##0.00" of a larger amount
-    // written by the program must not be cut.
     m_amount = new AmountField(this);
     m_amount->setObjectName(QStringLiteral("txtdblAmount"));
     m_amount->setPlainNumber(options.plainAmount);
-    m_amount->setMaxLength(16);
     m_form->addRow(tr("Amount"), m_amount);
 
     m_date = new DateField(this);
@@ -145,6 +145,29 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
 
 void EntryFields::addRow(const QString& caption, QWidget* field) {
     m_form->insertRow(m_firstEntryRow++, caption, field);
+}
+
+QList<QWidget*> EntryFields::focusOrder() const {
+    QList<QWidget*> order;
+    auto reachable = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
+    for (int row = 0; row < m_form->rowCount(); ++row) {
+        QLayoutItem* item = m_form->itemAt(row, QFormLayout::FieldRole);
+        QWidget* field = item ? item->widget() : nullptr;
+        if (!field) {
+            continue;
+        }
+        if (reachable(field)) {
+            order << field;
+            continue;
+        }
+        // A row of several fields (the flags): each in its place.
+        for (QWidget* w : field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (reachable(w)) {
+                order << w;
+            }
+        }
+    }
+    return order;
 }
 
 void EntryFields::clear() {
@@ -187,8 +210,12 @@ void EntryFields::setAmountText(const QString& text) {
     m_amount->setText(text);
 }
 
+bool EntryFields::checkAmountRange() {
+    return m_amount->checkRange(tr("Amount"));
+}
+
 std::optional<QString> EntryFields::checkedDate() {
-    if (!m_date->validate()) {
+    if (!m_date->validate() || !m_date->confirmFarDate()) {
         return std::nullopt;
     }
     const std::optional<QDate> d = m_date->date();

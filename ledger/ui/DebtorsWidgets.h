@@ -46,6 +46,8 @@ class DaysBalanceFrame : public QGroupBox {
     void showOwner(Database& db, qint64 ownerId);
     Bucket bucket() const;
     void setBucket(Bucket bucket);
+    // The option buttons, oldest first.
+    QList<QWidget*> focusOrder() const;
 
   private:
     QRadioButton* m_options[4] = {};
@@ -75,6 +77,8 @@ class EntryFields : public QWidget {
 
     // A labelled row above the entry fields.
     void addRow(const QString& caption, QWidget* field);
+    // The fields a user can reach, top to bottom as the rows show them.
+    QList<QWidget*> focusOrder() const;
     // Description empty, Amount "0.00", Date today, flags off, no account.
     void clear();
     // Takes over a price-list item: its account, description, amount (as
@@ -85,9 +89,13 @@ class EntryFields : public QWidget {
     void setDescription(const QString& text);
     // Rewrites Amount as leaving it does and reads it.
     double amount();
+    // Refuses an amount beyond what the ledger takes (the message names the
+    // field, the focus goes there); true when the amount will do.
+    bool checkAmountRange();
     void setAmountText(const QString& text);
     // Checks the date as leaving the field does ("Invalid Date!" and the focus
-    // kept when it is no date); the date text "yyyy/mm/dd", or no value.
+    // kept when it is no date) and asks about a date far outside the yard's
+    // life; the date text "yyyy/mm/dd", or no value.
     std::optional<QString> checkedDate();
     bool vat() const;
     bool discountable() const;

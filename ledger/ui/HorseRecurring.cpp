@@ -44,7 +44,7 @@ HorseRecurring::HorseRecurring(Database& db, QWidget* parent) : QDialog(parent),
 }
 
 void HorseRecurring::runProcess() {
-    if (!m_date->validate()) {
+    if (!m_date->validate() || !m_date->confirmFarDate()) {
         return;
     }
     const std::optional<QDate> date = m_date->date();

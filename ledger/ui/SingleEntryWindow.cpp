@@ -51,6 +51,16 @@ void SingleEntryWindow::finishLayout(const QString& itemCaption) {
     cancel->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(buttons);
 
+    // Enter and Tab follow the screen: the rows top to bottom, the bucket
+    // choice, then the buttons; the window opens on the first row.
+    QList<QWidget*> order = m_fields->focusOrder();
+    if (m_balance) {
+        order << m_balance->focusOrder();
+    }
+    order << accept << acceptClose << cancel;
+    SetFocusOrder(order);
+    m_subject->setFocus(Qt::OtherFocusReason);
+
     connect(accept, &QPushButton::clicked, this, &SingleEntryWindow::acceptAndStay);
     connect(acceptClose, &QPushButton::clicked, this, &SingleEntryWindow::acceptAndClose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -114,6 +124,9 @@ std::optional<SingleEntryWindow::CheckedEntry> SingleEntryWindow::checkEntry(Ent
         CheckEntry(kind, {itemKey, checked.subject, m_fields->description(), checked.amount});
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
+        return std::nullopt;
+    }
+    if (!m_fields->checkAmountRange()) {
         return std::nullopt;
     }
     const std::optional<QString> date = m_fields->checkedDate();

@@ -22,8 +22,7 @@ GLDetails::GLDetails(Database& db, QWidget* parent) : QDialog(parent), m_db(db) 
     setObjectName(QStringLiteral("GLDetails"));
     setWindowTitle(QStringLiteral("General Ledger Account Details"));
     m_code = MakeLineEdit(this, QStringLiteral("txtGLIR"));
-    m_code->setReadOnly(true);
-    m_code->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_code);
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("cmbAccountName"));
     m_account->setMinimumWidth(160);
@@ -152,6 +151,9 @@ void GLDetails::onAccept() {
     const QString refusal = CheckGLItem(item);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
+        return;
+    }
+    if (!m_amount->checkRange(QStringLiteral("Default Amount"))) {
         return;
     }
     try {

@@ -58,8 +58,7 @@ HorseDetails::HorseDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
     passport->setObjectName(QStringLiteral("pagePassport"));
     auto* f1 = new QFormLayout(passport);
     m_code = MakeLineEdit(this, QStringLiteral("txtHorseIR"));
-    m_code->setReadOnly(true);
-    m_code->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_code);
     f1->addRow(QStringLiteral("Horse Code"), m_code);
     addText(f1, QStringLiteral("Passport No."), QStringLiteral("strPassportNumber"), 25);
     addText(f1, QStringLiteral("Barcode No."), QStringLiteral("strBarcodeNumber"), 25);
@@ -127,6 +126,8 @@ HorseDetails::HorseDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
     m_picture->setStartFolder(start);
     m_horseId->pathField()->setMaxLength(150);
     m_picture->pathField()->setMaxLength(150);
+    m_horseId->setCaption(QStringLiteral("Picture of Horse ID"));
+    m_picture->setCaption(QStringLiteral("Picture of Horse"));
     for (auto [box, page, caption] : {std::tuple{m_horseId, "pageHorseID", "Horse ID"},
                                       std::tuple{m_picture, "pagePicture", "Picture"}}) {
         auto* w = new QWidget;
@@ -152,8 +153,7 @@ HorseDetails::HorseDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
     m_active->setObjectName(QStringLiteral("chkbStatus"));
     f5->addRow(m_active);
     m_daysActive = MakeLineEdit(this, QStringLiteral("txtDaysActive"));
-    m_daysActive->setReadOnly(true);
-    m_daysActive->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_daysActive);
     f5->addRow(QStringLiteral("Days Active this Month"), m_daysActive);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("txtmemNotes"));
@@ -264,6 +264,7 @@ void HorseDetails::fillOwners() {
     } catch (const std::exception& e) {
         ShowError(this, e);
     }
+    m_owners->fitColumnsToContents();
 }
 
 void HorseDetails::loadPicture(PictureBox* box, const QString& path) {

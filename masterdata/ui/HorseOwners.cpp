@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "masterdata/FieldRules.h"
@@ -35,8 +36,7 @@ HorseOwners::HorseOwners(Database& db, QWidget* parent) : QDialog(parent), m_db(
     m_list->setColumnWidth(2, 120);
     m_list->setMinimumSize(520, 200);
     m_total = MakeLineEdit(this, QStringLiteral("txtPercentageTotal"));
-    m_total->setReadOnly(true);
-    m_total->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_total);
 
     QPushButton* add = MakeButton(this, "btnAdd", QStringLiteral("&Add"));
     QPushButton* modify = MakeButton(this, "btnModify", QStringLiteral("&Modify"));

@@ -29,6 +29,7 @@ Owner::Owner(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_list->setColumnWidth(1, 200);
     m_list->setColumnWidth(2, 160);
     m_list->setMinimumSize(520, 300);
+    m_list->setMinimumRows(20);
     m_search = new SearchBox(m_list, 1, this);
     m_count = new CountLabel(QStringLiteral("Number of Owners:"), this);
     m_count->setObjectName(QStringLiteral("lblCount"));
@@ -70,6 +71,7 @@ void Owner::fill() {
         ShowError(this, e);
     }
     SelectKeyOrFirst(m_list, keep);
+    m_list->fitColumnsToContents();
     m_count->setCount(m_list->count());
 }
 

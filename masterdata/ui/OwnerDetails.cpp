@@ -64,8 +64,7 @@ OwnerDetails::OwnerDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
     details->setObjectName(QStringLiteral("pageDetails"));
     auto* f1 = new QFormLayout(details);
     m_code = MakeLineEdit(this, QStringLiteral("txtOwnerIR"));
-    m_code->setReadOnly(true);
-    m_code->setFocusPolicy(Qt::NoFocus);
+    ShowReadOnly(m_code);
     f1->addRow(QStringLiteral("Owner Code"), m_code);
     addText(f1, QStringLiteral("Title"), QStringLiteral("strTitle"), 10);
     addText(f1, QStringLiteral("Initials"), QStringLiteral("strInitials"), 6);
@@ -195,8 +194,7 @@ void OwnerDetails::InitForm() {
     m_discount->setText(QStringLiteral("0"));
     for (AmountField* a : {m_opening, m_current, m_thirty, m_sixty, m_ninety, m_closing}) {
         a->setText(QStringLiteral("0"));
-        a->setReadOnly(true);
-        a->setFocusPolicy(Qt::NoFocus);
+        ShowReadOnly(a);
     }
     for (QCheckBox* c : {m_chargeInterest, m_chargeVAT, m_payPresents, m_payStakes}) {
         c->setChecked(true);
@@ -205,8 +203,7 @@ void OwnerDetails::InitForm() {
     if (g_DetailView == kAdd) {
         g_OwnerIR = 0;
         for (AmountField* a : {m_current, m_thirty, m_sixty, m_ninety}) {
-            a->setReadOnly(false);
-            a->setFocusPolicy(Qt::StrongFocus);
+            ShowReadOnly(a, false);
         }
     } else if (g_OwnerIR > 0) {
         try {
@@ -237,10 +234,11 @@ void OwnerDetails::InitForm() {
         }
     }
 
+    m_shownBalances = balanceTexts();
     const bool view = g_DetailView == kView;
     m_accept->setVisible(!view);
     for (int i = 0; i < m_tabs->count(); ++i) {
-        m_tabs->widget(i)->setEnabled(!view);
+        ShowViewOnly(m_tabs->widget(i), view);
     }
     m_tabs->setCurrentIndex(0);
 }
@@ -266,7 +264,17 @@ void OwnerDetails::agedBalanceLeft() {
         a->reformat();
         total += a->value();
     }
+    // A new account opens and closes with the sum of its aged balances.
     m_opening->setValue(total);
+    m_closing->setValue(total);
+}
+
+QStringList OwnerDetails::balanceTexts() const {
+    QStringList texts;
+    for (AmountField* a : {m_opening, m_current, m_thirty, m_sixty, m_ninety, m_closing}) {
+        texts << a->text();
+    }
+    return texts;
 }
 
 void OwnerDetails::onAccept() {
@@ -279,7 +287,7 @@ void OwnerDetails::onAccept() {
     OwnerRecord o;
     o.ownerIR = g_OwnerIR;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        o.texts.insert(it.key(), it.value()->text());
+        o.texts.insert(it.key(), it.value()->text().trimmed());
     }
     o.texts.insert(QStringLiteral("strAccountsEmail"), m_accountsEmail->toPlainText());
     o.texts.insert(QStringLiteral("memOwnerColours"), m_colours->toPlainText());
@@ -289,9 +297,26 @@ void OwnerDetails::onAccept() {
         prompter().info(this, refusal);
         return;
     }
+    if (g_DetailView == kAdd) {
+        const std::pair<AmountField*, QString> typed[] = {
+            {m_current, QStringLiteral("Current Balance")},
+            {m_thirty, QStringLiteral("Thirty Days")},
+            {m_sixty, QStringLiteral("Sixty Days")},
+            {m_ninety, QStringLiteral("Ninety Days")}};
+        for (const auto& [field, caption] : typed) {
+            if (!field->checkRange(caption)) {
+                m_tabs->setCurrentWidget(m_tabs->widget(2));
+                field->setFocus();
+                return;
+            }
+        }
+    }
     o.jockeyClubNumber = m_jockeyClub->text().toLongLong();
     o.daysCredit = m_daysCredit->text().toLongLong();
-    // The balances are stored as displayed.
+    // The balances are written only when they were changed here (a new
+    // owner's as typed): what is shown is rounded to cents and may be older
+    // than what the ledger has posted since the dialog was filled.
+    o.balancesEdited = balanceTexts() != m_shownBalances;
     o.openingBalance = m_opening->value();
     o.current = m_current->value();
     o.thirty = m_thirty->value();

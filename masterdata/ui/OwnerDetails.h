@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QStringList>
 
 class QCheckBox;
 class QLineEdit;
@@ -40,6 +41,8 @@ class OwnerDetails : public QDialog {
 
   private:
     void onAccept();
+    // The six balances as shown, opening to closing.
+    QStringList balanceTexts() const;
     QLineEdit* text(const QString& column) const { return m_texts.value(column); }
 
     Database& m_db;
@@ -63,6 +66,7 @@ class OwnerDetails : public QDialog {
     QCheckBox* m_payPresents;
     QCheckBox* m_payStakes;
     QPushButton* m_accept;
+    QStringList m_shownBalances;  // as InitForm showed them
 };
 
 }  // namespace kelvo

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
+#include "common/ui/Fields.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/Prompter.h"
 #include "setup/Settings.h"
@@ -101,6 +103,7 @@ QLineEdit* CompanyDetails::addField(const QString& objectName, int maxLength) {
     auto* field = new QLineEdit(this);
     field->setObjectName(objectName);
     field->setMaxLength(maxLength);
+    SizeForCharacters(field, std::min(maxLength, 40));
     return field;
 }
 

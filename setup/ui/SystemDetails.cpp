@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Prompter.h"
+#include "ledger/Aging.h"
 #include "setup/Settings.h"
 
 namespace kelvo {
@@ -28,9 +30,22 @@ SystemDetails::SystemDetails(Database& db, QWidget* parent) : QDialog(parent), m
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
 
+    // Beside each rate what the ledger makes of it (15 and 0.15 both mean 15 %).
+    m_interestMeaning = new QLabel(this);
+    m_interestMeaning->setObjectName(QStringLiteral("lblInterestMeaning"));
+    m_vatMeaning = new QLabel(this);
+    m_vatMeaning->setObjectName(QStringLiteral("lblVATMeaning"));
+    auto row = [this](QLineEdit* field, QLabel* meaning) {
+        auto* r = new QHBoxLayout;
+        r->addWidget(field);
+        r->addWidget(meaning);
+        meaning->setMinimumWidth(
+            meaning->fontMetrics().horizontalAdvance(QStringLiteral("= 100,000.00 % per run")));
+        return r;
+    };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Interest Rate"), m_interest);
-    form->addRow(QStringLiteral("VAT Rate"), m_vat);
+    form->addRow(QStringLiteral("Interest Rate"), row(m_interest, m_interestMeaning));
+    form->addRow(QStringLiteral("VAT Rate"), row(m_vat, m_vatMeaning));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(accept);
@@ -43,6 +58,10 @@ SystemDetails::SystemDetails(Database& db, QWidget* parent) : QDialog(parent), m
     for (QLineEdit* field : {m_interest, m_vat}) {
         connect(field, &QLineEdit::editingFinished, this, [field] { keepLeadingNumber(field); });
     }
+    connect(m_interest, &QLineEdit::textChanged, this,
+            [this] { m_interestMeaning->setText(RateMeaning(m_interest->text(), true)); });
+    connect(m_vat, &QLineEdit::textChanged, this,
+            [this] { m_vatMeaning->setText(RateMeaning(m_vat->text(), false)); });
     connect(accept, &QPushButton::clicked, this, &SystemDetails::onAccept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_interest->setFocus();
@@ -53,6 +72,29 @@ void SystemDetails::keepLeadingNumber(QLineEdit* field) {
         return;
     }
     field->setText(PlainNumber(LeadingNumericValue(field->text())));
+}
+
+double SystemDetails::RatePercent(const QString& typed) {
+    return RateAsFraction(LeadingNumericValue(typed)) * 100;
+}
+
+namespace {
+// "15.00 % per run" or "15.00 %".
+QString percentText(double percent, bool perRun) {
+    return FormatAmount(percent) + (perRun ? QStringLiteral(" % per run") : QStringLiteral(" %"));
+}
+}  // namespace
+
+QString SystemDetails::RateMeaning(const QString& typed, bool perRun) {
+    if (typed.trimmed().isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("= ") + percentText(RatePercent(typed), perRun);
+}
+
+QString SystemDetails::HighRateQuestion(const QString& caption, const QString& typed, bool perRun) {
+    return caption + QLatin1Char(' ') + typed.trimmed() + QStringLiteral(" means ") +
+           percentText(RatePercent(typed), perRun) + QStringLiteral(", more than 30 %. Save it?");
 }
 
 void SystemDetails::InitForm() {
@@ -80,6 +122,21 @@ void SystemDetails::onAccept() {
     }
     keepLeadingNumber(m_interest);
     keepLeadingNumber(m_vat);
+    const struct {
+        QLineEdit* field;
+        QString caption;
+        bool perRun;
+    } rates[] = {{m_interest, QStringLiteral("Interest Rate"), true},
+                 {m_vat, QStringLiteral("VAT Rate"), false}};
+    for (const auto& r : rates) {
+        // (0.3 is 30.000000000000004 % in binary: not above 30 %.)
+        if (RatePercent(r.field->text()) > kHighRatePercent + 1e-9 &&
+            !prompter().yesNo(this, HighRateQuestion(r.caption, r.field->text(), r.perRun),
+                              QStringLiteral("Check Rate"), PromptIcon::Warning)) {
+            r.field->setFocus();
+            return;
+        }
+    }
     try {
         SaveSystemRates(
             m_db, {LeadingNumericValue(m_interest->text()), LeadingNumericValue(m_vat->text())});

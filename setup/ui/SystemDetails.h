@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace kelvo {
@@ -26,6 +27,15 @@ class SystemDetails : public QDialog {
         return QStringLiteral("VAT Rate must have a value entered.");
     }
 
+    // A rate above this percentage is asked about before it is saved.
+    static constexpr double kHighRatePercent = 30.0;
+    // The percentage a typed rate means (15 and 0.15 both mean 15).
+    static double RatePercent(const QString& typed);
+    // "= 15.00 % per run" beside the interest rate, "= 15.00 %" beside VAT;
+    // nothing for a blank field.
+    static QString RateMeaning(const QString& typed, bool perRun);
+    static QString HighRateQuestion(const QString& caption, const QString& typed, bool perRun);
+
   private:
     void onAccept();
     // Leaving a field keeps only its leading number ("15%" becomes "15"); a
@@ -35,6 +45,8 @@ class SystemDetails : public QDialog {
     Database& m_db;
     QLineEdit* m_interest;
     QLineEdit* m_vat;
+    QLabel* m_interestMeaning;
+    QLabel* m_vatMeaning;
 };
 
 }  // namespace kelvo

@@ -107,6 +107,17 @@ bool UserAccessDetails::save() {
         m_userName->setFocus();
         return false;
     }
+    try {
+        const QString taken = UserNameTakenBy(m_db, m_userName->text(), g_UserID);
+        if (!taken.isEmpty()) {
+            prompter().info(this, UserNameTakenText(taken));
+            m_userName->setFocus();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        return false;
+    }
     UserRecord user;
     user.id = g_UserID;
     user.userName = m_userName->text();

@@ -40,6 +40,20 @@ TEST(SystemFunctions, FormatAmountText) {
         {"12abc", "0.00"},
         {"-0.001", "0.00"},
         {"1234567.891", "1,234,567.89"},
+        // Thousands separators only between groups of three digits.
+        {"1,5", "0.00"},
+        {"15,00", "0.00"},
+        {"1,5000", "0.00"},
+        {",100", "0.00"},
+        {"1,500", "1,500.00"},
+        {"-1,234.5", "-1,234.50"},
+        // Long numbers are read whole.
+        {"1,000,000,000,000", "1,000,000,000,000.00"},
+        {"1000000000000.25", "1,000,000,000,000.25"},
+        // Too large for a double, or no number at all.
+        {"1e400", "0.00"},
+        {"inf", "0.00"},
+        {"nan", "0.00"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(FormatAmountText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -50,6 +64,9 @@ TEST(SystemFunctions, FormatAmountFollowsTheLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatAmountText("1234,5"), "1.234,50");
+    EXPECT_EQ(FormatAmountText("1.234,5"), "1.234,50");
+    EXPECT_EQ(FormatAmountText("1.5,0"), "0,00");       // a separator out of place
+    EXPECT_EQ(FormatAmountText("1500.5"), "1.500,50");  // the plain form the program writes
     QLocale::setDefault(saved);
 }
 

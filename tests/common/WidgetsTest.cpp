@@ -4,9 +4,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -90,6 +94,113 @@ TEST(Widgets, AmountFieldFormats) {
     EXPECT_EQ(a.value(), 1500.0);
 }
 
+// The field never cuts what is typed; a number too large for a double stays
+// as typed, and the range check names the field.
+TEST(Widgets, AmountFieldKeepsEveryDigitAndChecksTheRange) {
+    ScriptedPrompter prompts;
+    Form f;
+    EXPECT_EQ(f.amount->maxLength(), 32767);
+    const QString message =
+        "Winnings is too large: the largest amount accepted is 1,000,000,000.00.";
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"100000000000000000000", "100,000,000,000,000,000,000.00", false},
+        {"1e400", "1e400", false},
+        {"-1,000,000,000.00", "-1,000,000,000.00", true},
+        {"-1000000000.01", "-1,000,000,000.01", false},
+        {"1,5", "0.00", true},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        f.amount->setText(QString::fromLatin1(c.typed));
+        f.amount->reformat();
+        EXPECT_EQ(f.amount->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(f.amount->checkRange("Winnings"), c.inRange) << c.typed;
+        EXPECT_EQ(prompts.texts(), c.inRange ? QStringList() : QStringList{message}) << c.typed;
+    }
+}
+
+// Enter stops once at a group of option buttons, at the chosen one, and the
+// focus order set follows the list given.
+TEST(Widgets, FocusOrderAndOptionGroupsForEnter) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* last = new QLineEdit;
+    auto* first = new QLineEdit;
+    auto* group = new QWidget;
+    auto* groupLayout = new QHBoxLayout(group);
+    QRadioButton* options[3];
+    for (int i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(QString::number(i));
+        groupLayout->addWidget(options[i]);
+    }
+    options[1]->setChecked(true);
+    auto* button = new QPushButton(QStringLiteral("&Accept"));
+    for (QWidget* w : {static_cast<QWidget*>(last), static_cast<QWidget*>(first), group,
+                       static_cast<QWidget*>(button)}) {
+        layout->addWidget(w);
+    }
+    SetFocusOrder({first, last, options[0], options[1], options[2], button});
+    InstallEnterToTab(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), options[1]);
+    QTest::keyClick(options[1], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_TRUE(options[1]->isChecked());
+}
+
+// Locked fields look locked; view mode keeps values readable and unchangeable
+// and gives them back when it ends.
+TEST(Widgets, ReadOnlyLookAndViewMode) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLineEdit(QStringLiteral("Smith"));
+    auto* code = new QLineEdit(QStringLiteral("00001"));
+    auto* notes = new QPlainTextEdit;
+    auto* flag = new QCheckBox(QStringLiteral("Flag"));
+    auto* browse = new QPushButton(QStringLiteral("..."));
+    for (QWidget* w :
+         {static_cast<QWidget*>(name), static_cast<QWidget*>(code), static_cast<QWidget*>(notes),
+          static_cast<QWidget*>(flag), static_cast<QWidget*>(browse)}) {
+        layout->addWidget(w);
+    }
+    ShowReadOnly(code);
+    const QColor window = dialog.palette().color(QPalette::Window);
+    EXPECT_TRUE(code->isReadOnly());
+    EXPECT_EQ(code->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(code->palette().color(QPalette::Base), window);
+    EXPECT_NE(name->palette().color(QPalette::Base), window);
+
+    ShowViewOnly(&dialog, true);
+    for (QWidget* w :
+         {static_cast<QWidget*>(name), static_cast<QWidget*>(notes), static_cast<QWidget*>(flag)}) {
+        EXPECT_TRUE(w->isEnabled());  // drawn in full colour
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_TRUE(notes->isReadOnly());
+    EXPECT_EQ(name->palette().color(QPalette::Base), window);
+    EXPECT_TRUE(flag->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(browse->isEnabled());
+
+    ShowViewOnly(&dialog, false);
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_FALSE(notes->isReadOnly());
+    EXPECT_NE(name->palette().color(QPalette::Base), window);
+    EXPECT_FALSE(flag->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(browse->isEnabled());
+    EXPECT_TRUE(code->isReadOnly());  // locked before view mode, locked after it
+}
+
 TEST(Widgets, SortableListSortsByTextAndSearchesByPrefix) {
     ScriptedPrompter prompts;
     SortableList list;
@@ -109,13 +220,25 @@ TEST(Widgets, SortableListSortsByTextAndSearchesByPrefix) {
     box.field()->setText("o'n");
     EXPECT_TRUE(box.search());
     EXPECT_EQ(list.selectedKey().toInt(), 100);
-    box.field()->setText("Smi ");  // a trailing blank is part of the text compared
+    box.field()->setText(" Smi ");  // blanks around the text are no part of it
+    EXPECT_TRUE(box.search());
+    EXPECT_EQ(list.selectedKey().toInt(), 10);
+    box.field()->setText("Smx");
     EXPECT_FALSE(box.search());
     EXPECT_EQ(prompts.last().text, "No match found");
     EXPECT_EQ(prompts.last().title, "Search Text Not Found");
     box.field()->setText("");
     EXPECT_TRUE(box.search());
     EXPECT_EQ(list.selectedKey().toInt(), 2);
+
+    // Filled again, the rows are in the order added and no arrow is left.
+    list.clear();
+    list.addRow({"00003", "Zulu"}, 3);
+    list.addRow({"00001", "Alpha"}, 1);
+    EXPECT_FALSE(list.header()->isSortIndicatorShown());
+    list.clickHeading(1);
+    EXPECT_EQ(list.columnTexts(1), QStringList({"Alpha", "Zulu"}));
+    EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST(Widgets, SelectionListTogglesAndJoinsKeys) {

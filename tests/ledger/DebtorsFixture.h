@@ -9,8 +9,18 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "common/ui/Fields.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/ui/ChargeHorseSingle.h"
+#include "ledger/ui/ChargeHorseStakes.h"
+#include "ledger/ui/ChargeOwnerSingle.h"
+#include "ledger/ui/CreditHorseSingle.h"
+#include "ledger/ui/CreditOwnerSingle.h"
+#include "ledger/ui/ReceiptsOwner.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -124,6 +134,17 @@ class DebtorsTest : public DbTest {
     }
     static void click(QDialog& w, const QString& button) {
         child<QPushButton>(&w, button)->click();
+    }
+    // Makers of every window that posts one entry to one owner or horse.
+    std::vector<std::function<std::unique_ptr<QDialog>()>> singleEntryWindows() {
+        return {
+            [this] { return std::make_unique<ChargeHorseSingle>(db); },
+            [this] { return std::make_unique<ChargeHorseStakes>(db); },
+            [this] { return std::make_unique<ChargeOwnerSingle>(db); },
+            [this] { return std::make_unique<CreditOwnerSingle>(db); },
+            [this] { return std::make_unique<CreditHorseSingle>(db); },
+            [this] { return std::make_unique<ReceiptsOwner>(db); },
+        };
     }
 };
 

@@ -153,15 +153,7 @@ TEST_F(DebtorsOwnerEntriesTest, NegativeAmountIsRefusedInEveryEntryWindow) {
     addItem({"Feed", 10});
     addItem({"Sundries", 10, false, false, false, true});
 
-    const std::vector<std::function<std::unique_ptr<QDialog>()>> windows = {
-        [&] { return std::make_unique<ChargeHorseSingle>(db); },
-        [&] { return std::make_unique<ChargeHorseStakes>(db); },
-        [&] { return std::make_unique<ChargeOwnerSingle>(db); },
-        [&] { return std::make_unique<CreditOwnerSingle>(db); },
-        [&] { return std::make_unique<CreditHorseSingle>(db); },
-        [&] { return std::make_unique<ReceiptsOwner>(db); },
-    };
-    for (const auto& make : windows) {
+    for (const auto& make : singleEntryWindows()) {
         prompts->clear();
         std::unique_ptr<QDialog> w = make();
         open(*w);

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +104,7 @@ TEST_F(HorseWindowsTest, AddingSequenceWalksArrivalPartnershipAndDetails) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.str("strName"), "SILVER ARROW");
     EXPECT_EQ(q.str("strPassportNumber"), "ZA-1");
-    EXPECT_EQ(q.lng("refColourID"), bay);  // the entry shown counts as chosen
+    EXPECT_EQ(q.lng("refColourID"), bay);   // the entry shown counts as chosen
     EXPECT_EQ(q.lng("refGenderID"), colt);  // first by name
     EXPECT_EQ(countRows(db, "tHorseArrival", "dteDate = '2011/05/02' AND bArrival = 1"), 1);
     EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage = 100"), 1);
@@ -244,6 +246,46 @@ TEST_F(HorseWindowsTest, DetailsAcceptChecksAndPictures) {
     EXPECT_EQ(q.str("strPassportNumber"), "0");
     EXPECT_EQ(q.str("dteDOB"), "2009/08/01");
     EXPECT_EQ(q.str("strPicturePath"), picture);
+}
+
+// The picture pages name their path fields, the Owners page shows every
+// column whole, and the locked fields look locked.
+TEST_F(HorseWindowsTest, DetailsPagesShowCaptionsColumnsAndLockedFields) {
+    const qint64 h = QuickAddHorse(db, "Mine");
+    share(h, owner("Featherstonehaugh-Cholmondeley"), 100);
+    HorseDetails d(db);
+    d.g_HorseIR = h;
+    d.InitForm();
+    d.show();
+    QApplication::processEvents();
+    for (const auto& [label, caption, path] :
+         {std::tuple{"lblstrHorseIDPath", "Picture of Horse ID", "txtstrHorseIDPath"},
+          std::tuple{"lblstrPicturePath", "Picture of Horse", "txtstrPicturePath"}}) {
+        auto* l = child<QLabel>(&d, label);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->text(), caption);
+        EXPECT_EQ(l->buddy(), field(&d, path));
+    }
+    auto* tabs = child<QTabWidget>(&d, "tabHorse");
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* lv = child<SortableList>(&d, "LVOwners");
+    EXPECT_EQ(lv->headerItem()->text(4), "Charge ?");
+    const QRect shown = lv->viewport()->rect();
+    for (int c = 0; c < lv->columnCount(); ++c) {
+        const int left = lv->header()->sectionViewportPosition(c);
+        EXPECT_LE(left + lv->header()->sectionSizeHint(c), shown.right() + 1) << c;
+    }
+    EXPECT_GE(lv->columnWidth(1),
+              lv->fontMetrics().horizontalAdvance("Featherstonehaugh-Cholmondeley"));
+    for (const char* locked : {"txtHorseIR", "txtDaysActive"}) {
+        QLineEdit* e = field(&d, locked);
+        EXPECT_TRUE(e->isReadOnly()) << locked;
+        EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window))
+            << locked;
+        EXPECT_NE(field(&d, "txtstrName")->palette().color(QPalette::Base),
+                  e->palette().color(QPalette::Base));
+    }
 }
 
 TEST_F(HorseWindowsTest, AcceptWithoutColoursOrGendersIsRefused) {

@@ -79,6 +79,10 @@ TEST_F(MasterDataTest, UpdatedOwnerKeepsPreviousMonthBalances) {
     EXPECT_DOUBLE_EQ(o->current, 10.126);
     o->current = 10.13;
     o->texts["strSurname"] = "B";
+    // Balances the user did not change are not written.
+    UpdateOwner(db, *o);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 10.126);
+    o->balancesEdited = true;
     UpdateOwner(db, *o);
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 10.13);
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblPrevCurrent FROM tOwner").toDouble(), 7.0);

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "common/ui/Fields.h"
@@ -47,7 +50,7 @@ TEST_F(OwnerWindowsTest, AddWithAgedAmountsOpensTheAccount) {
         typeAmount(d, "txtdblThirty", "200");
         EXPECT_EQ(field(d, "txtdblCurrent")->text(), "100.00");
         EXPECT_EQ(field(d, "txtdblOpeningBalance")->text(), "300.00");
-        EXPECT_EQ(field(d, "txtdblClosingBalance")->text(), "0");
+        EXPECT_EQ(field(d, "txtdblClosingBalance")->text(), "300.00");
         click(d, "btnAccept");
         return d->result();
     });
@@ -99,7 +102,7 @@ TEST_F(OwnerWindowsTest, FieldRulesOnLeaving) {
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblDiscount FROM tOwner").toDouble(), 1234567);
 }
 
-TEST_F(OwnerWindowsTest, ModifyStoresTheAmountsShownAndKeepsPreviousMonth) {
+TEST_F(OwnerWindowsTest, ModifyKeepsTheStoredBalancesAndPreviousMonth) {
     const qint64 id = insertRow(db, "tOwner",
                                 {{"strSurname", "Smith"},
                                  {"dblCurrent", 1234.5678},
@@ -117,8 +120,9 @@ TEST_F(OwnerWindowsTest, ModifyStoresTheAmountsShownAndKeepsPreviousMonth) {
     field(&d, "txtstrFName")->setText("Ann");
     click(&d, "btnAccept");
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 1234.57);
-    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblClosingBalance FROM tOwner").toDouble(), 1234.57);
+    // The balances shown are rounded to cents; the stored ones stay unrounded.
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 1234.5678);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblClosingBalance FROM tOwner").toDouble(), 1234.5678);
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblPrevCurrent FROM tOwner").toDouble(), 99.0);
     EXPECT_EQ(scalar(db, "SELECT strFName FROM tOwner").toString(), "Ann");
     EXPECT_EQ(scalar(db, "SELECT bChargeVAT FROM tOwner").toInt(), 0);
@@ -133,14 +137,100 @@ TEST_F(OwnerWindowsTest, ViewHidesAcceptAndLocksThePages) {
         auto* tabs = child<QTabWidget>(d, "tabOwner");
         EXPECT_EQ(tabs->count(), 4);
         EXPECT_EQ(tabs->tabText(3), "Other Details");
-        for (int i = 0; i < tabs->count(); ++i) {
-            EXPECT_FALSE(tabs->widget(i)->isEnabled());
+        // Every field shows its value readably but takes no change.
+        for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+            EXPECT_TRUE(e->isEnabled() && e->isReadOnly()) << e->objectName().toStdString();
         }
+        for (QCheckBox* c : d->findChildren<QCheckBox*>()) {
+            EXPECT_TRUE(c->isEnabled() && c->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                        c->focusPolicy() == Qt::NoFocus)
+                << c->objectName().toStdString();
+        }
+        EXPECT_EQ(field(d, "txtstrSurname")->text(), "Smith");
+        EXPECT_NE(field(d, "txtstrSurname")->palette().color(QPalette::Base),
+                  child<QPushButton>(d, "btnCancel")->palette().color(QPalette::Base));
         EXPECT_EQ(static_cast<OwnerDetails*>(d)->g_OwnerIR, id);
         return int(QDialog::Rejected);
     });
     click(&list, "btnView");
     EXPECT_EQ(prompts->pendingModals(), 0u);
+}
+
+// Another program posts to the owner while the dialog is open: accepting the
+// dialog keeps that posting in the balances.
+TEST_F(OwnerWindowsTest, StaleModifyFormKeepsPostingsMadeMeanwhile) {
+    const qint64 id = insertRow(db, "tOwner",
+                                {{"strSurname", "Smith"},
+                                 {"dblOpeningBalance", 1061.27365},
+                                 {"dblCurrent", 1061.27365},
+                                 {"dblClosingBalance", 1061.27365}});
+    OwnerDetails d(db);
+    d.g_DetailView = OwnerDetails::kModify;
+    d.g_OwnerIR = id;
+    d.InitForm();
+    EXPECT_EQ(field(&d, "txtdblClosingBalance")->text(), "1,061.27");
+    execSql(db,
+            "UPDATE tOwner SET dblCurrent = dblCurrent + 50, "
+            "dblClosingBalance = dblClosingBalance + 50 WHERE OwnerIR = ?",
+            {id});
+    field(&d, "txtstrFName")->setText("  Ann ");
+    click(&d, "btnAccept");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 1111.27365);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblClosingBalance FROM tOwner").toDouble(), 1111.27365);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblOpeningBalance FROM tOwner").toDouble(), 1061.27365);
+    EXPECT_EQ(scalar(db, "SELECT strFName FROM tOwner").toString(), "Ann");  // stored trimmed
+}
+
+TEST_F(OwnerWindowsTest, NewOwnersBalancesAreCheckedForSize) {
+    OwnerDetails d(db);
+    d.g_DetailView = OwnerDetails::kAdd;
+    d.InitForm();
+    typeAmount(&d, "txtdblSixty", "5,000,000,000");
+    EXPECT_EQ(field(&d, "txtdblSixty")->text(), "5,000,000,000.00");
+    click(&d, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Sixty Days is too large: the largest amount accepted is "
+                          "1,000,000,000.00."});
+    EXPECT_EQ(countRows(db, "tOwner"), 0);
+    typeAmount(&d, "txtdblSixty", "1,234.5");
+    typeAmount(&d, "txtdblNinety", "0.25");
+    EXPECT_EQ(field(&d, "txtdblClosingBalance")->text(), "1,234.75");
+    click(&d, "btnAccept");
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblSixty FROM tOwner").toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblClosingBalance FROM tOwner").toDouble(), 1234.75);
+}
+
+// The list as it first opens: every owner of a small yard in sight, no
+// sideways scroll bar, and no sort arrow left over from before a refill.
+TEST_F(OwnerWindowsTest, ListShowsTwentyOwnersWholeAndDropsAStaleSortArrow) {
+    for (int i = 0; i < 20; ++i) {
+        owner(QStringLiteral("Featherstonehaugh-Cholmondeley %1").arg(i));
+    }
+    Owner list(db);
+    list.fill();
+    list.show();
+    list.adjustSize();
+    QApplication::processEvents();
+    auto* lv = child<SortableList>(&list, "LVOwner");
+    ASSERT_EQ(lv->count(), 20);
+    EXPECT_FALSE(lv->horizontalScrollBar()->isVisible());
+    const QRect shown = lv->viewport()->rect();
+    for (int i = 0; i < lv->count(); ++i) {
+        EXPECT_TRUE(shown.contains(lv->visualItemRect(lv->row(i)))) << i;
+    }
+    EXPECT_GE(lv->columnWidth(1),
+              lv->fontMetrics().horizontalAdvance("Featherstonehaugh-Cholmondeley 19"));
+
+    lv->clickHeading(1);
+    lv->clickHeading(1);
+    EXPECT_TRUE(lv->header()->isSortIndicatorShown());
+    EXPECT_EQ(lv->columnTexts(0).first(), "00010");  // "... 9" sorts last, descending first
+    list.fill();  // back in code order: no arrow may say otherwise
+    EXPECT_FALSE(lv->header()->isSortIndicatorShown());
+    EXPECT_EQ(lv->columnTexts(0).first(), "00001");
+    lv->clickHeading(1);  // a fresh click sorts ascending again
+    EXPECT_EQ(lv->header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(OwnerWindowsTest, DeleteRules) {
@@ -191,7 +281,11 @@ TEST_F(OwnerWindowsTest, SearchBySurnamePrefix) {
     field(&list, "txtSearch")->setText("smi");
     click(&list, "btnSearch");
     EXPECT_EQ(lv->selectedKey().toLongLong(), smith);
-    field(&list, "txtSearch")->setText("smi ");
+    lv->selectKey(1);
+    field(&list, "txtSearch")->setText(" smi ");  // blanks around the text do not count
+    click(&list, "btnSearch");
+    EXPECT_EQ(lv->selectedKey().toLongLong(), smith);
+    field(&list, "txtSearch")->setText("smx");
     click(&list, "btnSearch");
     EXPECT_EQ(prompts->last().text, "No match found");
     EXPECT_EQ(prompts->last().title, "Search Text Not Found");

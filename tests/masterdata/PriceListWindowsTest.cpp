@@ -61,6 +61,12 @@ TEST_F(PriceListWindowsTest, OwnerEntryIsNeverMonthly) {
         EXPECT_EQ(prompts->lastText(), "Description must be entered.");
         field(d, "txtstrDescription")->setText("Owner's \"special\" fee");
         auto* amount = child<AmountField>(d, "txtdblAmount");
+        amount->setText("5,000,000,000");
+        click(d, "btnAccept");
+        EXPECT_EQ(prompts->lastText(),
+                  "Default Amount is too large: the largest amount accepted is 1,000,000,000.00.");
+        EXPECT_EQ(amount->text(), "5,000,000,000.00");
+        EXPECT_EQ(countRows(db, "tGL", "GLIR = 4"), 0);
         amount->setText("1234.5");
         click(d, "btnAccept");
         return d->result();

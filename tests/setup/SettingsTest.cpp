@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -276,6 +278,75 @@ TEST_F(SettingsTest, SystemDetailsRefusesBlankRatesInOrder) {
                         "dblInterestRate = 3 AND dblVAT = 0.15 AND lngNextInvoiceNo = 300"),
               1);
     EXPECT_NEAR(GetVatRate(db), 0.15, 1e-15);
+}
+
+// Rates of 1 or less are fractions: the dialog says what each rate means and
+// asks before it saves one that means more than 30 %.
+TEST_F(SettingsTest, SystemDetailsShowsWhatEachRateMeansAndAsksAboutHighOnes) {
+    SystemDetails dialog(db);
+    dialog.InitForm();
+    auto* interest = child<QLabel>(&dialog, "lblInterestMeaning");
+    auto* vat = child<QLabel>(&dialog, "lblVATMeaning");
+    EXPECT_EQ(interest->text(), "= 0.00 % per run");
+    EXPECT_EQ(vat->text(), "= 0.00 %");
+    const std::pair<const char*, const char*> meanings[] = {
+        {"1", "= 100.00 % per run"}, {"0.01", "= 1.00 % per run"},  {"1.5", "= 1.50 % per run"},
+        {"15", "= 15.00 % per run"}, {"0.15", "= 15.00 % per run"}, {"", ""},
+    };
+    for (const auto& [typed, meaning] : meanings) {
+        type(&dialog, "txtdblInterestRate", typed);
+        EXPECT_EQ(interest->text(), meaning) << typed;
+    }
+    type(&dialog, "txtdblVAT", "14");
+    EXPECT_EQ(vat->text(), "= 14.00 %");
+
+    // 1 means 100 % per run: No keeps the dialog open and saves nothing.
+    type(&dialog, "txtdblInterestRate", "1");
+    type(&dialog, "txtdblVAT", "0.5");
+    prompts->queueAnswer(PromptAnswer::No);
+    press(&dialog, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Interest Rate 1 means 100.00 % per run, more than 30 %. Save it?"});
+    EXPECT_EQ(prompts->last().title, "Check Rate");
+    EXPECT_EQ(prompts->last().buttons, PromptButtons::YesNo);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tSystem"), 0);
+
+    // Yes to the interest rate, then the VAT rate is asked about too.
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::Yes);
+    prompts->queueAnswer(PromptAnswer::Yes);
+    press(&dialog, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList({"Interest Rate 1 means 100.00 % per run, more than 30 %. Save it?",
+                           "VAT Rate 0.5 means 50.00 %, more than 30 %. Save it?"}));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tSystem", "dblInterestRate = 1 AND dblVAT = 0.5"), 1);
+    EXPECT_EQ(prompts->unscripted(), 0);
+
+    // 30 % itself is saved without a question.
+    SystemDetails again(db);
+    again.InitForm();
+    prompts->clear();
+    type(&again, "txtdblInterestRate", "30");
+    type(&again, "txtdblVAT", "0.3");
+    press(&again, "btnAccept");
+    EXPECT_TRUE(prompts->texts().isEmpty());
+    EXPECT_EQ(countRows(db, "tSystem", "dblInterestRate = 30 AND dblVAT = 0.3"), 1);
+}
+
+// The fields are as wide as what they hold: a whole e-mail address shows.
+TEST_F(SettingsTest, CompanyFieldsShowTheirWholeText) {
+    CompanyDetails dialog(db);
+    dialog.InitForm();
+    const QString email = "accounts@greenfields-stud.co.za";
+    type(&dialog, "txtstrEmail", email);
+    dialog.show();
+    QApplication::processEvents();
+    auto* field = child<QLineEdit>(&dialog, "txtstrEmail");
+    EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(email));
+    EXPECT_GT(child<QLineEdit>(&dialog, "txtstrName")->width(),
+              field->fontMetrics().horizontalAdvance("Greenfields Racing and Stud Farm"));
 }
 
 // ---- Setup menu ----

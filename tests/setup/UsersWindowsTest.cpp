@@ -352,6 +352,50 @@ TEST_F(UsersWindowsTest, NewUserCannotLogInUntilSetPasswordIsUsed) {
     EXPECT_EQ(login.user().id, id);
 }
 
+// The login does not tell capitals apart, so neither may two user names.
+TEST_F(UsersWindowsTest, UserNameDifferingOnlyInCapitalsIsRefused) {
+    const qint64 groom = addUser("Groom", UserRights{.trainer = true});
+    struct Case {
+        qint64 id;  // 0: a new user
+        const char* typed;
+        const char* refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {0, "ADMIN",
+         "There is already a user named admin. User names must differ in more than "
+         "capital letters."},
+        {0, "  groom ",
+         "There is already a user named Groom. User names must differ in more "
+         "than capital letters."},
+        {groom, "ADMIN",
+         "There is already a user named admin. User names must differ in more "
+         "than capital letters."},
+        {groom, "GROOM", ""},  // the user's own name in other letters
+        {0, "Groomer", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts->clear();
+        const int before = countRows(db, "tUser");
+        UserAccessDetails details(db);
+        details.g_UserID = c.id;
+        details.InitForm();
+        prompts->clear();
+        type(&details, "txtstrUserName", c.typed);
+        click(&details, "btnAccept");
+        if (*c.refusal) {
+            EXPECT_EQ(prompts->texts(), QStringList{c.refusal});
+            EXPECT_EQ(countRows(db, "tUser"), before);
+        } else {
+            EXPECT_EQ(prompts->texts(), QStringList());
+            EXPECT_EQ(countRows(db, "tUser"), before + (c.id == 0 ? 1 : 0));
+        }
+    }
+    EXPECT_EQ(countRows(db, "tUser", "strUserName = 'GROOM'"), 1);
+    EXPECT_EQ(countRows(db, "tUser", "strUserName = 'admin'"), 1);
+    EXPECT_EQ(countRows(db, "tUser", "lower(strUserName) = 'admin'"), 1);
+}
+
 TEST_F(UsersWindowsTest, SetPasswordOnAnUnsavedUserSavesItFirst) {
     // Cancel: nothing saved, no password dialog.
     {
