@@ -18,12 +18,14 @@ QString Option(const QStringList& args, const QString& name) {
 // Subcommands (each in its own file).
 int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         // Subcommands are added here as they are built.
         {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard},
         {"report", "Renders a report to a PDF file", RunReport},
+        {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
     };
     return commands;
 }
