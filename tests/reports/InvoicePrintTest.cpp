@@ -98,12 +98,10 @@ TEST_F(InvoicePrint, InvoiceShowsEveryLineVatTotalsAndAgeing) {
           "50% BAY LADY VAT on items marked * 75.00", "Total for BAY LADY 50% 575.00",
           "25% GREY \"DAWN\" 100%_ Farrier 100.00", "Total for GREY \"DAWN\" 100%_ 25% 100.00",
           // VAT-able excl., VAT, non-VAT, total; ageing and closing balance
-          "700.00 105.00 100.00 905.00", "905.00 20.00 0.00 0.00 925.00", "Page 1 of 1"}) {
+          "700.00 105.00 100.00 905.00", "905.00 20.00 0.00 0.00 925.00", "Page 1 of 1",
+          "Invoice No: 1", "Account: 00001"}) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected << "\n" << t.toStdString();
     }
-    // No empty gap where the second address line is missing.
-    EXPECT_TRUE(t.contains(QStringLiteral("12 Oak Lane\nDurban 4001")) ||
-                t.contains(QStringLiteral("12 Oak Lane")));
     // The owner's balances agree with the invoice.
     OwnerBalances b;
     ASSERT_TRUE(ReadOwnerBalances(db, owner, &b));
@@ -133,6 +131,11 @@ TEST_F(InvoicePrint, StationeryVariantLeavesOutOnlyTheCompanyHeading) {
                      top(without, QStringLiteral("Dr P O'Brien")));
     EXPECT_DOUBLE_EQ(top(withHeading, QStringLiteral("Opening balance")),
                      top(without, QStringLiteral("Opening balance")));
+    // No empty gap where the second address line is missing.
+    const double name = top(withHeading, QStringLiteral("Dr P O'Brien"));
+    const double line1 = top(withHeading, QStringLiteral("12 Oak Lane"));
+    const double line3 = top(withHeading, QStringLiteral("Durban 4001"));
+    EXPECT_NEAR(line3 - line1, line1 - name, 0.5);
 }
 
 TEST_F(InvoicePrint, PrintedTotalsAddUpThePrintedLines) {
