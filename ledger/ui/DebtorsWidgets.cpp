@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,14 @@ void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries) {
         combo->addItem(e.text, e.key);
     }
     combo->setCurrentIndex(entries.empty() ? -1 : 0);
+}
+
+void MakeReadOnlyBox(QLineEdit* box) {
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box->setPalette(palette);
 }
 
 qint64 ChosenKey(const QComboBox* combo) {

@@ -28,6 +28,9 @@ class Database;
 // Fills a drop-down list with entries (key kept as item data) and chooses the
 // first one.
 void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries);
+// Makes a box read-only, out of the Enter walk, and drawn on the window's
+// colour so that it looks read-only.
+void MakeReadOnlyBox(QLineEdit* box);
 // Key of the chosen entry; 0 when nothing is chosen.
 qint64 ChosenKey(const QComboBox* combo);
 // Chooses the entry with this key; false when there is none.

@@ -65,10 +65,12 @@ CurrentInvoiceWindow::CurrentInvoiceWindow(Database& db, Side side, QWidget* par
     } else {
         m_list->setColumns({tr("Date"), tr("Code"), tr("Horse Name"), tr("Invoice Description"),
                             tr("Amount"), tr("Pro Rata"), tr("Original Amt")});
-        m_list->setColumnWidth(2, 160);
-        m_list->setColumnWidth(3, 240);
+        const int widths[] = {85, 55, 140, 220, 90, 65, 95};
+        for (int i = 0; i < 7; ++i) {
+            m_list->setColumnWidth(i, widths[i]);
+        }
     }
-    m_list->setMinimumSize(owner ? 560 : 820, 300);
+    m_list->setMinimumSize(owner ? 560 : 790, 300);
     layout->addWidget(m_list, 1);
     auto* totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
@@ -268,8 +270,7 @@ InvoiceHorse::InvoiceHorse(Database& db, QWidget* parent)
     m_daysAway->setMaximumWidth(60);
     m_proRata = new QLineEdit(this);
     m_proRata->setObjectName(QStringLiteral("txtProRata"));
-    m_proRata->setReadOnly(true);
-    m_proRata->setFocusPolicy(Qt::NoFocus);
+    MakeReadOnlyBox(m_proRata);
     m_proRata->setMaximumWidth(80);
     row->addWidget(new QLabel(tr("Month"), this));
     row->addWidget(m_month);

@@ -42,10 +42,8 @@ void SingleEntryWindow::fixSubject(const FixedSubject& fixed) {
     code->setObjectName(owner ? QStringLiteral("txtOwnerCode") : QStringLiteral("txtHorseCode"));
     auto* name = new QLineEdit(fixed.name, this);
     name->setObjectName(owner ? QStringLiteral("txtSurname") : QStringLiteral("txtHorseName"));
-    for (QLineEdit* box : {code, name}) {
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::NoFocus);
-    }
+    MakeReadOnlyBox(code);
+    MakeReadOnlyBox(name);
     m_fields->insertRow(0, owner ? tr("Owner Code") : tr("Horse Code"), code);
     m_fields->insertRow(1, owner ? tr("Surname") : tr("Name of Horse"), name);
 }
