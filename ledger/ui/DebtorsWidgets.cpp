@@ -1,5 +1,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +32,10 @@ void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries) {
         combo->addItem(e.text, e.key);
     }
     combo->setCurrentIndex(entries.empty() ? -1 : 0);
+}
+
+void MakeReadOnlyBox(QLineEdit* box) {
+    ShowReadOnly(box);
 }
 
 qint64 ChosenKey(const QComboBox* combo) {
@@ -168,6 +175,15 @@ QList<QWidget*> EntryFields::focusOrder() const {
         }
     }
     return order;
+}
+
+void EntryFields::insertRow(int row, const QString& caption, QWidget* field) {
+    m_form->insertRow(std::min(row, m_firstEntryRow), caption, field);
+    ++m_firstEntryRow;
+}
+
+void EntryFields::hideRow(QWidget* field) {
+    m_form->setRowVisible(field, false);
 }
 
 void EntryFields::clear() {

@@ -28,6 +28,9 @@ class Database;
 // Fills a drop-down list with entries (key kept as item data) and chooses the
 // first one.
 void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries);
+// Makes a box read-only, out of the Enter walk, and drawn on the window's
+// colour so that it looks read-only.
+void MakeReadOnlyBox(QLineEdit* box);
 // Key of the chosen entry; 0 when nothing is chosen.
 qint64 ChosenKey(const QComboBox* combo);
 // Chooses the entry with this key; false when there is none.
@@ -79,6 +82,10 @@ class EntryFields : public QWidget {
     void addRow(const QString& caption, QWidget* field);
     // The fields a user can reach, top to bottom as the rows show them.
     QList<QWidget*> focusOrder() const;
+    // A labelled row at a place among those rows (0: the first).
+    void insertRow(int row, const QString& caption, QWidget* field);
+    // Hides a row added above the entry fields, its caption too.
+    void hideRow(QWidget* field);
     // Description empty, Amount "0.00", Date today, flags off, no account.
     void clear();
     // Takes over a price-list item: its account, description, amount (as

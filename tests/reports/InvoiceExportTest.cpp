@@ -1,0 +1,150 @@
+// Writing the built invoices for sending: PDFs, e-mail files that parse as
+// MIME with the PDF attached, the index naming the owners without e-mail, a
+// new folder for each export, and kelvo-cli invoices.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "ReportTestSupport.h"
+#include "ledger/Invoices.h"
+#include "ledger/Ledger.h"
+#include "reports/InvoiceExport.h"
+
+namespace kelvo::test {
+namespace {
+
+class InvoiceExport : public ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        seedDefaults();
+        const qint64 company = addCompany(QStringLiteral("Highveld Racing Stables"));
+        execSql(db,
+                QStringLiteral("UPDATE tCompany SET strEmail = 'accounts@highveld.example' "
+                               "WHERE CompanyIR = ?"),
+                {company});
+        SaveInvoiceMessage(db, QStringLiteral("Season's greetings"));
+        mailed = addOwner(QStringLiteral("Smith"), QStringLiteral("J"), QStringLiteral("John"),
+                          QStringLiteral("Mr"));
+        execSql(db,
+                QStringLiteral("UPDATE tOwner SET strAccountsEmail = "
+                               "'books@smith.example; bad address' WHERE OwnerIR = ?"),
+                {mailed});
+        paper = addOwner(QStringLiteral("Nkosi"), QStringLiteral("T"));
+        execSql(db, QStringLiteral("UPDATE tOwner SET strEmail = '' WHERE OwnerIR = ?"), {paper});
+        for (qint64 o : {mailed, paper}) {
+            OwnerEntry e;
+            e.ownerId = o;
+            e.accountNameId = 4;
+            e.description = QStringLiteral("Livery");
+            e.amount = 250;
+            e.date = QStringLiteral("2011/05/02");
+            PostOwnerCharge(db, e);
+        }
+    }
+    qint64 mailed = 0, paper = 0;
+};
+
+QString readText(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST_F(InvoiceExport, WritesPdfsEmailsAndAnIndex) {
+    BuildInvoiceScratch(db, {mailed, paper}, QStringLiteral("2011/05/31"));
+    const QString folder = NewInvoiceExportFolder(dataDir(), QStringLiteral("2011/05/31"));
+    EXPECT_TRUE(folder.endsWith(QStringLiteral("Invoices/2011-05-31")));
+    const InvoiceExportResult r = ExportInvoiceScratch(db, folder);
+    EXPECT_EQ(r.invoices, 2);
+    EXPECT_EQ(r.emails, 1);
+    EXPECT_EQ(r.paperOnly, QStringList{QStringLiteral("T Nkosi")});
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Invoice 00001 Nkosi.pdf", "Invoice 00002 Smith.eml",
+                                  "Invoice 00002 Smith.pdf", "index.csv"}));
+    EXPECT_TRUE(Simplified(PdfText(QDir(folder).filePath("Invoice 00002 Smith.pdf")))
+                    .contains(QStringLiteral("Season's greetings")));
+
+    // The e-mail: headers, a text part and the PDF attached in base64.
+    const QString eml = readText(QDir(folder).filePath("Invoice 00002 Smith.eml"));
+    const QString head = eml.section(QStringLiteral("\r\n\r\n"), 0, 0);
+    EXPECT_TRUE(head.contains(QStringLiteral("\r\nTo: books@smith.example\r\n")));
+    EXPECT_TRUE(head.startsWith(
+        QStringLiteral("From: \"Highveld Racing Stables\" <accounts@highveld.example>\r\n")));
+    EXPECT_TRUE(head.contains(
+        QStringLiteral("Subject: Highveld Racing Stables - Invoice 2 - May 2011\r\n")));
+    EXPECT_TRUE(head.contains(QStringLiteral("MIME-Version: 1.0\r\n")));
+    const QString boundary =
+        head.section(QStringLiteral("boundary=\""), 1).section(QLatin1Char('"'), 0, 0);
+    ASSERT_FALSE(boundary.isEmpty());
+    const QStringList parts = eml.split(QStringLiteral("--") + boundary);
+    ASSERT_EQ(parts.size(), 4);  // preamble, text, attachment, closing "--"
+    EXPECT_TRUE(parts[3].startsWith(QStringLiteral("--")));
+    const QString body = QString::fromUtf8(
+        QByteArray::fromBase64(parts[1].section(QStringLiteral("\r\n\r\n"), 1).toLatin1()));
+    EXPECT_TRUE(body.contains(QStringLiteral("Season's greetings"))) << body.toStdString();
+    EXPECT_TRUE(parts[2].contains(QStringLiteral("Content-Type: application/pdf")));
+    EXPECT_TRUE(parts[2].contains(
+        QStringLiteral("Content-Disposition: attachment; filename=\"Invoice 00002 Smith.pdf\"")));
+    const QByteArray pdf =
+        QByteArray::fromBase64(parts[2].section(QStringLiteral("\r\n\r\n"), 1).toLatin1());
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+
+    const QString index = readText(r.indexPath);
+    EXPECT_TRUE(index.contains(QStringLiteral(
+        "\"1\",\"00002\",\"T Nkosi\",\"250.00\",\"\",\"Invoice 00001 Nkosi.pdf\",\"\","
+        "\"No e-mail address: post the paper copy\"")))
+        << index.toStdString();
+
+    // A second export of the same date goes to a new folder.
+    EXPECT_TRUE(NewInvoiceExportFolder(dataDir(), QStringLiteral("2011/05/31"))
+                    .endsWith(QStringLiteral("Invoices/2011-05-31-2")));
+}
+
+TEST(InvoiceEmailText, HeadersCannotBeSplitAndAddressesAreChecked) {
+    InvoiceEmail e;
+    e.from = QStringLiteral("a@b.example");
+    e.fromName = QStringLiteral("Evil\r\nBcc: victim@x.example");
+    e.to = {QStringLiteral("c@d.example")};
+    e.subject = QStringLiteral("Rennpferd Müller\nBcc: x@y.example");
+    e.attachmentName = QStringLiteral("x.pdf");
+    const QString m =
+        QString::fromLatin1(MimeMessage(e, QDateTime(QDate(2011, 5, 31), QTime(9, 0), Qt::UTC)));
+    EXPECT_FALSE(m.contains(QStringLiteral("\r\nBcc:")));
+    EXPECT_TRUE(m.contains(QStringLiteral("Subject: =?UTF-8?B?")));
+    EXPECT_TRUE(m.contains(QStringLiteral("Date: Tue, 31 May 2011 09:00:00 +0000\r\n")));
+    EXPECT_EQ(EmailAddresses(QStringLiteral(" a@b.example;c@d.co.za , not-an-address, x@y")),
+              (QStringList{"a@b.example", "c@d.co.za"}));
+}
+
+TEST_F(InvoiceExport, CommandLineBuildsAndWritesTheInvoices) {
+    db.close();
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(tool,
+                QStringList{QStringLiteral("invoices"), QStringLiteral("--data-dir"), dataDir()} +
+                    args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QString out = QDir(dataDir()).filePath(QStringLiteral("out"));
+    auto [code, err] =
+        run({"--date", "2011/05/31", "--owners", QString::number(mailed), "--out", out});
+    EXPECT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Invoice 00001 Smith.eml", "Invoice 00001 Smith.pdf", "index.csv"}));
+    // Never into a folder that holds files; bad options are refused.
+    std::tie(code, err) = run({"--date", "2011/05/31", "--out", out});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("already holds files"))) << err.toStdString();
+    std::tie(code, err) = run({"--date", "31 May", "--out", out + "2"});
+    EXPECT_EQ(code, 2);
+    std::tie(code, err) = run({"--date", "2011/05/31", "--owners", "1;DROP", "--out", out + "2"});
+    EXPECT_EQ(code, 2);
+}
+
+}  // namespace
+}  // namespace kelvo::test
