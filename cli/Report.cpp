@@ -19,10 +19,11 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out << "Usage: kelvo-cli report --data-dir DIR --report NAME --out FILE.pdf "
-               "[--from yyyy/mm/dd --to yyyy/mm/dd]\n\n"
+               "[--from yyyy/mm/dd --to yyyy/mm/dd] [--format pdf|csv]\n\n"
                "Renders a report of the data file in DIR to a PDF file. NAME is the report's\n"
                "name (crHorseList) or its load operation (LoadHorseList). The period (default\n"
-               "1990/01/01 to today) bounds the reports that cover one. Reports that can run:\n";
+               "1990/01/01 to today) bounds the reports that cover one. --format csv writes the\n"
+               "report's rows as comma-separated UTF-8 text instead. Reports that can run:\n";
         for (const ReportCatalogueEntry& e : ReportCatalogue()) {
             if (e.standalone) {
                 out << "  " << e.definition << '\n';
@@ -43,6 +44,10 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (outPath.isEmpty()) {
         return fail(QStringLiteral("--out FILE.pdf is required"), 2);
     }
+    const QString format = Option(args, QStringLiteral("format")).toLower();
+    if (!format.isEmpty() && format != QLatin1String("pdf") && format != QLatin1String("csv")) {
+        return fail(QStringLiteral("--format must be pdf or csv, not %1").arg(format), 2);
+    }
     if (!FindCatalogueReport(name)) {
         return fail(QStringLiteral("there is no report named %1").arg(name), 2);
     }
@@ -60,11 +65,15 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     try {
         const ReportPeriod period{Option(args, QStringLiteral("from")),
                                   Option(args, QStringLiteral("to"))};
-        const ReportDocument doc = ExportCatalogueReport(db, name, period, outPath);
+        const bool csv = format == QLatin1String("csv");
+        const ReportDocument doc = ExportCatalogueReport(
+            db, name, period, outPath, {}, csv ? ReportFileFormat::Csv : ReportFileFormat::Pdf);
         out << "Wrote " << doc.title << " (" << doc.detailRows
-            << (doc.detailRows == 1 ? " line, " : " lines, ") << doc.pageCount()
-            << (doc.pageCount() == 1 ? " page" : " pages") << ") to "
-            << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
+            << (doc.detailRows == 1 ? " line" : " lines");
+        if (!csv) {
+            out << ", " << doc.pageCount() << (doc.pageCount() == 1 ? " page" : " pages");
+        }
+        out << ") to " << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
         out.flush();
         return 0;
     } catch (const ReportError& e) {
