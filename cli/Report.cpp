@@ -22,15 +22,17 @@ namespace {
 // over the target only when it is complete, so a failure never leaves half a
 // file and never touches what was there.
 ReportDocument exportReport(Database& db, const QString& name, const ReportPeriod& period,
-                            const QString& outPath) {
+                            const QString& outPath, ReportFileFormat format) {
     const QFileInfo target(outPath);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".kelvo-report-XXXXXX.pdf")));
+    QTemporaryFile temp(target.absoluteDir().filePath(
+        format == ReportFileFormat::Csv ? QStringLiteral(".kelvo-report-XXXXXX.csv")
+                                        : QStringLiteral(".kelvo-report-XXXXXX.pdf")));
     if (!temp.open()) {
         throw ReportError(QStringLiteral("The report could not be written to %1: %2")
                               .arg(QDir::toNativeSeparators(outPath), temp.errorString()));
     }
     temp.close();
-    const ReportDocument doc = ExportCatalogueReport(db, name, period, temp.fileName());
+    const ReportDocument doc = ExportCatalogueReport(db, name, period, temp.fileName(), {}, format);
     QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
@@ -54,10 +56,11 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out << "Usage: kelvo-cli report --data-dir DIR --report NAME --out FILE.pdf "
-               "[--from yyyy/mm/dd --to yyyy/mm/dd]\n\n"
+               "[--from yyyy/mm/dd --to yyyy/mm/dd] [--format pdf|csv]\n\n"
                "Renders a report of the data file in DIR to a PDF file. NAME is the report's\n"
                "name (crHorseList) or its load operation (LoadHorseList). The period (default\n"
-               "1990/01/01 to today) bounds the reports that cover one. Reports that can run:\n";
+               "1990/01/01 to today) bounds the reports that cover one. --format csv writes the\n"
+               "report's rows as comma-separated UTF-8 text instead. Reports that can run:\n";
         for (const ReportCatalogueEntry& e : ReportCatalogue()) {
             if (e.standalone) {
                 out << "  " << e.definition << '\n';
@@ -68,7 +71,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString unknown = UnknownArgument(
         args, {QStringLiteral("data-dir"), QStringLiteral("report"), QStringLiteral("out"),
-               QStringLiteral("from"), QStringLiteral("to")});
+               QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("format")});
     if (!unknown.isEmpty()) {
         return fail(QStringLiteral("unknown option %1 (see kelvo-cli report --help)").arg(unknown),
                     2);
@@ -84,6 +87,10 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (outPath.isEmpty()) {
         return fail(QStringLiteral("--out FILE.pdf is required"), 2);
+    }
+    const QString format = Option(args, QStringLiteral("format")).toLower();
+    if (!format.isEmpty() && format != QLatin1String("pdf") && format != QLatin1String("csv")) {
+        return fail(QStringLiteral("--format must be pdf or csv, not %1").arg(format), 2);
     }
     if (!FindCatalogueReport(name)) {
         return fail(QStringLiteral("there is no report named %1").arg(name), 2);
@@ -108,9 +115,11 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     // A report only reads: it opens the file read-only, so it neither waits
     // for nor holds up the program, even while the program has the folder
     // open. An older file must be upgraded first, which needs the folder.
+    // A report that first fills its working table (the VAT report) writes.
+    const ReportCatalogueEntry* entry = FindCatalogueReport(name);
     Database db;
     OpenOptions options;
-    options.readOnly = true;
+    options.readOnly = !(entry && entry->prepare);
     OpenResult opened = db.open(dataDir, options);
     if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
         options.readOnly = false;
@@ -123,11 +132,15 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     try {
         const ReportPeriod period{Option(args, QStringLiteral("from")),
                                   Option(args, QStringLiteral("to"))};
-        const ReportDocument doc = exportReport(db, name, period, outPath);
+        const bool csv = format == QLatin1String("csv");
+        const ReportDocument doc = exportReport(db, name, period, outPath,
+                                                csv ? ReportFileFormat::Csv : ReportFileFormat::Pdf);
         out << "Wrote " << doc.title << " (" << doc.detailRows
-            << (doc.detailRows == 1 ? " line, " : " lines, ") << doc.pageCount()
-            << (doc.pageCount() == 1 ? " page" : " pages") << ") to "
-            << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
+            << (doc.detailRows == 1 ? " line" : " lines");
+        if (!csv) {
+            out << ", " << doc.pageCount() << (doc.pageCount() == 1 ? " page" : " pages");
+        }
+        out << ") to " << QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath()) << '\n';
         out.flush();
         return 0;
     } catch (const ReportError& e) {

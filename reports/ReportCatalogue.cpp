@@ -5,8 +5,11 @@
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "reports/InvoiceStatements.h"
+#include "reports/JournalStatements.h"
+#include "reports/ReportCsv.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
+#include "reports/VatReport.h"
 
 namespace kelvo {
 
@@ -34,7 +37,19 @@ ReportQuery ageAnalysis(const ReportPeriod&) {
     return AgeAnalysisStatement();
 }
 
+ReportQuery vatReport(const ReportPeriod&) {
+    return VatReportStatement();
+}
+void computeOpenMonthVat(Database& db, const ReportPeriod&) {
+    ComputeVatReport(db, VatSources::OpenMonth());
+}
+template <Journal J>
+ReportQuery journal(const ReportPeriod&) {
+    return JournalStatement(J);
+}
+
 using H = ReportHeading;
+using J = Journal;
 
 }  // namespace
 
@@ -49,18 +64,28 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"HisNoHeadingInvoice", "LoadHisNoHeadingInvoice", H::InvoiceMessage},
         {"crHorseInvoice", "LoadHorseInvoice", H::None},
         {"crAgeAnalysis", "LoadAgeAnalysis", H::None, "", false, ageAnalysis},
-        {"crVatReport", "LoadVatReport", H::None, "", true},
+        {"crVatReport", "LoadVatReport", H::None, "", true, vatReport, computeOpenMonthVat},
         // Journals of the open month
-        {"crDetailedOwnerCharges", "LoadDetailedOwnerCharges"},
-        {"crDetailedOwnerCredits", "LoadDetailedOwnerCredits"},
-        {"crDetailedOwnerCreditsExclRcpts", "LoadDetailedOwnerCreditsExclRcpts"},
-        {"crDetailedOwnerCreditsRcptsOnly", "LoadDetailedOwnerCreditsRcptsOnly"},
-        {"crDetailedHorseCharges", "LoadDetailedHorseCharges"},
-        {"crDetailedHorseCredits", "LoadDetailedHorseCredits"},
-        {"crSummaryOwnerCharges", "LoadSummaryOwnerCharges"},
-        {"crSummaryOwnerCredits", "LoadSummaryOwnerCredits"},
-        {"crSummaryHorseCharges", "LoadSummaryHorseCharges"},
-        {"crSummaryHorseCredits", "LoadSummaryHorseCredits"},
+        {"crDetailedOwnerCharges", "LoadDetailedOwnerCharges", H::None, "", false,
+         journal<J::DetailedOwnerCharges>},
+        {"crDetailedOwnerCredits", "LoadDetailedOwnerCredits", H::None, "", false,
+         journal<J::DetailedOwnerCredits>},
+        {"crDetailedOwnerCreditsExclRcpts", "LoadDetailedOwnerCreditsExclRcpts", H::None, "", false,
+         journal<J::DetailedOwnerCreditsExclRcpts>},
+        {"crDetailedOwnerCreditsRcptsOnly", "LoadDetailedOwnerCreditsRcptsOnly", H::None, "", false,
+         journal<J::DetailedOwnerCreditsRcptsOnly>},
+        {"crDetailedHorseCharges", "LoadDetailedHorseCharges", H::None, "", false,
+         journal<J::DetailedHorseCharges>},
+        {"crDetailedHorseCredits", "LoadDetailedHorseCredits", H::None, "", false,
+         journal<J::DetailedHorseCredits>},
+        {"crSummaryOwnerCharges", "LoadSummaryOwnerCharges", H::None, "", false,
+         journal<J::SummaryOwnerCharges>},
+        {"crSummaryOwnerCredits", "LoadSummaryOwnerCredits", H::None, "", false,
+         journal<J::SummaryOwnerCredits>},
+        {"crSummaryHorseCharges", "LoadSummaryHorseCharges", H::None, "", false,
+         journal<J::SummaryHorseCharges>},
+        {"crSummaryHorseCredits", "LoadSummaryHorseCredits", H::None, "", false,
+         journal<J::SummaryHorseCredits>},
         {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong},
         {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
         // Journals of closed months
@@ -164,13 +189,10 @@ QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
     return {};
 }
 
-ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
-                           const QStringList& formulas, const QDateTime& printedAt) {
-    const ReportDefinition layout = LoadReportDefinition(definition);
-    ReportData data = FetchReportData(db, query);
-    if (IsOwnerInvoiceReport(definition)) {
-        AddInvoicePrintColumns(data);
-    }
+namespace {
+
+ReportDocument layoutFetched(Database& db, const ReportDefinition& layout, const ReportData& data,
+                             const QStringList& formulas, const QDateTime& printedAt) {
     ReportInputs inputs;
     inputs.formulas = formulas;
     inputs.printedAt = printedAt;
@@ -190,8 +212,20 @@ ReportDocument BuildReport(Database& db, const QString& definition, const Report
     return LayoutReport(layout, data, inputs);
 }
 
+}  // namespace
+
+ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
+                           const QStringList& formulas, const QDateTime& printedAt) {
+    ReportData data = FetchReportData(db, query);
+    if (IsOwnerInvoiceReport(definition)) {
+        AddInvoicePrintColumns(data);
+    }
+    return layoutFetched(db, LoadReportDefinition(definition), data, formulas, printedAt);
+}
+
 ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
-                                     const QString& pdfPath, const QDateTime& printedAt) {
+                                     const QString& path, const QDateTime& printedAt,
+                                     ReportFileFormat format) {
     const ReportCatalogueEntry* entry = FindCatalogueReport(name);
     if (!entry) {
         throw ReportError(QStringLiteral("There is no report named %1.").arg(name));
@@ -222,13 +256,25 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
         throw ReportError(
             QStringLiteral("The period starts after it ends (%1 to %2).").arg(p.from, p.to));
     }
-    const ReportDocument doc =
-        BuildReport(db, QLatin1String(entry->definition), entry->standalone(p),
-                    CatalogueFormulas(db, *entry, p), printedAt);
+    if (entry->prepare) {
+        entry->prepare(db, p);
+    }
+    const ReportDefinition layout = LoadReportDefinition(QLatin1String(entry->definition));
+    const ReportData data = FetchReportData(db, entry->standalone(p));
     QString error;
-    if (!WriteReportPdf(doc, pdfPath, &error)) {
+    ReportDocument doc;
+    bool written = false;
+    if (format == ReportFileFormat::Csv) {
+        doc.title = layout.title;
+        doc.detailRows = int(data.rows.size());
+        written = WriteReportCsv(layout, data, path, &error);
+    } else {
+        doc = layoutFetched(db, layout, data, CatalogueFormulas(db, *entry, p), printedAt);
+        written = WriteReportPdf(doc, path, &error);
+    }
+    if (!written) {
         throw ReportError(
-            QStringLiteral("The report could not be written to %1: %2").arg(pdfPath, error));
+            QStringLiteral("The report could not be written to %1: %2").arg(path, error));
     }
     return doc;
 }

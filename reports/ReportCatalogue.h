@@ -42,6 +42,8 @@ struct ReportCatalogueEntry {
     // The statement for running the report on its own (every owner and
     // horse, the given period); nullptr where only its console composes it.
     ReportQuery (*standalone)(const ReportPeriod& period) = nullptr;
+    // Work the statement needs done first (filling a scratch table), or nullptr.
+    void (*prepare)(Database& db, const ReportPeriod& period) = nullptr;
 };
 
 const std::vector<ReportCatalogueEntry>& ReportCatalogue();
@@ -59,10 +61,14 @@ QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
 ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
                            const QStringList& formulas, const QDateTime& printedAt = {});
 
-// Builds a catalogue report with its own statement and writes it as PDF
-// (the command line's "report"). Throws ReportError when the report cannot
-// run on its own, the period is no period, or the file cannot be written.
+enum class ReportFileFormat { Pdf, Csv };
+
+// Builds a catalogue report with its own statement and writes it as PDF or as
+// CSV (the command line's "report"); a CSV export returns the title and the
+// number of rows only. Throws ReportError when the report cannot run on its
+// own, the period is no period, or the file cannot be written.
 ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
-                                     const QString& pdfPath, const QDateTime& printedAt = {});
+                                     const QString& path, const QDateTime& printedAt = {},
+                                     ReportFileFormat format = ReportFileFormat::Pdf);
 
 }  // namespace kelvo

@@ -74,6 +74,10 @@ struct ReportInputs {
 ReportDocument LayoutReport(const ReportDefinition& definition, const ReportData& data,
                             const ReportInputs& inputs);
 
+// The rows' indexes in the order the layout prints them: by the group
+// columns, then the sort keys; rows that tie keep the statement's order.
+std::vector<int> ReportRowOrder(const ReportDefinition& definition, const ReportData& data);
+
 // A value as a layout format shows it: "###,##0.00" and other number
 // patterns, "00000" (zero padded), "Yes/No", date patterns ("yyyy/mm/dd",
 // "dd mmmm yyyy") for dates stored as yyyy/mm/dd; no format: the plain value.

@@ -1094,33 +1094,8 @@ void Layouter::addPageFooters() {
 ReportDocument Layouter::run() {
     checkColumns();
 
-    // Rows in report order: by the group columns, then the sort keys; rows
-    // that tie keep the statement's order.
+    m_order = ReportRowOrder(m_def, m_data);
     const int n = int(m_data.rows.size());
-    m_order.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        m_order[size_t(i)] = i;
-    }
-    std::vector<std::pair<int, SortOrder>> keys;
-    for (const ReportGroup& g : m_def.groups) {
-        keys.emplace_back(m_columns.value(g.column.toLower()), g.order);
-    }
-    for (const ReportSortKey& k : m_def.sort) {
-        keys.emplace_back(m_columns.value(k.column.toLower()), k.order);
-    }
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        for (const auto& [column, order] : keys) {
-            if (order == SortOrder::Original) {
-                continue;
-            }
-            const int c = compareValues(m_data.rows[size_t(a)].value(column),
-                                        m_data.rows[size_t(b)].value(column));
-            if (c != 0) {
-                return order == SortOrder::Ascending ? c < 0 : c > 0;
-            }
-        }
-        return false;
-    });
 
     // Room kept at the foot of every page for the page footer.
     Eval probe;
@@ -1187,6 +1162,36 @@ ReportDocument Layouter::run() {
 ReportDocument LayoutReport(const ReportDefinition& definition, const ReportData& data,
                             const ReportInputs& inputs) {
     return Layouter(definition, data, inputs).run();
+}
+
+std::vector<int> ReportRowOrder(const ReportDefinition& definition, const ReportData& data) {
+    // By the group columns, then the sort keys; rows that tie keep the
+    // statement's order.
+    std::vector<int> order(data.rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = int(i);
+    }
+    std::vector<std::pair<int, SortOrder>> keys;
+    for (const ReportGroup& g : definition.groups) {
+        keys.emplace_back(data.column(g.column), g.order);
+    }
+    for (const ReportSortKey& k : definition.sort) {
+        keys.emplace_back(data.column(k.column), k.order);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const auto& [column, sortOrder] : keys) {
+            if (sortOrder == SortOrder::Original || column < 0) {
+                continue;
+            }
+            const int c = compareValues(data.rows[size_t(a)].value(column),
+                                        data.rows[size_t(b)].value(column));
+            if (c != 0) {
+                return sortOrder == SortOrder::Ascending ? c < 0 : c > 0;
+            }
+        }
+        return false;
+    });
+    return order;
 }
 
 }  // namespace kelvo

@@ -1,7 +1,22 @@
 #include "common/ui/WindowRegistry.h"
+#include "reports/ui/ReportConsole.h"
+#include "reports/ui/ReportConsoleOwner.h"
 
 namespace kelvo {
 
-void RegisterReportWindows(WindowRegistry& /*registry*/) {}
+void RegisterReportWindows(WindowRegistry& registry) {
+    registry.registerChild(QStringLiteral("mnuReportConsole"), [](AppContext& ctx) -> QWidget* {
+        // "Monthly Invoices" opens the owner invoice dialog for the console's date.
+        Database& db = ctx.db;
+        ReportConsole::openOwnerInvoices = [&db](QWidget* parent, const QString& date) {
+            ReportConsoleOwner dialog(db, parent);
+            dialog.g_CurrentMonth = true;
+            dialog.g_Date = date;
+            dialog.InitForm();
+            dialog.exec();
+        };
+        return new ReportConsole(ctx.db);
+    });
+}
 
 }  // namespace kelvo

@@ -113,5 +113,51 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/empty/KelvoData.mdb")));
 }
 
+TEST_F(CliReport, WritesTheMonthsJournalsAndVatReportAsPdfOrCsv) {
+    seedDefaults();
+    addCompany(QStringLiteral("Highveld Racing Stables"));
+    execSql(db, QStringLiteral("UPDATE tSystem SET dblVAT = 15"));
+    const qint64 owner = addOwner(QStringLiteral("O'Brien"), QStringLiteral("P"));
+    for (const double amount : {100.0, 23.45}) {
+        insertRow(db, QStringLiteral("tGLOwnerCharge"),
+                  {{QStringLiteral("refOwnerID"), owner},
+                   {QStringLiteral("refGLAccountNameID"), 2},
+                   {QStringLiteral("strDescription"), QStringLiteral("Stakes, \"Derby\"")},
+                   {QStringLiteral("dblAmount"), amount},
+                   {QStringLiteral("dteDate"), QStringLiteral("2011/05/02")},
+                   {QStringLiteral("bVATCharge"), 1}});
+    }
+    db.close();
+    const QString vat = dataDir() + QStringLiteral("/vat.csv");
+    const CliResult r = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
+                             QStringLiteral("crVatReport"), QStringLiteral("--out"), vat,
+                             QStringLiteral("--format"), QStringLiteral("csv")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Wrote VAT Report (20 lines) to ")))
+        << r.out.toStdString();
+    QFile file(vat);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Description,Amount"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Vatable Owner Charges,123.45"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("VAT on Owner Charges,18.52"));
+    EXPECT_EQ(lines.value(14), QStringLiteral("Total Output VAT,18.52"));
+
+    const QString journal = pdfPath(QStringLiteral("journal"));
+    const CliResult j = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
+                             QStringLiteral("LoadDetailedOwnerCharges"), QStringLiteral("--out"),
+                             journal, QStringLiteral("--format"), QStringLiteral("PDF")});
+    EXPECT_EQ(j.code, 0) << j.err.toStdString();
+    const QString text = Simplified(PdfText(journal));
+    EXPECT_TRUE(text.contains(QStringLiteral("Owner Charges Journal")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total for O'Brien 123.45"))) << text.toStdString();
+
+    const CliResult bad = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
+                               QStringLiteral("crVatReport"), QStringLiteral("--out"), vat,
+                               QStringLiteral("--format"), QStringLiteral("xls")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("--format must be pdf or csv, not xls")));
+}
+
 }  // namespace
 }  // namespace kelvo::test
