@@ -30,13 +30,11 @@ InterestRunResult RaiseInterestCharges(Database& db) {
     InterestRunResult result;
     Transaction tx(db);
 
-    Query item(db,
-               QStringLiteral("SELECT bVATCharge, bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"));
+    Query item(db, QStringLiteral("SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"));
     item.exec();
     if (!item.next()) {
         return result;
     }
-    const bool vat = item.bln("bVATCharge");
     const bool discountable = item.bln("bDiscountable");
     const double rate = GetInterestRate(db);
     const QString today = DateText(Today());
@@ -75,7 +73,8 @@ InterestRunResult RaiseInterestCharges(Database& db) {
                    {QStringLiteral("strDescription"), InterestDescription()},
                    {QStringLiteral("dblAmount"), d.interest},
                    {QStringLiteral("dteDate"), today},
-                   {QStringLiteral("bVATCharge"), yesNo(vat)},
+                   // No VAT is charged on interest, so the row bears none.
+                   {QStringLiteral("bVATCharge"), 0},
                    {QStringLiteral("bDiscountable"), yesNo(discountable)},
                    {QStringLiteral("bMonthly"), 0},
                    {QStringLiteral("strBalance"), BucketCode(Bucket::Current)}});

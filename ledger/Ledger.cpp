@@ -37,7 +37,6 @@ void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, 
     };
     std::vector<Move> moves;
     while (owners.next()) {
-        // Postings use ShareFactor; the recalculation uses percentage / 100.
         double share = ShareFactor(owners.dbl(2)) * amount;
         if (withVat && owners.value(1).toLongLong() != 0) {
             share = share * (1 + rate);
@@ -99,7 +98,7 @@ double GetInterestRate(Database& db) {
 }
 
 double ShareFactor(double percentage) {
-    return percentage > 1 ? percentage / 100 : percentage;
+    return percentage / 100;
 }
 
 // ---- Owner balances ----
@@ -145,9 +144,8 @@ qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
     const qint64 key = insertHorseRow(db, QStringLiteral("tGLHorseCredit"), entry, false);
-    // The row keeps its VAT flag but the owners' shares are taken off without
-    // VAT; the recalculation and the month end do count VAT on it.
-    moveHorseOwners(db, entry.horseId, entry.amount, false, 0.0, -1.0);
+    const double rate = GetVatRate(db);
+    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, -1.0);
     tx.commit();
     return key;
 }
@@ -157,7 +155,8 @@ qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     const qint64 key =
         insertOwnerRow(db, QStringLiteral("tGLOwnerCharge"), entry, entry.discountable);
     OwnerBalances owner;
-    if (ReadOwnerBalances(db, entry.ownerId, &owner)) {
+    // A charge of zero or less counts as nothing, as in the recalculation.
+    if (entry.amount > 0 && ReadOwnerBalances(db, entry.ownerId, &owner)) {
         const double amount = withOwnerVat(db, entry.amount, entry.vat, owner.chargeVat);
         owner.buckets[entry.bucket] += amount;
         owner.closing += amount;
@@ -220,10 +219,10 @@ void ReverseHorseCharge(Database& db, qint64 horseId, double amount, bool vat) {
     tx.commit();
 }
 
-void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount) {
+void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount, bool vat) {
     Transaction tx(db);
-    // No VAT, as when the credit was posted.
-    moveHorseOwners(db, horseId, listedAmount, false, 0.0, -1.0);
+    const double rate = GetVatRate(db);
+    moveHorseOwners(db, horseId, listedAmount, vat, rate, -1.0);
     tx.commit();
 }
 
@@ -238,8 +237,11 @@ bool DeleteOwnerChargeRow(Database& db, qint64 glOwnerChargeIR) {
     if (!row.next()) {
         return false;
     }
-    ReverseOwnerCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0,
-                       BucketFromCode(row.str(3)));
+    // A charge of zero or less moved nothing when it was posted.
+    if (row.dbl(1) > 0) {
+        ReverseOwnerCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0,
+                           BucketFromCode(row.str(3)));
+    }
     execSql(db, QStringLiteral("DELETE FROM tGLOwnerCharge WHERE GLOwnerChargeIR = ?"),
             {glOwnerChargeIR});
     tx.commit();
@@ -285,14 +287,14 @@ bool DeleteHorseChargeRow(Database& db, qint64 glHorseChargeIR) {
 bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
     Transaction tx(db);
     Query row(db,
-              QStringLiteral(
-                  "SELECT refHorseID, dblAmount FROM tGLHorseCredit WHERE GLHorseCreditIR = ?"),
+              QStringLiteral("SELECT refHorseID, dblAmount, bVATCharge FROM tGLHorseCredit "
+                             "WHERE GLHorseCreditIR = ?"),
               {glHorseCreditIR});
     row.exec();
     if (!row.next()) {
         return false;
     }
-    ReverseHorseCredit(db, row.lng(0), -row.dbl(1));
+    ReverseHorseCredit(db, row.lng(0), -row.dbl(1), row.value(2).toLongLong() != 0);
     execSql(db, QStringLiteral("DELETE FROM tGLHorseCredit WHERE GLHorseCreditIR = ?"),
             {glHorseCreditIR});
     tx.commit();
@@ -360,8 +362,6 @@ void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
                  {ownerId, ownerId});
     horses.exec();
     while (horses.next()) {
-        // The recalculation always divides by 100 (postings use ShareFactor),
-        // and counts VAT on horse credits too (postings do not).
         const double share = horses.dbl(1) * horses.dbl(0) / 100;
         b.current += share;
         if (horses.value(2).toLongLong() != 0 && chargeVat) {
