@@ -148,8 +148,11 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR);
 // current at percentage / 100 (VAT where due, horse credits included). An
 // owner key that finds no owner does nothing.
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate);
-// Recalculates every charged owner of the horse (the VAT rate read once), in
-// one transaction. Windows that insert or delete horse charge rows themselves
+// The same rule for every owner of the file, set-based, in one transaction
+// (the runs and the month end).
+void RecalcAllOwners(Database& db, double vatRate);
+// Recalculates every charged owner of the horse once (the VAT rate read
+// once), in one transaction. Windows that insert or delete horse charge rows themselves
 // (health, training) call it afterwards.
 void RecalcHorseOwners(Database& db, qint64 horseId);
 
