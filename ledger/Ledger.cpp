@@ -18,38 +18,28 @@ double firstSystemValue(Database& db, const char* column) {
                                      .arg(QLatin1String(column))));
 }
 
-// Moves every charged owner of a horse by sign × his share of amount: the
-// share is ShareFactor(percentage) × amount, times (1 + rate) when withVat is
-// set and the owner is charged VAT. Postings and reversals of horse rows.
+// Moves every charged owner of a horse by sign x his share of amount: the
+// share is ShareFactor(percentage) x amount, times (1 + rate) when withVat is
+// set and the owner is charged VAT; an owner holding two charged lines in the
+// horse moves by both. Postings and reversals of horse rows, in one statement.
 void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, double rate,
                      double sign) {
-    Query owners(
-        db,
-        QStringLiteral(
-            "SELECT tOwner.OwnerIR, tOwner.bChargeVAT, tHorseOwner.dblPercentage "
-            "FROM tOwner INNER JOIN tHorseOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-            "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID = ? "
-            "ORDER BY tHorseOwner.HorseOwnerIR"),
-        {horseId});
-    owners.exec();
-    struct Move {
-        qint64 ownerId;
-        double delta;
-    };
-    std::vector<Move> moves;
-    while (owners.next()) {
-        double share = ShareFactor(owners.dbl(2)) * amount;
-        if (withVat && owners.value(1).toLongLong() != 0) {
-            share = share * (1 + rate);
-        }
-        moves.push_back({owners.lng(0), sign * share});
+    static const QString delta = QStringLiteral(
+        "(SELECT SUM(? * (COALESCE(ho.dblPercentage, 0) / 100.0 * ?) * "
+        "CASE WHEN ? <> 0 AND tOwner.bChargeVAT <> 0 THEN 1 + ? ELSE 1 END) "
+        "FROM tHorseOwner ho WHERE ho.refHorseID = ? AND ho.refOwnerID = tOwner.OwnerIR "
+        "AND ho.bCharge <> 0)");
+    static const QString sql = QStringLiteral(
+                                   "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
+                                   "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
+                                   "WHERE OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
+                                   "WHERE bCharge <> 0 AND refHorseID = ?)")
+                                   .arg(delta);
+    Query update(db, sql);
+    for (int i = 0; i < 2; ++i) {
+        update.bind(sign).bind(amount).bind(yesNo(withVat)).bind(rate).bind(horseId);
     }
-    Query update(db, QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + ?, "
-                                    "dblClosingBalance = COALESCE(dblClosingBalance, 0) + ? "
-                                    "WHERE OwnerIR = ?"));
-    for (const Move& m : moves) {
-        update.bind(m.delta).bind(m.delta).bind(m.ownerId).exec();
-    }
+    update.bind(horseId).exec();
 }
 
 qint64 insertHorseRow(Database& db, const QString& table, const HorseEntry& e, bool monthly) {
