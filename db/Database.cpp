@@ -220,6 +220,9 @@ void Database::useWriteAheadLog() {
     QSqlQuery q(handle());
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Room for a large yard's pages (up to 64 MiB, taken only as used), so a
+    // long action does not spill and read back pages in the middle.
+    q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
 std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
