@@ -18,6 +18,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Statements kept prepared per connection; texts beyond this (statements with
+// varying IN lists, for instance) push the idle ones out.
+constexpr int kStatementCacheSize = 512;
+
 // Statements of a schema script: each ends with ';' at the end of a line;
 // whole-line '--' comments are dropped.
 QStringList splitScript(const QString& script) {
@@ -592,6 +596,7 @@ OpenResult Database::openChecked(const QString& filePath, const OpenOptions& opt
             q.finish();  // an open read would lock the tables a migration rebuilds
             // Whatever writes to the file (settings of the file itself, the
             // migrations) comes only here, after the checks above.
+            useWriteAheadLog();
             migrate(version);
         }
         if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkBusyMs))) {
@@ -626,7 +631,42 @@ void Database::migrate(int version) {
     tx.commit();
 }
 
+void Database::useWriteAheadLog() {
+    // A commit appends to the log and is synced to disk only at checkpoints:
+    // a power cut can lose the last transactions but never corrupts the file.
+    // A file that cannot change its journal (read-only, in use) keeps it.
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Room for a large yard's pages (up to 64 MiB, taken only as used), so a
+    // long action does not spill and read back pages in the middle.
+    q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
+std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
+    const auto found = m_statements.constFind(sql);
+    if (found != m_statements.constEnd() && !found.value()->inUse) {
+        found.value()->inUse = true;
+        return found.value();
+    }
+    auto statement = std::make_shared<PreparedStatement>(handle());
+    statement->query.setForwardOnly(true);
+    if (!statement->query.prepare(sql)) {
+        const QSqlError e = statement->query.lastError();
+        throw DbError(e.text(), e.nativeErrorCode(), sql);
+    }
+    statement->inUse = true;
+    if (found == m_statements.constEnd()) {
+        if (m_statements.size() >= kStatementCacheSize) {
+            m_statements.removeIf([](const auto& entry) { return !entry.value()->inUse; });
+        }
+        m_statements.insert(sql, statement);
+    }
+    return statement;
+}
+
 void Database::close() {
+    m_statements.clear();
     if (m_connectionName.isEmpty()) {
         m_readOnly = false;
         m_lock.reset();
@@ -658,12 +698,8 @@ QSqlDatabase Database::handle() const {
 
 // ---- Query ----
 
-Query::Query(Database& db, const QString& sql) : m_q(db.handle()), m_sql(sql) {
-    m_q.setForwardOnly(true);
-    if (!m_q.prepare(sql)) {
-        fail();
-    }
-}
+Query::Query(Database& db, const QString& sql)
+    : m_statement(db.acquire(sql)), m_q(m_statement->query), m_sql(sql) {}
 
 Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> values)
     : Query(db, sql) {
@@ -672,8 +708,15 @@ Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> v
     }
 }
 
+Query::~Query() {
+    // Ends any open read so the statement holds no lock, and frees it for the
+    // next Query with the same text.
+    m_q.finish();
+    m_statement->inUse = false;
+}
+
 Query& Query::bind(const QVariant& value) {
-    m_q.addBindValue(value);
+    m_q.bindValue(m_nextBind++, value);
     return *this;
 }
 
@@ -683,6 +726,8 @@ Query& Query::bind(const QString& name, const QVariant& value) {
 }
 
 Query& Query::exec() {
+    m_nextBind = 0;
+    m_columns.reset();
     if (!m_q.exec()) {
         fail();
     }
@@ -697,8 +742,15 @@ QVariant Query::value(int index) const {
     return m_q.value(index);
 }
 
+int Query::columnIndex(const QString& name) const {
+    if (!m_columns) {
+        m_columns = m_q.record();
+    }
+    return m_columns->indexOf(name);
+}
+
 QVariant Query::value(const QString& name) const {
-    const int index = m_q.record().indexOf(name);
+    const int index = columnIndex(name);
     if (index < 0) {
         throw DbError(QStringLiteral("No column %1 in the result").arg(name), {}, m_sql);
     }
@@ -830,10 +882,7 @@ void Transaction::commit() {
 }
 
 void Transaction::run(const QString& sql) {
-    QSqlQuery q(m_db.handle());
-    if (!q.exec(sql)) {
-        throw DbError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
-    }
+    Query(m_db, sql).exec();
 }
 
 }  // namespace kelvo

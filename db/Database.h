@@ -4,8 +4,10 @@
 // transaction guard. Every database error is thrown as DbError; nothing here
 // swallows one.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -93,6 +95,14 @@ struct FileAccessOverride {
 };
 void SetFileAccessForTesting(std::optional<FileAccessOverride> probe);
 
+// A statement prepared once per connection and reused by every Query with
+// the same text (see Database::acquire).
+struct PreparedStatement {
+    QSqlQuery query;
+    bool inUse = false;
+    explicit PreparedStatement(const QSqlDatabase& db) : query(db) {}
+};
+
 class Database {
   public:
     static constexpr const char* kFileName = "KelvoData.mdb";
@@ -126,10 +136,20 @@ class Database {
     // Transaction nesting depth (0 = none open); used by Transaction.
     int& transactionDepth() { return m_depth; }
 
+    // The prepared statement for sql, parsed once per connection: the cached
+    // one when it is free, else a fresh one (a statement already in use by a
+    // live Query, or a full cache). Throws DbError when sql cannot be
+    // prepared. Query calls this; the statement is free again when the Query
+    // ends.
+    std::shared_ptr<PreparedStatement> acquire(const QString& sql);
+
   private:
     OpenResult openChecked(const QString& filePath, const OpenOptions& options);
     bool connect(const QString& options, QString* error, QString* code);
     void migrate(int version);
+    // Write-ahead log with synchronous=NORMAL on the open file.
+    void useWriteAheadLog();
+    QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
     QString m_connectionName;
     std::unique_ptr<DataFolderLock> m_lock;
     bool m_readOnly = false;
@@ -139,11 +159,15 @@ class Database {
 };
 
 // A prepared statement. Bind positional values with '?' placeholders, in order,
-// or named ones (":name"). exec() throws DbError on failure.
+// or named ones (":name"). exec() throws DbError on failure. The statement
+// itself is prepared once per connection and reused (Database::acquire).
 class Query {
   public:
     Query(Database& db, const QString& sql);
     Query(Database& db, const QString& sql, std::initializer_list<QVariant> values);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     Query& bind(const QVariant& value);
     Query& bind(const QString& name, const QVariant& value);
@@ -164,12 +188,16 @@ class Query {
 
     qint64 lastInsertId() const;
     int rowsAffected() const;
-    QSqlQuery& raw() { return m_q; }
+    QSqlQuery& raw() { return m_statement->query; }
 
   private:
     [[noreturn]] void fail() const;
-    QSqlQuery m_q;
+    int columnIndex(const QString& name) const;
+    std::shared_ptr<PreparedStatement> m_statement;
+    QSqlQuery& m_q;
     QString m_sql;
+    int m_nextBind = 0;
+    mutable std::optional<QSqlRecord> m_columns;  // of the current result
 };
 
 // Runs one statement with positional values; returns rows affected.

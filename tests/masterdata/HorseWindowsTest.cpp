@@ -189,6 +189,26 @@ TEST_F(HorseWindowsTest, ShareDialogRefusesZeroAndKeepsWhatItShows) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
+TEST_F(HorseWindowsTest, ShareDialogRefusesPercentagesOutsideZeroToHundred) {
+    const qint64 h = QuickAddHorse(db, "H");
+    insertRow(db, "tOwner", {{"strSurname", "Newman"}});
+    HorseOwnersDetails d(db);
+    d.g_HorseIR = h;
+    d.InitForm();
+    for (const char* typed : {"-50", "150", "100.01"}) {
+        field(&d, "txtdblPercentage")->setText(typed);
+        click(&d, "btnAccept");
+        EXPECT_EQ(prompts->lastText(),
+                  "Partnership Percentage must be more than 0 and at most 100.")
+            << typed;
+        EXPECT_EQ(countRows(db, "tHorseOwner"), 0) << typed;
+    }
+    field(&d, "txtdblPercentage")->setText("100");
+    click(&d, "btnAccept");
+    EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage = 100"), 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
 TEST_F(HorseWindowsTest, DetailsAcceptChecksAndPictures) {
     const qint64 other = QuickAddHorse(db, "Other");
     execSql(db, "UPDATE tHorse SET strPassportNumber = 'P-1' WHERE HorseIR = ?", {other});
