@@ -17,6 +17,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Statements kept prepared per connection; texts beyond this (statements with
+// varying IN lists, for instance) push the idle ones out.
+constexpr int kStatementCacheSize = 512;
+
 // Statements of a schema script: each ends with ';' at the end of a line;
 // whole-line '--' comments are dropped.
 QStringList splitScript(const QString& script) {
@@ -184,6 +188,7 @@ bool Database::openFile(const QString& filePath, QString* error) {
             throw DbError(q.lastError().text());
         }
         q.finish();  // an open read would lock the tables a migration rebuilds
+        useWriteAheadLog();
         migrate();
     } catch (const DbError& e) {
         if (error) {
@@ -224,7 +229,39 @@ void Database::migrate() {
     tx.commit();
 }
 
+void Database::useWriteAheadLog() {
+    // A commit appends to the log and is synced to disk only at checkpoints:
+    // a power cut can lose the last transactions but never corrupts the file.
+    // A file that cannot change its journal (read-only, in use) keeps it.
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
+    const auto found = m_statements.constFind(sql);
+    if (found != m_statements.constEnd() && !found.value()->inUse) {
+        found.value()->inUse = true;
+        return found.value();
+    }
+    auto statement = std::make_shared<PreparedStatement>(handle());
+    statement->query.setForwardOnly(true);
+    if (!statement->query.prepare(sql)) {
+        const QSqlError e = statement->query.lastError();
+        throw DbError(e.text(), e.nativeErrorCode(), sql);
+    }
+    statement->inUse = true;
+    if (found == m_statements.constEnd()) {
+        if (m_statements.size() >= kStatementCacheSize) {
+            m_statements.removeIf([](const auto& entry) { return !entry.value()->inUse; });
+        }
+        m_statements.insert(sql, statement);
+    }
+    return statement;
+}
+
 void Database::close() {
+    m_statements.clear();
     if (m_connectionName.isEmpty()) {
         return;
     }
@@ -252,12 +289,8 @@ QSqlDatabase Database::handle() const {
 
 // ---- Query ----
 
-Query::Query(Database& db, const QString& sql) : m_q(db.handle()), m_sql(sql) {
-    m_q.setForwardOnly(true);
-    if (!m_q.prepare(sql)) {
-        fail();
-    }
-}
+Query::Query(Database& db, const QString& sql)
+    : m_statement(db.acquire(sql)), m_q(m_statement->query), m_sql(sql) {}
 
 Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> values)
     : Query(db, sql) {
@@ -266,8 +299,15 @@ Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> v
     }
 }
 
+Query::~Query() {
+    // Ends any open read so the statement holds no lock, and frees it for the
+    // next Query with the same text.
+    m_q.finish();
+    m_statement->inUse = false;
+}
+
 Query& Query::bind(const QVariant& value) {
-    m_q.addBindValue(value);
+    m_q.bindValue(m_nextBind++, value);
     return *this;
 }
 
@@ -277,6 +317,8 @@ Query& Query::bind(const QString& name, const QVariant& value) {
 }
 
 Query& Query::exec() {
+    m_nextBind = 0;
+    m_columns.reset();
     if (!m_q.exec()) {
         fail();
     }
@@ -291,8 +333,15 @@ QVariant Query::value(int index) const {
     return m_q.value(index);
 }
 
+int Query::columnIndex(const QString& name) const {
+    if (!m_columns) {
+        m_columns = m_q.record();
+    }
+    return m_columns->indexOf(name);
+}
+
 QVariant Query::value(const QString& name) const {
-    const int index = m_q.record().indexOf(name);
+    const int index = columnIndex(name);
     if (index < 0) {
         throw DbError(QStringLiteral("No column %1 in the result").arg(name), {}, m_sql);
     }
@@ -424,10 +473,7 @@ void Transaction::commit() {
 }
 
 void Transaction::run(const QString& sql) {
-    QSqlQuery q(m_db.handle());
-    if (!q.exec(sql)) {
-        throw DbError(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
-    }
+    Query(m_db, sql).exec();
 }
 
 }  // namespace kelvo

@@ -4,11 +4,15 @@
 // transaction guard. Every database error is thrown as DbError; nothing here
 // swallows one.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -27,6 +31,14 @@ class DbError : public std::runtime_error {
     QString m_description;
     QString m_nativeCode;
     QString m_sql;
+};
+
+// A statement prepared once per connection and reused by every Query with
+// the same text (see Database::acquire).
+struct PreparedStatement {
+    QSqlQuery query;
+    bool inUse = false;
+    explicit PreparedStatement(const QSqlDatabase& db) : query(db) {}
 };
 
 class Database {
@@ -57,8 +69,18 @@ class Database {
     // Transaction nesting depth (0 = none open); used by Transaction.
     int& transactionDepth() { return m_depth; }
 
+    // The prepared statement for sql, parsed once per connection: the cached
+    // one when it is free, else a fresh one (a statement already in use by a
+    // live Query, or a full cache). Throws DbError when sql cannot be
+    // prepared. Query calls this; the statement is free again when the Query
+    // ends.
+    std::shared_ptr<PreparedStatement> acquire(const QString& sql);
+
   private:
     void migrate();
+    // Write-ahead log with synchronous=NORMAL on the open file.
+    void useWriteAheadLog();
+    QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
     QString m_connectionName;
     QString m_dataDir;
     QString m_filePath;
@@ -66,11 +88,15 @@ class Database {
 };
 
 // A prepared statement. Bind positional values with '?' placeholders, in order,
-// or named ones (":name"). exec() throws DbError on failure.
+// or named ones (":name"). exec() throws DbError on failure. The statement
+// itself is prepared once per connection and reused (Database::acquire).
 class Query {
   public:
     Query(Database& db, const QString& sql);
     Query(Database& db, const QString& sql, std::initializer_list<QVariant> values);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     Query& bind(const QVariant& value);
     Query& bind(const QString& name, const QVariant& value);
@@ -91,12 +117,16 @@ class Query {
 
     qint64 lastInsertId() const;
     int rowsAffected() const;
-    QSqlQuery& raw() { return m_q; }
+    QSqlQuery& raw() { return m_statement->query; }
 
   private:
     [[noreturn]] void fail() const;
-    QSqlQuery m_q;
+    int columnIndex(const QString& name) const;
+    std::shared_ptr<PreparedStatement> m_statement;
+    QSqlQuery& m_q;
     QString m_sql;
+    int m_nextBind = 0;
+    mutable std::optional<QSqlRecord> m_columns;  // of the current result
 };
 
 // Runs one statement with positional values; returns rows affected.

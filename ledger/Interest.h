@@ -29,8 +29,9 @@ struct InterestRunResult {
 // For every owner whose bChargeInterest is set (in key order) whose interest
 // comes to more than 0: adds the interest, unrounded and without VAT, to his
 // current and closing balances and stores a tGLOwnerCharge row on account 1,
-// "Interest on Overdue Accounts", dated today, in the current bucket, with the
-// VAT and discountable flags of the first price-list item. The whole run is
+// "Interest on Overdue Accounts", dated today, in the current bucket, without
+// the VAT flag (no VAT is charged on interest) and with the discountable flag
+// of the first price-list item. The whole run is
 // one transaction. An empty price list changes nothing (ran is false).
 InterestRunResult RaiseInterestCharges(Database& db);
 

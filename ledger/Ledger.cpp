@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "common/SystemFunctions.h"
@@ -37,7 +38,6 @@ void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, 
     };
     std::vector<Move> moves;
     while (owners.next()) {
-        // Postings use ShareFactor; the recalculation uses percentage / 100.
         double share = ShareFactor(owners.dbl(2)) * amount;
         if (withVat && owners.value(1).toLongLong() != 0) {
             share = share * (1 + rate);
@@ -99,7 +99,7 @@ double GetInterestRate(Database& db) {
 }
 
 double ShareFactor(double percentage) {
-    return percentage > 1 ? percentage / 100 : percentage;
+    return percentage / 100;
 }
 
 // ---- Owner balances ----
@@ -145,9 +145,8 @@ qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
     const qint64 key = insertHorseRow(db, QStringLiteral("tGLHorseCredit"), entry, false);
-    // The row keeps its VAT flag but the owners' shares are taken off without
-    // VAT; the recalculation and the month end do count VAT on it.
-    moveHorseOwners(db, entry.horseId, entry.amount, false, 0.0, -1.0);
+    const double rate = GetVatRate(db);
+    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, -1.0);
     tx.commit();
     return key;
 }
@@ -157,7 +156,8 @@ qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     const qint64 key =
         insertOwnerRow(db, QStringLiteral("tGLOwnerCharge"), entry, entry.discountable);
     OwnerBalances owner;
-    if (ReadOwnerBalances(db, entry.ownerId, &owner)) {
+    // A charge of zero or less counts as nothing, as in the recalculation.
+    if (entry.amount > 0 && ReadOwnerBalances(db, entry.ownerId, &owner)) {
         const double amount = withOwnerVat(db, entry.amount, entry.vat, owner.chargeVat);
         owner.buckets[entry.bucket] += amount;
         owner.closing += amount;
@@ -220,10 +220,10 @@ void ReverseHorseCharge(Database& db, qint64 horseId, double amount, bool vat) {
     tx.commit();
 }
 
-void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount) {
+void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount, bool vat) {
     Transaction tx(db);
-    // No VAT, as when the credit was posted.
-    moveHorseOwners(db, horseId, listedAmount, false, 0.0, -1.0);
+    const double rate = GetVatRate(db);
+    moveHorseOwners(db, horseId, listedAmount, vat, rate, -1.0);
     tx.commit();
 }
 
@@ -238,8 +238,11 @@ bool DeleteOwnerChargeRow(Database& db, qint64 glOwnerChargeIR) {
     if (!row.next()) {
         return false;
     }
-    ReverseOwnerCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0,
-                       BucketFromCode(row.str(3)));
+    // A charge of zero or less moved nothing when it was posted.
+    if (row.dbl(1) > 0) {
+        ReverseOwnerCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0,
+                           BucketFromCode(row.str(3)));
+    }
     execSql(db, QStringLiteral("DELETE FROM tGLOwnerCharge WHERE GLOwnerChargeIR = ?"),
             {glOwnerChargeIR});
     tx.commit();
@@ -285,14 +288,14 @@ bool DeleteHorseChargeRow(Database& db, qint64 glHorseChargeIR) {
 bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
     Transaction tx(db);
     Query row(db,
-              QStringLiteral(
-                  "SELECT refHorseID, dblAmount FROM tGLHorseCredit WHERE GLHorseCreditIR = ?"),
+              QStringLiteral("SELECT refHorseID, dblAmount, bVATCharge FROM tGLHorseCredit "
+                             "WHERE GLHorseCreditIR = ?"),
               {glHorseCreditIR});
     row.exec();
     if (!row.next()) {
         return false;
     }
-    ReverseHorseCredit(db, row.lng(0), -row.dbl(1));
+    ReverseHorseCredit(db, row.lng(0), -row.dbl(1), row.value(2).toLongLong() != 0);
     execSql(db, QStringLiteral("DELETE FROM tGLHorseCredit WHERE GLHorseCreditIR = ?"),
             {glHorseCreditIR});
     tx.commit();
@@ -301,99 +304,103 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
 
 // ---- Recalculation ----
 
-void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
+namespace {
+
+// The recalculation of the owners a filter on tOwner selects, as two
+// statements: the four buckets from last month's buckets and the current
+// rows, then the closing balance as their sum. Every '?' before the filter's
+// own takes the VAT rate.
+//
+// Owner rows go into their own bucket ("N", "S", "T" in either case, anything
+// else current): a charge counts when above zero, a credit always, negated;
+// VAT is added where the row bears it and the owner is charged VAT. Horse rows
+// of every charged partnership go into current at amount x percentage / 100,
+// credits negated, VAT likewise.
+QString ownerRowsTerm(const char* table, const char* bucketTest, bool credit) {
+    const QString s = credit
+                          ? QStringLiteral("-COALESCE(r.dblAmount, 0)")
+                          : QStringLiteral("CASE WHEN r.dblAmount > 0 THEN r.dblAmount ELSE 0 END");
+    return QStringLiteral(
+               "(SELECT COALESCE(SUM(%1 + CASE WHEN r.bVATCharge <> 0 AND tOwner.bChargeVAT <> 0 "
+               "THEN %1 * ? ELSE 0 END), 0) FROM %2 r "
+               "WHERE r.refOwnerID = tOwner.OwnerIR AND %3)")
+        .arg(s, QLatin1String(table), QLatin1String(bucketTest));
+}
+
+QString horseRowsTerm(const char* table, bool credit) {
+    const QString share =
+        QStringLiteral("(%1COALESCE(r.dblAmount, 0) * COALESCE(ho.dblPercentage, 0) / 100.0)")
+            .arg(credit ? QStringLiteral("-") : QString());
+    return QStringLiteral(
+               "(SELECT COALESCE(SUM(%1 + CASE WHEN r.bVATCharge <> 0 AND tOwner.bChargeVAT <> 0 "
+               "THEN %1 * ? ELSE 0 END), 0) "
+               "FROM tHorseOwner ho INNER JOIN %2 r ON r.refHorseID = ho.refHorseID "
+               "WHERE ho.refOwnerID = tOwner.OwnerIR AND ho.bCharge <> 0)")
+        .arg(share, QLatin1String(table));
+}
+
+QString bucketTerm(const char* previous, const char* bucketTest) {
+    return QStringLiteral("COALESCE(%1, 0) + %2 + %3")
+        .arg(QLatin1String(previous), ownerRowsTerm("tGLOwnerCharge", bucketTest, false),
+             ownerRowsTerm("tGLOwnerCredit", bucketTest, true));
+}
+
+const QString& recalcBucketsSql() {
+    static const QString sql = [] {
+        const char* current = "UPPER(COALESCE(r.strBalance, '')) NOT IN ('N', 'S', 'T')";
+        return QStringLiteral(
+                   "UPDATE tOwner SET dblCurrent = %1 + %2 + %3, dblThirty = %4, "
+                   "dblSixty = %5, dblNinety = %6 WHERE ")
+            .arg(bucketTerm("dblPrevCurrent", current), horseRowsTerm("tGLHorseCharge", false),
+                 horseRowsTerm("tGLHorseCredit", true),
+                 bucketTerm("dblPrevThirty", "UPPER(r.strBalance) = 'T'"),
+                 bucketTerm("dblPrevSixty", "UPPER(r.strBalance) = 'S'"),
+                 bucketTerm("dblPrevNinety", "UPPER(r.strBalance) = 'N'"));
+    }();
+    return sql;
+}
+
+// Recalculates the owners that filter (an SQL condition on tOwner, with at
+// most one '?', bound to key when given) selects.
+void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
+                       std::optional<qint64> key) {
     Transaction tx(db);
-    Query owner(db,
-                QStringLiteral("SELECT dblPrevCurrent, dblPrevThirty, dblPrevSixty, dblPrevNinety, "
-                               "bChargeVAT FROM tOwner WHERE OwnerIR = ?"),
-                {ownerId});
-    owner.exec();
-    if (!owner.next()) {
-        return;
+    Query buckets(db, recalcBucketsSql() + filter);
+    const int rates = int(recalcBucketsSql().count(QLatin1Char('?')));
+    for (int i = 0; i < rates; ++i) {
+        buckets.bind(vatRate);
     }
-    AgedBalances b;
-    b.current = owner.dbl(0);
-    b.thirty = owner.dbl(1);
-    b.sixty = owner.dbl(2);
-    b.ninety = owner.dbl(3);
-    const bool chargeVat = owner.value(4).toLongLong() != 0;
-
-    // Owner rows: charges as Debit, credits as Credit; identical rows each count.
-    Query rows(db,
-               QStringLiteral("SELECT dblAmount, 0, bVATCharge, strBalance, GLOwnerChargeIR "
-                              "FROM tGLOwnerCharge WHERE refOwnerID = ? "
-                              "UNION ALL "
-                              "SELECT dblAmount, 1, bVATCharge, strBalance, GLOwnerCreditIR "
-                              "FROM tGLOwnerCredit WHERE refOwnerID = ? "
-                              "ORDER BY 2, 5"),
-               {ownerId, ownerId});
-    rows.exec();
-    while (rows.next()) {
-        const bool isCredit = rows.value(1).toLongLong() != 0;
-        const double debit = isCredit ? 0.0 : rows.dbl(0);
-        const double credit = isCredit ? rows.dbl(0) : 0.0;
-        // A charge of zero or less counts as nothing.
-        const double s = debit > 0 ? debit : -credit;
-        double& bucket = b[BucketFromCode(rows.str(3))];
-        if (rows.value(2).toLongLong() != 0 && chargeVat) {
-            bucket += s * vatRate;
-        }
-        bucket += s;
+    if (key) {
+        buckets.bind(*key);
     }
-
-    // Horse rows of every charged partnership, credits negated, into current.
-    Query horses(db,
-                 QStringLiteral("SELECT tHorseOwner.dblPercentage, tGLHorseCharge.dblAmount, "
-                                "tGLHorseCharge.bVATCharge, tHorseOwner.HorseOwnerIR, 0, "
-                                "tGLHorseCharge.GLHorseChargeIR "
-                                "FROM tHorseOwner INNER JOIN tGLHorseCharge "
-                                "ON tGLHorseCharge.refHorseID = tHorseOwner.refHorseID "
-                                "WHERE tHorseOwner.refOwnerID = ? AND tHorseOwner.bCharge <> 0 "
-                                "UNION ALL "
-                                "SELECT tHorseOwner.dblPercentage, -tGLHorseCredit.dblAmount, "
-                                "tGLHorseCredit.bVATCharge, tHorseOwner.HorseOwnerIR, 1, "
-                                "tGLHorseCredit.GLHorseCreditIR "
-                                "FROM tHorseOwner INNER JOIN tGLHorseCredit "
-                                "ON tGLHorseCredit.refHorseID = tHorseOwner.refHorseID "
-                                "WHERE tHorseOwner.refOwnerID = ? AND tHorseOwner.bCharge <> 0 "
-                                "ORDER BY 4, 5, 6"),
-                 {ownerId, ownerId});
-    horses.exec();
-    while (horses.next()) {
-        // The recalculation always divides by 100 (postings use ShareFactor),
-        // and counts VAT on horse credits too (postings do not).
-        const double share = horses.dbl(1) * horses.dbl(0) / 100;
-        b.current += share;
-        if (horses.value(2).toLongLong() != 0 && chargeVat) {
-            b.current += share * vatRate;
-        }
+    buckets.exec();
+    Query closing(db, QStringLiteral("UPDATE tOwner SET dblClosingBalance = "
+                                     "dblCurrent + dblThirty + dblSixty + dblNinety WHERE ") +
+                          filter);
+    if (key) {
+        closing.bind(*key);
     }
-
-    execSql(db,
-            QStringLiteral(
-                "UPDATE tOwner SET dblCurrent = ?, dblThirty = ?, dblSixty = ?, dblNinety = ?, "
-                "dblClosingBalance = ? WHERE OwnerIR = ?"),
-            {b.current, b.thirty, b.sixty, b.ninety, b.total(), ownerId});
+    closing.exec();
     tx.commit();
 }
 
+}  // namespace
+
+void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
+    recalcOwnersWhere(db, vatRate, QStringLiteral("OwnerIR = ?"), ownerId);
+}
+
+void RecalcAllOwners(Database& db, double vatRate) {
+    recalcOwnersWhere(db, vatRate, QStringLiteral("1 = 1"), std::nullopt);
+}
+
 void RecalcHorseOwners(Database& db, qint64 horseId) {
+    // Each distinct charged owner of the horse once, the VAT rate read once.
     Transaction tx(db);
-    const double rate = GetVatRate(db);
-    Query owners(db,
-                 QStringLiteral("SELECT tOwner.OwnerIR FROM tOwner INNER JOIN tHorseOwner "
-                                "ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-                                "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID = ? "
-                                "ORDER BY tHorseOwner.HorseOwnerIR"),
-                 {horseId});
-    owners.exec();
-    std::vector<qint64> ownerIds;
-    while (owners.next()) {
-        ownerIds.push_back(owners.lng(0));
-    }
-    for (qint64 ownerId : ownerIds) {
-        RecalcOwnerBalance(db, ownerId, rate);
-    }
+    recalcOwnersWhere(db, GetVatRate(db),
+                      QStringLiteral("OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
+                                     "WHERE bCharge <> 0 AND refHorseID = ?)"),
+                      horseId);
     tx.commit();
 }
 

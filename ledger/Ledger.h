@@ -20,14 +20,14 @@
 //   (bVATCharge) and the owner is charged VAT (tOwner.bChargeVAT); it is then
 //   multiplied by (1 + GetVatRate()).
 //
-// Two differences between posting and recalculating are kept on purpose,
-// because stored balances and the month end rely on them:
-// - Postings and reversals of horse rows turn a percentage into a share with
-//   ShareFactor (0.5 and 50 both mean a half); RecalcOwnerBalance and the month
-//   end always divide the percentage by 100 (0.5 means half a percent).
-// - PostHorseCredit (and ReverseHorseCredit) never add VAT to the owners'
-//   shares, whatever the flags; RecalcOwnerBalance and the month end do count
-//   VAT on a horse credit that bears it.
+// One rule for money, kept by postings, reversals, runs and the
+// recalculation alike: after any of them every owner's closing balance equals
+// what RecalcOwnerBalance computes from the rows.
+// - A partnership percentage is always a percentage: a share is
+//   percentage / 100 of the horse's amount (0.5 means half a percent).
+// - A horse credit that bears VAT takes VAT off a VAT-charged owner's share,
+//   as a horse charge adds it.
+// - An owner charge of zero or less counts as nothing.
 
 #include <QString>
 #include <QtGlobal>
@@ -47,9 +47,8 @@ double GetVatRate(Database& db);
 // rule. No tSystem row gives 0.
 double GetInterestRate(Database& db);
 
-// A partnership percentage as the fraction postings and reversals use: above 1
-// it is divided by 100; 1 or less is the fraction itself (50 -> 0.5,
-// 0.5 -> 0.5, 1 -> 1).
+// A partnership percentage as the fraction of a horse amount its owner pays:
+// always percentage / 100 (50 -> 0.5, 0.5 -> 0.005, 100 -> 1).
 double ShareFactor(double percentage);
 
 // ---- Postings ----
@@ -84,13 +83,14 @@ struct OwnerEntry {
 qint64 PostHorseCharge(Database& db, const HorseEntry& entry);
 
 // Stores a tGLHorseCredit row (bMonthly No, bVATCharge as given) and takes
-// each charged owner's share off his current and closing balances, without
-// VAT. Returns GLHorseCreditIR.
+// each charged owner's share (with VAT where due) off his current and closing
+// balances. Returns GLHorseCreditIR.
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry);
 
 // Stores a tGLOwnerCharge row (bMonthly No, strBalance = the entry's bucket)
 // and adds the amount, with VAT where due, to that bucket and to the closing
-// balance. An owner key that finds no owner stores the row and moves nothing.
+// balance. An amount of zero or less, or an owner key that finds no owner,
+// stores the row and moves nothing.
 // Returns GLOwnerChargeIR.
 qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry);
 
@@ -127,8 +127,8 @@ void ReverseOwnerCredit(Database& db, qint64 ownerId, double listedAmount, bool 
 // current and closing balances.
 void ReverseHorseCharge(Database& db, qint64 horseId, double amount, bool vat);
 // Gives each charged owner his share of the credit back (listedAmount is
-// negative), without VAT, mirroring PostHorseCredit.
-void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount);
+// negative; VAT where due), mirroring PostHorseCredit.
+void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount, bool vat);
 
 // Reverse a stored current-ledger row by its stored values and delete it, in
 // one transaction. The stored amount is used (not the two-decimal text of a
@@ -148,8 +148,11 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR);
 // current at percentage / 100 (VAT where due, horse credits included). An
 // owner key that finds no owner does nothing.
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate);
-// Recalculates every charged owner of the horse (the VAT rate read once), in
-// one transaction. Windows that insert or delete horse charge rows themselves
+// The same rule for every owner of the file, set-based, in one transaction
+// (the runs and the month end).
+void RecalcAllOwners(Database& db, double vatRate);
+// Recalculates every charged owner of the horse once (the VAT rate read
+// once), in one transaction. Windows that insert or delete horse charge rows themselves
 // (health, training) call it afterwards.
 void RecalcHorseOwners(Database& db, qint64 horseId);
 

@@ -1,6 +1,6 @@
 #include "ledger/Recurring.h"
 
-#include <vector>
+#include <QVariant>
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
@@ -13,59 +13,86 @@ RecurringPeriod RecurringPeriodOf(const QDate& runDate) {
     return {DateText(first), DateText(first.addMonths(-1))};
 }
 
+namespace {
+
+// The monthly history rows of [previous, first) of the horses a condition on
+// tHorse selects; they are what a run copies and shares.
+QString historyCondition(const QString& horseCondition) {
+    return QStringLiteral(
+               "m.dteDate >= ? AND m.dteDate < ? AND m.bMonthly <> 0 AND m.refHorseID IN "
+               "(SELECT HorseIR FROM tHorse WHERE %1)")
+        .arg(horseCondition);
+}
+
+// Adds to each charged owner of the horses a condition on tHorse selects
+// ShareFactor(percentage) x (the horse's monthly total of [previous, first),
+// plus its VAT-bearing part x the VAT rate when the owner is charged VAT), on
+// current and closing, in one statement. The condition has one '?', bound to
+// conditionValue. Horses without such rows move nothing.
+void shareHistoryAmongOwners(Database& db, const QString& horseCondition,
+                             const QVariant& conditionValue, const QString& previous,
+                             const QString& first) {
+    const QString history = historyCondition(horseCondition);
+    const QString total = QStringLiteral(
+                              "(SELECT SUM(COALESCE(m.dblAmount, 0)) FROM tMonthHorseCharge m "
+                              "WHERE m.refHorseID = ho.refHorseID AND %1)")
+                              .arg(history);
+    const QString taxable =
+        QStringLiteral(
+            "(SELECT COALESCE(SUM(COALESCE(m.dblAmount, 0)), 0) FROM tMonthHorseCharge m "
+            "WHERE m.refHorseID = ho.refHorseID AND m.bVATCharge <> 0 AND %1)")
+            .arg(history);
+    const QString share = QStringLiteral(
+                              "(SELECT COALESCE(SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * "
+                              "CASE WHEN tOwner.bChargeVAT <> 0 THEN %1 + %2 * ? ELSE %1 END), 0) "
+                              "FROM tHorseOwner ho WHERE ho.refOwnerID = tOwner.OwnerIR AND "
+                              "ho.bCharge <> 0 AND EXISTS (SELECT 1 FROM tMonthHorseCharge m "
+                              "WHERE m.refHorseID = ho.refHorseID AND %3))")
+                              .arg(total, taxable, history);
+    Query update(db, QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
+                                    "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
+                                    "WHERE OwnerIR IN (SELECT ho.refOwnerID FROM tHorseOwner ho "
+                                    "WHERE ho.bCharge <> 0 AND EXISTS (SELECT 1 FROM "
+                                    "tMonthHorseCharge m WHERE m.refHorseID = ho.refHorseID "
+                                    "AND %2))")
+                         .arg(share, history));
+    // The placeholders in the order they stand: per share term (twice) the
+    // total's range, the taxable part's range, the rate and the horse test's
+    // range; then the owner filter's range.
+    const double rate = GetVatRate(db);
+    auto bindRange = [&] { update.bind(previous).bind(first).bind(conditionValue); };
+    for (int i = 0; i < 2; ++i) {
+        bindRange();  // total, in CASE ... THEN
+        bindRange();  // taxable
+        update.bind(rate);
+        bindRange();  // total, in ELSE
+        bindRange();  // EXISTS
+    }
+    bindRange();
+    update.exec();
+}
+
+QString notMovedSince() {
+    return QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM tHorseArrival a WHERE a.refHorseID = tHorse.HorseIR "
+        "AND a.dteDate > ?)");
+}
+
+}  // namespace
+
 int PostRecurringToOwners(Database& db, qint64 horseId, const QString& previous,
                           const QString& first) {
-    Query rows(db,
-               QStringLiteral("SELECT dblAmount, bVATCharge FROM tMonthHorseCharge "
-                              "WHERE refHorseID = ? AND dteDate >= ? AND dteDate < ? "
-                              "AND bMonthly <> 0"),
-               {horseId, previous, first});
-    rows.exec();
-    int count = 0;
-    double total = 0.0;
-    double taxable = 0.0;
-    while (rows.next()) {
-        ++count;
-        const double amount = rows.dbl(0);
-        total += amount;
-        if (rows.bln("bVATCharge")) {
-            taxable += amount;
-        }
+    Transaction tx(db);
+    const int count = int(scalar(db,
+                                 QStringLiteral("SELECT count(*) FROM tMonthHorseCharge "
+                                                "WHERE refHorseID = ? AND dteDate >= ? AND "
+                                                "dteDate < ? AND bMonthly <> 0"),
+                                 {horseId, previous, first})
+                              .toLongLong());
+    if (count > 0) {
+        shareHistoryAmongOwners(db, QStringLiteral("HorseIR = ?"), horseId, previous, first);
     }
-    if (count == 0) {
-        return 0;
-    }
-    const double rate = GetVatRate(db);
-
-    struct Line {
-        qint64 ownerId;
-        double percentage;
-    };
-    std::vector<Line> lines;
-    {
-        Query owners(db,
-                     QStringLiteral("SELECT tOwner.OwnerIR, tHorseOwner.dblPercentage "
-                                    "FROM tOwner INNER JOIN tHorseOwner "
-                                    "ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-                                    "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID = ? "
-                                    "ORDER BY tHorseOwner.HorseOwnerIR"),
-                     {horseId});
-        owners.exec();
-        while (owners.next()) {
-            lines.push_back({owners.lng(0), owners.dbl(1)});
-        }
-    }
-    for (const Line& line : lines) {
-        OwnerBalances balances;
-        if (!ReadOwnerBalances(db, line.ownerId, &balances)) {
-            continue;
-        }
-        const double base = balances.chargeVat ? total + taxable * rate : total;
-        const double share = ShareFactor(line.percentage) * base;
-        balances.buckets.current += share;
-        balances.closing += share;
-        WriteOwnerBalances(db, line.ownerId, balances);
-    }
+    tx.commit();
     return count;
 }
 
@@ -74,39 +101,28 @@ RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
     const QString date = DateText(runDate);
     RecurringRunResult result;
     Transaction tx(db);
-
-    std::vector<qint64> horses;
-    {
-        Query q(db, QStringLiteral("SELECT HorseIR FROM tHorse ORDER BY HorseIR"));
-        q.exec();
-        while (q.next()) {
-            horses.push_back(q.lng(0));
-        }
-    }
-    for (qint64 horse : horses) {
-        const bool moved =
-            scalar(db,
-                   QStringLiteral(
-                       "SELECT count(*) FROM tHorseArrival WHERE refHorseID = ? AND dteDate > ?"),
-                   {horse, period.previous})
-                .toInt() > 0;
-        if (moved) {
-            continue;
-        }
-        const int copied = execSql(
+    // Horses with a movement dated after P are left out; the rest get their
+    // monthly rows of last month again, in horse order, dated D.
+    const QString history = historyCondition(notMovedSince());
+    Query horses(db,
+                 QStringLiteral("SELECT count(DISTINCT m.refHorseID) FROM tMonthHorseCharge m "
+                                "WHERE ") +
+                     history,
+                 {period.previous, period.first, period.previous});
+    horses.exec();
+    result.horsesCharged = horses.next() ? int(horses.lng(0)) : 0;
+    if (result.horsesCharged > 0) {
+        result.rowsCopied = execSql(
             db,
             QStringLiteral(
                 "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
                 "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) "
-                "SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, ?, "
-                "bVATCharge, bDiscountable, bMonthly FROM tMonthHorseCharge "
-                "WHERE refHorseID = ? AND dteDate >= ? AND dteDate < ? AND bMonthly <> 0 "
-                "ORDER BY MonthHorseChargeIR"),
-            {date, horse, period.previous, period.first});
-        if (PostRecurringToOwners(db, horse, period.previous, period.first) > 0) {
-            ++result.horsesCharged;
-        }
-        result.rowsCopied += copied;
+                "SELECT m.refHorseID, m.refGLAccountNameID, m.strDescription, m.dblAmount, ?, "
+                "m.bVATCharge, m.bDiscountable, m.bMonthly FROM tMonthHorseCharge m WHERE ") +
+                history + QStringLiteral(" ORDER BY m.refHorseID, m.MonthHorseChargeIR"),
+            {date, period.previous, period.first, period.previous});
+        shareHistoryAmongOwners(db, notMovedSince(), period.previous, period.previous,
+                                period.first);
     }
     tx.commit();
     return result;

@@ -1,5 +1,7 @@
 #include "masterdata/Partnerships.h"
 
+#include <stdexcept>
+
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 
@@ -54,6 +56,10 @@ QString CheckShare(const Share& share, const QString& percentageText) {
     if (percentageText.trimmed().isEmpty() || share.percentage == 0.0) {
         return QStringLiteral("Partnership Percentage must be entered.");
     }
+    // A share is a percentage of the horse: above 0 and at most 100.
+    if (!(share.percentage > 0.0 && share.percentage <= 100.0)) {
+        return ShareRangeRefusal();
+    }
     if (share.ownerIR <= 0) {
         return QStringLiteral(
             "An Owner must be selected.  If they are not in the list, they can be added by "
@@ -64,6 +70,9 @@ QString CheckShare(const Share& share, const QString& percentageText) {
 }
 
 qint64 SaveShare(Database& db, const Share& share) {
+    if (!(share.percentage > 0.0 && share.percentage <= 100.0)) {
+        throw std::invalid_argument(ShareRangeRefusal().toStdString());
+    }
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("refOwnerID"), share.ownerIR},
         {QStringLiteral("dblPercentage"), share.percentage},

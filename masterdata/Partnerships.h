@@ -38,10 +38,15 @@ struct Share {
     bool charge = true;
 };
 std::optional<Share> LoadShare(Database& db, qint64 horseOwnerIR);
+inline QString ShareRangeRefusal() {
+    return QStringLiteral("Partnership Percentage must be more than 0 and at most 100.");
+}
 // The message that refuses a share: percentageText is the field as shown.
+// The percentage must be above 0 and at most 100.
 QString CheckShare(const Share& share, const QString& percentageText);
 // Adds the share (horseOwnerIR 0) or writes its owner, percentage and charge
-// flag; returns its key.
+// flag; returns its key. A percentage that is not above 0 and at most 100
+// throws std::invalid_argument with ShareRangeRefusal() and stores nothing.
 qint64 SaveShare(Database& db, const Share& share);
 void DeleteShare(Database& db, qint64 horseOwnerIR);
 inline QString ShareDeleteQuestion() {

@@ -89,7 +89,7 @@ TEST_F(DebtorsOwnerEntriesTest, OwnerAmountLeavesAsAPlainNumber) {
     EXPECT_EQ(owner(o, "dblCurrent"), 1500);
 }
 
-TEST_F(DebtorsOwnerEntriesTest, HorseCreditIsSharedWithoutVat) {
+TEST_F(DebtorsOwnerEntriesTest, HorseCreditIsSharedWithVatOffEachVatPayer) {
     setSystem("dblVAT", 15);
     const qint64 a = addOwner({"Adams", "", /*chargeVat=*/true, 200});
     const qint64 b = addOwner({"Brown", "", /*chargeVat=*/true, 200});
@@ -106,9 +106,10 @@ TEST_F(DebtorsOwnerEntriesTest, HorseCreditIsSharedWithoutVat) {
     EXPECT_FALSE(child<QCheckBox>(&w, "chkbVATCharge")->isVisibleTo(&w));
     click(w, "btnAccept");
     EXPECT_EQ(prompts->texts(), QStringList{"Credit successfully saved!"});
+    // 45 each, with 15 % VAT: 51.75 off.
     for (qint64 o : {a, b}) {
-        EXPECT_EQ(owner(o, "dblCurrent"), 155);
-        EXPECT_EQ(owner(o, "dblClosingBalance"), 155);
+        EXPECT_NEAR(owner(o, "dblCurrent"), 148.25, 1e-9);
+        EXPECT_NEAR(owner(o, "dblClosingBalance"), 148.25, 1e-9);
     }
     EXPECT_EQ(countRows(db, "tGLHorseCredit",
                         "dblAmount = 90 AND bVATCharge = 1 AND bDiscountable = 1 AND bMonthly = 0"),

@@ -32,7 +32,8 @@ TEST_P(DebtorsInterestTest, OverdueBucketsBeyondTheTermAreCharged) {
     };
     std::vector<qint64> owners;
     for (const Case& c : cases) {
-        OwnerSpec details{"Owner", "", false, /*current=*/5, 1000, 500, 0, c.chargeInterest, c.term};
+        OwnerSpec details{"Owner",          "",    false, /*current=*/5, 1000, 500, 0,
+                          c.chargeInterest, c.term};
         owners.push_back(addOwner(details));
     }
 
@@ -57,7 +58,7 @@ TEST_P(DebtorsInterestTest, OverdueBucketsBeyondTheTermAreCharged) {
                     db, "tGLOwnerCharge",
                     QString("refOwnerID = %1 AND abs(dblAmount - %2) < 1e-9 "
                             "AND refGLAccountNameID = 1 AND dteDate = '2011/05/15' "
-                            "AND strBalance = 'C' AND bVATCharge = 1 AND bDiscountable = 1 "
+                            "AND strBalance = 'C' AND bVATCharge = 0 AND bDiscountable = 1 "
                             "AND bMonthly = 0 AND strDescription = 'Interest on Overdue Accounts'")
                         .arg(o)
                         .arg(c.interest)),

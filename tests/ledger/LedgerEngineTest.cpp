@@ -30,7 +30,7 @@ class LedgerEdgeCases : public LedgerFixture, public ::testing::WithParamInterfa
 };
 
 const EdgeCase kEdgeCases[] = {
-    {"PercentageFiftyAndHalfGiveTheSamePostingShare",
+    {"PercentageHalfIsHalfAPercentInPostingsAndRecalculation",
      [](LedgerEdgeCases& f) {
          const qint64 fifty = f.addOwner(false);
          const qint64 half = f.addOwner(false);
@@ -39,12 +39,25 @@ const EdgeCase kEdgeCases[] = {
          f.addPartner(h1, fifty, 50);
          f.addPartner(h2, half, 0.5);
          PostHorseCharge(f.db, f.horseEntry(h1, 100));
-         PostHorseCharge(f.db, f.horseEntry(h2, 100));
+         const qint64 row = PostHorseCharge(f.db, f.horseEntry(h2, 100));
          EXPECT_BALANCES(f.balances(fifty), 50, 0, 0, 0, 50);
-         EXPECT_BALANCES(f.balances(half), 50, 0, 0, 0, 50);
-         // The recalculation reads 0.5 as half a percent.
+         EXPECT_BALANCES(f.balances(half), 0.5, 0, 0, 0, 0.5);
+         // The recalculation reads 0.5 as half a percent too.
          RecalcHorseOwners(f.db, h2);
          EXPECT_BALANCES(f.balances(half), 0.5, 0, 0, 0, 0.5);
+         EXPECT_TRUE(DeleteHorseChargeRow(f.db, row));
+         EXPECT_BALANCES(f.balances(half), 0, 0, 0, 0, 0);
+     }},
+    {"OnePercentPartnerPaysOnePercent",
+     [](LedgerEdgeCases& f) {
+         const qint64 major = f.addOwner(false);
+         const qint64 minor = f.addOwner(false);
+         const qint64 h = f.addHorse();
+         f.addPartner(h, major, 99);
+         f.addPartner(h, minor, 1);
+         PostHorseCharge(f.db, f.horseEntry(h, 100));
+         EXPECT_BALANCES(f.balances(major), 99, 0, 0, 0, 99);
+         EXPECT_BALANCES(f.balances(minor), 1, 0, 0, 0, 1);
      }},
     {"VatHorseChargeOnFiftyPercentOwners",
      [](LedgerEdgeCases& f) {
@@ -74,19 +87,19 @@ const EdgeCase kEdgeCases[] = {
          EXPECT_BALANCES(f.balances(exempt), 0, 0, 0, 0, 0);
          EXPECT_EQ(countRows(f.db, "tGLHorseCharge"), 0);
      }},
-    {"VatHorseCreditIgnoresVatWhenPostedButNotWhenRecalculated",
+    {"VatHorseCreditTakesVatOffWhenPostedAndWhenRecalculated",
      [](LedgerEdgeCases& f) {
          f.setRates(0.15);
          const qint64 owner = f.addOwner(true);
          const qint64 h = f.addHorse();
          f.addPartner(h, owner, 50);
          PostHorseCredit(f.db, f.horseEntry(h, 100, true));
-         EXPECT_BALANCES(f.balances(owner), -50, 0, 0, 0, -50);
+         EXPECT_BALANCES(f.balances(owner), -57.5, 0, 0, 0, -57.5);
          EXPECT_EQ(countRows(f.db, "tGLHorseCredit", "bVATCharge = 1 AND bMonthly = 0"), 1);
          RecalcHorseOwners(f.db, h);
          EXPECT_BALANCES(f.balances(owner), -57.5, 0, 0, 0, -57.5);
      }},
-    {"HorseCreditOfNinetyOnFiftyFiftyTakesFortyFiveEach",
+    {"HorseCreditOfNinetyOnFiftyFiftyTakesFortyFiveEachPlusVat",
      [](LedgerEdgeCases& f) {
          f.setRates(15);
          const qint64 a = f.addOwner(true, {100, 0, 0, 0});
@@ -95,7 +108,7 @@ const EdgeCase kEdgeCases[] = {
          f.addPartner(h, a, 50);
          f.addPartner(h, b, 50);
          const qint64 row = PostHorseCredit(f.db, f.horseEntry(h, 90, true));
-         EXPECT_BALANCES(f.balances(a), 55, 0, 0, 0, 55);
+         EXPECT_BALANCES(f.balances(a), 48.25, 0, 0, 0, 48.25);
          EXPECT_BALANCES(f.balances(b), -45, 0, 0, 0, -45);
          EXPECT_TRUE(DeleteHorseCreditRow(f.db, row));
          EXPECT_BALANCES(f.balances(a), 100, 0, 0, 0, 100);
@@ -297,10 +310,10 @@ TEST_F(LedgerRates, FirstSystemRowIsTheOneRead) {
     EXPECT_NEAR(GetVatRate(db), 0.15, 1e-15);
 }
 
-TEST(LedgerShareFactor, PercentagesAboveOneAreDividedByHundred) {
+TEST(LedgerShareFactor, PercentagesAreAlwaysDividedByHundred) {
     EXPECT_EQ(ShareFactor(50), 0.5);
-    EXPECT_EQ(ShareFactor(0.5), 0.5);
-    EXPECT_EQ(ShareFactor(1), 1.0);
+    EXPECT_EQ(ShareFactor(0.5), 0.005);
+    EXPECT_EQ(ShareFactor(1), 0.01);
     EXPECT_EQ(ShareFactor(100), 1.0);
     EXPECT_EQ(ShareFactor(0), 0.0);
     EXPECT_NEAR(ShareFactor(33.33), 0.3333, 1e-15);

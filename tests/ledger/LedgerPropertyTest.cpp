@@ -6,7 +6,11 @@
 #include <random>
 #include <vector>
 
+#include <QDate>
+
+#include "ledger/Interest.h"
 #include "ledger/Ledger.h"
+#include "ledger/Recurring.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -111,6 +115,27 @@ class LedgerProperties : public LedgerFixture {
         }
         EXPECT_TRUE(t.remove(db, rows[size_t(below(int(rows.size())))]));
         return true;
+    }
+
+    // Every owner's closing balance as the recalculation computes it from the
+    // rows; the stored balances are left as they are.
+    std::vector<double> recalculatedClosings() {
+        std::vector<double> closings;
+        Transaction scratch(db);  // never committed
+        const double rate = GetVatRate(db);
+        for (qint64 o : owners) {
+            RecalcOwnerBalance(db, o, rate);
+            closings.push_back(balances(o).closing);
+        }
+        return closings;
+    }
+
+    void expectClosingsAreTheRecalculation(const std::string& what) {
+        const std::vector<double> recalculated = recalculatedClosings();
+        for (size_t i = 0; i < owners.size(); ++i) {
+            EXPECT_NEAR(balances(owners[i]).closing, recalculated[i], 1e-9)
+                << what << " owner " << owners[i];
+        }
     }
 
     std::mt19937_64 rng{20110515};
@@ -287,6 +312,78 @@ TEST_F(LedgerProperties, RecalculationReproducesThePostings) {
             return;
         }
     }
+}
+
+// The money invariant: after any posting, reversal, interest run or
+// recurring run, every owner's closing balance equals the recalculation from
+// the rows. Shares of 1 % or less, VAT-bearing horse credits, an interest item
+// that bears VAT and owner charges of zero or less are all in the mix.
+TEST_F(LedgerProperties, EveryClosingBalanceEqualsTheRecalculationAfterEveryStep) {
+    buildYard();
+    const qint64 small = addHorse();
+    addPartner(small, owners[1], 99);
+    addPartner(small, owners[3], 1);
+    const qint64 tiny = addHorse();
+    addPartner(tiny, owners[4], 99.5);
+    addPartner(tiny, owners[2], 0.5);
+    horses.push_back(small);
+    horses.push_back(tiny);
+    setRates(15, 2);
+    execSql(db, "UPDATE tGL SET bVATCharge = 1 WHERE GLIR = 1");
+    execSql(db, "UPDATE tOwner SET bChargeInterest = 1, lngDaysCredit = 0");
+    // Last month's monthly charges for the recurring run, some bearing VAT.
+    for (size_t i = 0; i < horses.size(); ++i) {
+        insertRow(db, "tMonthHorseCharge",
+                  {{"refHorseID", horses[i]},
+                   {"refGLAccountNameID", 4},
+                   {"strDescription", "Livery"},
+                   {"dblAmount", 1000.0 + 17.5 * double(i)},
+                   {"dteDate", "2011/04/01"},
+                   {"bVATCharge", yesNo(i % 2 == 0)},
+                   {"bMonthly", 1}});
+    }
+    const int horseCount = int(horses.size());
+    for (int step = 0; step < 300; ++step) {
+        const std::string what = "step " + std::to_string(step);
+        const bool vat = below(2) == 0;
+        const qint64 horse = horses[size_t(below(horseCount))];
+        const qint64 owner = owners[size_t(below(6))];
+        switch (below(12)) {
+            case 0:
+            case 1:
+                PostHorseCharge(db, horseEntry(horse, amount(), vat));
+                break;
+            case 2:
+            case 3:
+                PostHorseCredit(db, horseEntry(horse, amount(), vat));
+                break;
+            case 4:
+                // Now and then a charge of zero or less, which counts as nothing.
+                PostOwnerCharge(
+                    db, ownerEntry(owner, below(8) == 0 ? -amount() : amount(), bucket(), vat));
+                break;
+            case 5:
+                PostOwnerCredit(db, ownerEntry(owner, amount(), bucket(), vat));
+                break;
+            case 6:
+                RaiseInterestCharges(db);
+                break;
+            case 7:
+                RaiseRecurringCharges(db, QDate(2011, 5, 15));
+                break;
+            default:
+                deleteRandomRow();
+                break;
+        }
+        expectClosingsAreTheRecalculation(what);
+        expectClosingIsSumOfBuckets(what);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(countRows(db, "tGLOwnerCharge", "strDescription = 'Interest on Overdue Accounts'"),
+              0);
+    EXPECT_GT(countRows(db, "tGLHorseCredit", "bVATCharge = 1"), 0);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(HorseWindowsTest, AddingSequenceWalksArrivalPartnershipAndDetails) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.str("strName"), "SILVER ARROW");
     EXPECT_EQ(q.str("strPassportNumber"), "ZA-1");
-    EXPECT_EQ(q.lng("refColourID"), bay);  // the entry shown counts as chosen
+    EXPECT_EQ(q.lng("refColourID"), bay);   // the entry shown counts as chosen
     EXPECT_EQ(q.lng("refGenderID"), colt);  // first by name
     EXPECT_EQ(countRows(db, "tHorseArrival", "dteDate = '2011/05/02' AND bArrival = 1"), 1);
     EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage = 100"), 1);
@@ -184,6 +184,26 @@ TEST_F(HorseWindowsTest, ShareDialogRefusesZeroAndKeepsWhatItShows) {
     click(&d, "btnAccept");
     EXPECT_EQ(field(&d, "txtdblPercentage")->text(), "12.35");
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblPercentage FROM tHorseOwner").toDouble(), 12.35);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(HorseWindowsTest, ShareDialogRefusesPercentagesOutsideZeroToHundred) {
+    const qint64 h = QuickAddHorse(db, "H");
+    insertRow(db, "tOwner", {{"strSurname", "Newman"}});
+    HorseOwnersDetails d(db);
+    d.g_HorseIR = h;
+    d.InitForm();
+    for (const char* typed : {"-50", "150", "100.01"}) {
+        field(&d, "txtdblPercentage")->setText(typed);
+        click(&d, "btnAccept");
+        EXPECT_EQ(prompts->lastText(),
+                  "Partnership Percentage must be more than 0 and at most 100.")
+            << typed;
+        EXPECT_EQ(countRows(db, "tHorseOwner"), 0) << typed;
+    }
+    field(&d, "txtdblPercentage")->setText("100");
+    click(&d, "btnAccept");
+    EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage = 100"), 1);
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 

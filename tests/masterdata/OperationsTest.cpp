@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "ledger/RecordRoutines.h"
 #include "masterdata/Arrivals.h"
 #include "masterdata/FieldRules.h"
@@ -230,6 +232,19 @@ TEST_F(MasterDataTest, SharesListOnlyWithExistingOwners) {
     EXPECT_EQ(CheckShare(blank, " "), "Partnership Percentage must be entered.");
     blank.percentage = 5;
     EXPECT_EQ(CheckShare(blank, "5.00"), "");
+    // A share is a percentage of the horse: above 0 and at most 100.
+    for (const double refused : {-50.0, -0.01, 100.01, 150.0}) {
+        blank.percentage = refused;
+        EXPECT_EQ(CheckShare(blank, QString::number(refused)), ShareRangeRefusal()) << refused;
+        blank.horseIR = h;
+        EXPECT_THROW(SaveShare(db, blank), std::invalid_argument) << refused;
+    }
+    EXPECT_EQ(countRows(db, "tHorseOwner", "dblPercentage < 0 OR dblPercentage > 100"), 0);
+    for (const double accepted : {0.01, 1.0, 100.0}) {
+        blank.percentage = accepted;
+        EXPECT_EQ(CheckShare(blank, QString::number(accepted)), "") << accepted;
+    }
+    blank.percentage = 5;
     blank.ownerIR = 0;
     EXPECT_EQ(CheckShare(blank, "5.00"),
               "An Owner must be selected.  If they are not in the list, they can be added by "
