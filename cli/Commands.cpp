@@ -19,6 +19,7 @@ QString Option(const QStringList& args, const QString& name) {
 int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -26,6 +27,7 @@ const std::vector<Command>& AllCommands() {
         {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard},
         {"report", "Renders a report to a PDF file", RunReport},
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
+        {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
     };
     return commands;
 }

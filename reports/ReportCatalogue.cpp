@@ -4,6 +4,7 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "reports/InvoiceStatements.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
 
@@ -166,7 +167,10 @@ QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
 ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
                            const QStringList& formulas, const QDateTime& printedAt) {
     const ReportDefinition layout = LoadReportDefinition(definition);
-    const ReportData data = FetchReportData(db, query);
+    ReportData data = FetchReportData(db, query);
+    if (IsOwnerInvoiceReport(definition)) {
+        AddInvoicePrintColumns(data);
+    }
     ReportInputs inputs;
     inputs.formulas = formulas;
     inputs.printedAt = printedAt;

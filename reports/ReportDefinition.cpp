@@ -512,13 +512,75 @@ bool ReportDefinitionExists(const QString& name) {
     return !name.isEmpty() && QFile::exists(definitionPath(name));
 }
 
-ReportDefinition LoadReportDefinition(const QString& name) {
+namespace {
+
+// Drops the objects marked "letterhead": true from arrays (when drop is set)
+// and the marks themselves everywhere.
+QJsonValue applyLetterhead(const QJsonValue& value, bool drop) {
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& v : value.toArray()) {
+            if (drop && v.isObject() && v.toObject().value(QLatin1String("letterhead")).toBool()) {
+                continue;
+            }
+            out.append(applyLetterhead(v, drop));
+        }
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject o = value.toObject();
+        o.remove(QLatin1String("letterhead"));
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            it.value() = applyLetterhead(it.value(), drop);
+        }
+        return o;
+    }
+    return value;
+}
+
+QJsonObject readLayout(const QString& name, int depth) {
     QFile f(definitionPath(name));
     if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         throw ReportError(
             QStringLiteral("The report layout %1 is not part of this version of Kelvo.").arg(name));
     }
-    return ParseReportDefinition(f.readAll(), name);
+    const QByteArray json = f.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (!doc.isObject()) {
+        // The parser names the fault.
+        ParseReportDefinition(json, name);
+    }
+    QJsonObject o = doc.object();
+    const QString base = o.value(QLatin1String("base")).toString();
+    if (!base.isEmpty()) {
+        if (depth > 4) {
+            throw ReportError(
+                QStringLiteral("The report layout %1: its bases go round in a circle").arg(name));
+        }
+        QJsonObject merged = readLayout(base, depth + 1);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            merged.insert(it.key(), it.value());
+        }
+        o = merged;
+    }
+    o.remove(QLatin1String("base"));
+    return o;
+}
+
+}  // namespace
+
+// A layout may be written as a variant of another, {"base": "crInvoice",
+// "title": "...", "letterhead": false}: it takes every key of its base that it
+// does not set itself. "letterhead": false leaves out the items and bands
+// marked "letterhead": true (the company heading and logo) while everything
+// else keeps its place, for printing on pre-printed stationery.
+ReportDefinition LoadReportDefinition(const QString& name) {
+    QJsonObject o = readLayout(name, 0);
+    const bool drop = !o.value(QLatin1String("letterhead")).toBool(true);
+    o.remove(QLatin1String("letterhead"));
+    o = applyLetterhead(o, drop).toObject();
+    return ParseReportDefinition(QJsonDocument(o).toJson(QJsonDocument::Compact), name);
 }
 
 }  // namespace kelvo

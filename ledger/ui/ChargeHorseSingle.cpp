@@ -10,6 +10,9 @@
 namespace kelvo {
 
 ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent)
+    : ChargeHorseSingle(db, parent, FixedSubject{}) {}
+
+ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("ChargeHorseSingle"),
                         tr("Single Charge to One Horse"), Subject::Horse, EntryFields::Options(),
                         QStringLiteral("Charge successfully saved!")) {
@@ -19,6 +22,10 @@ ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent)
     m_daysActive->setMaxLength(2);
     m_daysActive->setFocusPolicy(Qt::NoFocus);
     m_fields->addRow(tr("Days Active this Month"), m_daysActive);
+    if (fixed.key != 0) {
+        fixSubject(fixed);
+        setObjectName(QStringLiteral("InvoiceHorseCharge"));
+    }
     finishLayout(tr("Charge"));
     fillLists(false);
 }

@@ -14,6 +14,8 @@ class ChargeHorseSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ChargeHorseSingle(Database& db, QWidget* parent = nullptr);
+    // InvoiceHorseCharge: the same window for the owner or horse the caller gives.
+    ChargeHorseSingle(Database& db, QWidget* parent, const FixedSubject& fixed);
 
     // Chooses a horse of the list (for windows that open this one for a
     // horse); false when it is not in the list.

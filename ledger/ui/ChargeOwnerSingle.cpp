@@ -17,9 +17,16 @@ EntryFields::Options Fields() {
 }  // namespace
 
 ChargeOwnerSingle::ChargeOwnerSingle(Database& db, QWidget* parent)
+    : ChargeOwnerSingle(db, parent, FixedSubject{}) {}
+
+ChargeOwnerSingle::ChargeOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("ChargeOwnerSingle"),
                         tr("Single Charge to One Owner"), Subject::Owner, Fields(),
                         QStringLiteral("Charge successfully saved!")) {
+    if (fixed.key != 0) {
+        fixSubject(fixed);
+        setObjectName(QStringLiteral("InvoiceOwnerCharge"));
+    }
     finishLayout(tr("Charge"));
     fillLists(true);
 }

@@ -12,6 +12,8 @@ class ChargeOwnerSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit ChargeOwnerSingle(Database& db, QWidget* parent = nullptr);
+    // InvoiceOwnerCharge: the same window for the owner or horse the caller gives.
+    ChargeOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed);
 
     // Chooses an owner of the list; false when he is not in it.
     bool selectOwner(qint64 ownerIR);

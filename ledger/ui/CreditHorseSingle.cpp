@@ -18,9 +18,16 @@ EntryFields::Options Fields() {
 }  // namespace
 
 CreditHorseSingle::CreditHorseSingle(Database& db, QWidget* parent)
+    : CreditHorseSingle(db, parent, FixedSubject{}) {}
+
+CreditHorseSingle::CreditHorseSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("CreditHorseSingle"),
                         QStringLiteral("Horse Credit "), Subject::Horse, Fields(),
                         QStringLiteral("Credit successfully saved!")) {
+    if (fixed.key != 0) {
+        fixSubject(fixed);
+        setObjectName(QStringLiteral("InvoiceHorseCredit"));
+    }
     finishLayout(tr("Credit"));
     fillLists(true);
 }

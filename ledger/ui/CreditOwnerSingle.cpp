@@ -19,8 +19,15 @@ EntryFields::Options Fields() {
 }  // namespace
 
 CreditOwnerSingle::CreditOwnerSingle(Database& db, QWidget* parent)
+    : CreditOwnerSingle(db, parent, FixedSubject{}) {}
+
+CreditOwnerSingle::CreditOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("CreditOwnerSingle"), tr("Owner Credit"),
                         Subject::Owner, Fields(), QStringLiteral("Credit successfully saved!")) {
+    if (fixed.key != 0) {
+        fixSubject(fixed);
+        setObjectName(QStringLiteral("InvoiceOwnerCredit"));
+    }
     finishLayout(tr("Credit"));
     fillLists(true);
 }

@@ -12,6 +12,8 @@ class CreditOwnerSingle : public SingleEntryWindow {
     Q_OBJECT
   public:
     explicit CreditOwnerSingle(Database& db, QWidget* parent = nullptr);
+    // InvoiceOwnerCredit: the same window for the owner or horse the caller gives.
+    CreditOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed);
 
     bool selectOwner(qint64 ownerIR);
     // Checks and posts as "&Accept" does, without the message; true when

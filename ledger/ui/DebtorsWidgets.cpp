@@ -1,5 +1,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +145,15 @@ EntryFields::EntryFields(const Options& options, QWidget* parent) : QWidget(pare
 
 void EntryFields::addRow(const QString& caption, QWidget* field) {
     m_form->insertRow(m_firstEntryRow++, caption, field);
+}
+
+void EntryFields::insertRow(int row, const QString& caption, QWidget* field) {
+    m_form->insertRow(std::min(row, m_firstEntryRow), caption, field);
+    ++m_firstEntryRow;
+}
+
+void EntryFields::hideRow(QWidget* field) {
+    m_form->setRowVisible(field, false);
 }
 
 void EntryFields::clear() {

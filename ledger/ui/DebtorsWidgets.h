@@ -75,6 +75,10 @@ class EntryFields : public QWidget {
 
     // A labelled row above the entry fields.
     void addRow(const QString& caption, QWidget* field);
+    // A labelled row at a place among those rows (0: the first).
+    void insertRow(int row, const QString& caption, QWidget* field);
+    // Hides a row added above the entry fields, its caption too.
+    void hideRow(QWidget* field);
     // Description empty, Amount "0.00", Date today, flags off, no account.
     void clear();
     // Takes over a price-list item: its account, description, amount (as

@@ -1,5 +1,6 @@
 #include "common/ui/WindowRegistry.h"
 #include "ledger/Ledger.h"
+#include "ledger/ui/InvoiceWindows.h"
 
 namespace kelvo {
 
@@ -9,6 +10,10 @@ void RegisterDebtorsEntryWindows(WindowRegistry& registry);
 
 void RegisterLedgerWindows(WindowRegistry& registry) {
     RegisterDebtorsEntryWindows(registry);
+    registry.registerChild(QStringLiteral("mnuInvoiceOwner"),
+                           [](AppContext& ctx) -> QWidget* { return new InvoiceOwner(ctx.db); });
+    registry.registerChild(QStringLiteral("mnuInvoiceHorse"),
+                           [](AppContext& ctx) -> QWidget* { return new InvoiceHorse(ctx.db); });
     // Start-up, after login: owner balances within a cent of zero become zero.
     registry.tidyBalances = [](Database& db) { ZeroNegligibleBalances(db); };
 }

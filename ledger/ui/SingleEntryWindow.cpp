@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
@@ -29,6 +31,25 @@ SingleEntryWindow::SingleEntryWindow(Database& db, QWidget* parent, const QStrin
     }
 }
 
+void SingleEntryWindow::fixSubject(const FixedSubject& fixed) {
+    m_fixed = true;
+    const bool owner = m_kind == Subject::Owner;
+    // The drop-down stays (hidden) with the one entry, so the checks and
+    // postings read the subject as before.
+    m_fields->hideRow(m_subject);
+    FillChoices(m_subject, {{fixed.key, fixed.name}});
+    auto* code = new QLineEdit(ZeroPad5(fixed.key), this);
+    code->setObjectName(owner ? QStringLiteral("txtOwnerCode") : QStringLiteral("txtHorseCode"));
+    auto* name = new QLineEdit(fixed.name, this);
+    name->setObjectName(owner ? QStringLiteral("txtSurname") : QStringLiteral("txtHorseName"));
+    for (QLineEdit* box : {code, name}) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    m_fields->insertRow(0, owner ? tr("Owner Code") : tr("Horse Code"), code);
+    m_fields->insertRow(1, owner ? tr("Surname") : tr("Name of Horse"), name);
+}
+
 void SingleEntryWindow::finishLayout(const QString& itemCaption) {
     auto* layout = new QVBoxLayout(this);
     if (!itemCaption.isEmpty()) {
@@ -45,14 +66,18 @@ void SingleEntryWindow::finishLayout(const QString& itemCaption) {
     auto* buttons = new QDialogButtonBox(this);
     auto* accept = buttons->addButton(tr("&Accept"), QDialogButtonBox::ActionRole);
     accept->setObjectName(QStringLiteral("btnAccept"));
-    auto* acceptClose = buttons->addButton(tr("Accept and Clo&se"), QDialogButtonBox::ActionRole);
-    acceptClose->setObjectName(QStringLiteral("btnAcceptClose"));
+    if (!m_fixed) {
+        auto* acceptClose =
+            buttons->addButton(tr("Accept and Clo&se"), QDialogButtonBox::ActionRole);
+        acceptClose->setObjectName(QStringLiteral("btnAcceptClose"));
+        connect(acceptClose, &QPushButton::clicked, this, &SingleEntryWindow::acceptAndClose);
+    }
     auto* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(buttons);
 
-    connect(accept, &QPushButton::clicked, this, &SingleEntryWindow::acceptAndStay);
-    connect(acceptClose, &QPushButton::clicked, this, &SingleEntryWindow::acceptAndClose);
+    connect(accept, &QPushButton::clicked, this,
+            m_fixed ? &SingleEntryWindow::acceptAndClose : &SingleEntryWindow::acceptAndStay);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_subject, &QComboBox::currentIndexChanged, this, &SingleEntryWindow::subjectChosen);
     if (m_item) {
@@ -67,7 +92,9 @@ void SingleEntryWindow::fillLists(bool itemsFirst) {
         if (m_item && itemsFirst) {
             FillChoices(m_item, owner ? OwnerChargeItems(m_db) : HorseChargeItems(m_db));
         }
-        FillChoices(m_subject, owner ? OwnersBySurname(m_db) : HorsesByName(m_db));
+        if (!m_fixed) {
+            FillChoices(m_subject, owner ? OwnersBySurname(m_db) : HorsesByName(m_db));
+        }
         if (m_item && !itemsFirst) {
             FillChoices(m_item, owner ? OwnerChargeItems(m_db) : HorseChargeItems(m_db));
         }

@@ -19,6 +19,15 @@ class Database;
 
 class SingleEntryWindow : public QDialog {
     Q_OBJECT
+  public:
+    // An owner or horse given by the caller (the current invoice windows):
+    // read-only code and name boxes take the place of the drop-down, and
+    // "&Accept" posts and closes (there is no "Accept and Clo&se").
+    struct FixedSubject {
+        qint64 key = 0;
+        QString name;
+    };
+
   protected:
     // Whom the entry is for: owner windows show his "Days Balance" under the
     // fields and refresh it after each posting.
@@ -31,6 +40,9 @@ class SingleEntryWindow : public QDialog {
     SingleEntryWindow(Database& db, QWidget* parent, const QString& objectName,
                       const QString& title, Subject subject, const EntryFields::Options& options,
                       const QString& savedMessage);
+
+    // Call right after the constructor, before finishLayout.
+    void fixSubject(const FixedSubject& fixed);
 
     // Adds the item drop-down under the caption (none when it is empty), the
     // balance frame of owner windows and the buttons; Enter then walks through
@@ -76,6 +88,7 @@ class SingleEntryWindow : public QDialog {
 
     Subject m_kind;
     QString m_savedMessage;
+    bool m_fixed = false;
 };
 
 }  // namespace kelvo

@@ -1,0 +1,513 @@
+#include "ledger/Invoices.h"
+
+#include <QHash>
+#include <QVariant>
+#include <cmath>
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+#include "ledger/Ledger.h"
+#include "reports/ReportData.h"
+
+namespace kelvo {
+
+namespace {
+
+// A share taken to two decimals, halves away from zero.
+double round2(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
+
+struct OwnerRow {
+    QString date;
+    QString description;
+    double debit = 0;
+    double credit = 0;
+    bool vat = false;
+    Bucket bucket = Bucket::Current;
+    qint64 account = 0;
+};
+
+struct HorseRow {
+    QString date;
+    QString description;
+    double charge = 0;  // credits negated
+    bool vat = false;
+};
+
+struct Horse {
+    QString name;
+    std::vector<HorseRow> rows;
+};
+
+struct Partnership {
+    qint64 horseId = 0;
+    double percentage = 0;
+    bool charge = false;
+};
+
+struct InvoiceOwner {
+    qint64 id = 0;
+    QVariantList copied;  // title ... VAT number, in the order of kCopiedColumns
+    bool chargeVat = false;
+    AgedBalances previous;
+};
+
+const char* const kCopiedColumns[] = {"strTitle",         "strInitials",     "strFName",
+                                      "strSurname",       "strPostAddress1", "strPostAddress2",
+                                      "strPostAddress3",  "strPostAddress4", "strPostAddress5",
+                                      "dblOpeningBalance"};
+
+QString tableName(InvoiceTables t, bool items) {
+    if (t == InvoiceTables::Scratch) {
+        return items ? QStringLiteral("tmpInvoiceItem") : QStringLiteral("tmpInvoice");
+    }
+    return items ? QStringLiteral("tInvoiceItem") : QStringLiteral("tInvoice");
+}
+
+// " WHERE column IN (...)" for a chosen set of owners, nothing for all.
+QString ownerFilter(const InvoiceBuild& build, const QString& column) {
+    if (build.allOwners) {
+        return {};
+    }
+    return QStringLiteral(" WHERE %1 IN (%2)").arg(column, KeyList(build.ownerIds));
+}
+
+std::vector<InvoiceOwner> readOwners(Database& db, const InvoiceBuild& build) {
+    QString columns;
+    for (const char* c : kCopiedColumns) {
+        columns += QLatin1String(c) + QStringLiteral(", ");
+    }
+    Query q(db, QStringLiteral("SELECT OwnerIR, %1strVATNo, bChargeVAT, dblPrevNinety, "
+                               "dblPrevSixty, dblPrevThirty, dblPrevCurrent FROM tOwner%2 "
+                               "ORDER BY strSurname, %3OwnerIR")
+                    .arg(columns, ownerFilter(build, QStringLiteral("OwnerIR")),
+                         build.orderByFirstName ? QStringLiteral("strFName, ") : QString()));
+    q.exec();
+    const int n = int(std::size(kCopiedColumns));
+    std::vector<InvoiceOwner> owners;
+    while (q.next()) {
+        InvoiceOwner o;
+        o.id = q.lng(0);
+        for (int i = 0; i <= n; ++i) {
+            o.copied << q.value(1 + i);
+        }
+        o.chargeVat = q.value(n + 2).toLongLong() != 0;
+        auto age = [&](int i) {
+            const double v = q.dbl(n + 3 + i);
+            return build.zeroNegligiblePrevious ? ZeroIfNegligible(v) : v;
+        };
+        o.previous.ninety = age(0);
+        o.previous.sixty = age(1);
+        o.previous.thirty = age(2);
+        o.previous.current = age(3);
+        owners.push_back(std::move(o));
+    }
+    return owners;
+}
+
+QHash<qint64, std::vector<OwnerRow>> readOwnerRows(Database& db, const InvoiceBuild& build) {
+    const QString filter = ownerFilter(build, QStringLiteral("refOwnerID"));
+    Query q(db, QStringLiteral("SELECT refOwnerID, dteDate, strDescription, dblAmount, 0 AS Kind, "
+                               "bVATCharge, strBalance, refGLAccountNameID, GLOwnerChargeIR AS IR "
+                               "FROM tGLOwnerCharge%1 "
+                               "UNION ALL SELECT refOwnerID, dteDate, strDescription, dblAmount, "
+                               "1 AS Kind, bVATCharge, strBalance, refGLAccountNameID, "
+                               "GLOwnerCreditIR AS IR FROM tGLOwnerCredit%1 "
+                               "ORDER BY 1, 2, 5, 9")
+                    .arg(filter));
+    q.exec();
+    QHash<qint64, std::vector<OwnerRow>> rows;
+    while (q.next()) {
+        OwnerRow r;
+        r.date = q.str(1);
+        r.description = q.str(2);
+        (q.lng(4) == 0 ? r.debit : r.credit) = q.dbl(3);
+        r.vat = q.value(5).toLongLong() != 0;
+        r.bucket = BucketFromCode(q.str(6));
+        r.account = q.lng(7);
+        rows[q.lng(0)].push_back(std::move(r));
+    }
+    return rows;
+}
+
+QHash<qint64, std::vector<Partnership>> readPartnerships(Database& db, const InvoiceBuild& build) {
+    Query q(db, QStringLiteral("SELECT refOwnerID, refHorseID, dblPercentage, bCharge "
+                               "FROM tHorseOwner%1 ORDER BY HorseOwnerIR")
+                    .arg(ownerFilter(build, QStringLiteral("refOwnerID"))));
+    q.exec();
+    QHash<qint64, std::vector<Partnership>> partnerships;
+    while (q.next()) {
+        partnerships[q.lng(0)].push_back({q.lng(1), q.dbl(2), q.value(3).toLongLong() != 0});
+    }
+    return partnerships;
+}
+
+// The current rows of every horse the chosen owners hold shares in; rows of a
+// horse that no longer exists are left out (the inner join).
+QHash<qint64, Horse> readHorses(Database& db, const InvoiceBuild& build) {
+    QString filter;
+    if (!build.allOwners) {
+        filter = QStringLiteral(" WHERE tHorse.HorseIR IN (SELECT refHorseID FROM tHorseOwner%1)")
+                     .arg(ownerFilter(build, QStringLiteral("refOwnerID")));
+    }
+    Query q(db, QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, c.dteDate, "
+                               "c.strDescription, c.dblAmount AS Charge, c.bVATCharge, 0 AS Kind, "
+                               "c.GLHorseChargeIR AS IR FROM tGLHorseCharge AS c "
+                               "INNER JOIN tHorse ON c.refHorseID = tHorse.HorseIR%1 "
+                               "UNION ALL SELECT tHorse.HorseIR, tHorse.strName, r.dteDate, "
+                               "r.strDescription, -r.dblAmount AS Charge, r.bVATCharge, 1 AS Kind, "
+                               "r.GLHorseCreditIR AS IR FROM tGLHorseCredit AS r "
+                               "INNER JOIN tHorse ON r.refHorseID = tHorse.HorseIR%1 "
+                               "ORDER BY 1, 3, 7, 8")
+                    .arg(filter));
+    q.exec();
+    QHash<qint64, Horse> horses;
+    while (q.next()) {
+        Horse& h = horses[q.lng(0)];
+        h.name = q.str(1);
+        h.rows.push_back({q.str(2), q.str(3), q.dbl(4), q.value(5).toLongLong() != 0});
+    }
+    return horses;
+}
+
+// The prepared statements of one build.
+class InvoiceWriter {
+  public:
+    InvoiceWriter(Database& db, InvoiceTables tables)
+        : m_items(tableName(tables, true)),
+          m_insertInvoice(db, insertInvoiceSql(tables)),
+          m_insertLine(db, QStringLiteral("INSERT INTO %1 (refInvoiceID, strHorseName, dteDate, "
+                                          "strDescription, dblDebit, dblCredit, strVatIndicator) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                               .arg(m_items)),
+          m_completeInvoice(
+              db, QStringLiteral("UPDATE %1 SET dblVAT = ?, dblCurrent = ?, dblThirty = ?, "
+                                 "dblSixty = ?, dblNinety = ?, dblClosingBalance = ?, "
+                                 "dblVExcl = ?, dblVVat = ?, dblNV = ?, dblTotal = ? "
+                                 "WHERE InvoiceIR = ?")
+                      .arg(tableName(tables, false))),
+          m_deleteInvoice(
+              db,
+              QStringLiteral("DELETE FROM %1 WHERE InvoiceIR = ?").arg(tableName(tables, false))),
+          m_writeOwner(db, QStringLiteral("UPDATE tOwner SET dblCurrent = ?, dblThirty = ?, "
+                                          "dblSixty = ?, dblNinety = ?, dblClosingBalance = ? "
+                                          "WHERE OwnerIR = ?")),
+          m_resetNumber(db,
+                        QStringLiteral("UPDATE tOwner SET lngMonthInvNo = 0 WHERE OwnerIR = ?")) {}
+
+    qint64 addInvoice(qint64 number, const QString& date, const InvoiceOwner& owner) {
+        m_insertInvoice.bind(number).bind(date);
+        for (const QVariant& v : owner.copied) {
+            m_insertInvoice.bind(v);
+        }
+        m_insertInvoice.bind(owner.id).exec();
+        return m_insertInvoice.lastInsertId();
+    }
+
+    struct Line {
+        QString horseLabel = QStringLiteral(" ");
+        QString date;
+        QString description;
+        QVariant debit;
+        QVariant credit;
+        bool vatMark = false;
+    };
+    void addLine(qint64 invoice, const Line& l) {
+        m_insertLine.bind(invoice)
+            .bind(l.horseLabel)
+            .bind(l.date)
+            .bind(l.description)
+            .bind(l.debit)
+            .bind(l.credit)
+            .bind(l.vatMark ? QStringLiteral("*") : QString())
+            .exec();
+    }
+
+    void complete(qint64 invoice, const QVariant& vat, const AgedBalances& ages, double closing,
+                  double vatable, double vatTotal, double nonVat) {
+        m_completeInvoice.bind(vat)
+            .bind(ages.current)
+            .bind(ages.thirty)
+            .bind(ages.sixty)
+            .bind(ages.ninety)
+            .bind(closing)
+            .bind(vatable)
+            .bind(vatTotal)
+            .bind(nonVat)
+            .bind(vatTotal + vatable + nonVat)
+            .bind(invoice)
+            .exec();
+    }
+
+    void writeOwner(qint64 owner, const AgedBalances& ages, double closing) {
+        m_writeOwner.bind(ages.current)
+            .bind(ages.thirty)
+            .bind(ages.sixty)
+            .bind(ages.ninety)
+            .bind(closing)
+            .bind(owner)
+            .exec();
+    }
+
+    void deleteInvoice(qint64 invoice) { m_deleteInvoice.bind(invoice).exec(); }
+    void resetMonthNumber(qint64 owner) { m_resetNumber.bind(owner).exec(); }
+
+  private:
+    static QString insertInvoiceSql(InvoiceTables tables) {
+        QString columns = QStringLiteral("lngInvoiceNo, dteInvoiceDate");
+        QString marks = QStringLiteral("?, ?");
+        for (const char* c : kCopiedColumns) {
+            columns += QStringLiteral(", ") + QLatin1String(c);
+            marks += QStringLiteral(", ?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2, strVATNoOwner, refOwnerID) VALUES (%3, ?, ?)")
+            .arg(tableName(tables, false), columns, marks);
+    }
+
+    QString m_items;
+    Query m_insertInvoice;
+    Query m_insertLine;
+    Query m_completeInvoice;
+    Query m_deleteInvoice;
+    Query m_writeOwner;
+    Query m_resetNumber;
+};
+
+}  // namespace
+
+QString InvoiceHorseLabel(double percentage, const QString& horseName) {
+    return QString::number(percentage, 'g', 15) + QStringLiteral("%   ") + horseName.toUpper();
+}
+
+InvoiceBuild CurrentInvoiceBuild(const std::vector<qint64>& ownerIds, const QString& invoiceDate) {
+    InvoiceBuild b;
+    b.ownerIds = ownerIds;
+    b.invoiceDate = invoiceDate;
+    return b;
+}
+
+InvoiceBuild MonthEndInvoiceBuild(const QString& monthEndDate) {
+    InvoiceBuild b;
+    b.tables = InvoiceTables::Stored;
+    b.invoiceDate = monthEndDate;
+    b.allOwners = true;
+    b.orderByFirstName = true;
+    b.zeroNegligiblePrevious = false;
+    b.resetMonthNumberOfEmpty = false;
+    return b;
+}
+
+InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
+    Transaction tx(db);
+    if (build.tables == InvoiceTables::Scratch) {
+        execSql(db, QStringLiteral("DELETE FROM tmpInvoiceItem"));
+        execSql(db, QStringLiteral("DELETE FROM tmpInvoice"));
+    }
+    InvoiceBuildResult result;
+    const double r = GetVatRate(db);
+    const QString& date = build.invoiceDate;
+    const std::vector<InvoiceOwner> owners = readOwners(db, build);
+    const auto ownerRows = readOwnerRows(db, build);
+    const auto partnerships = readPartnerships(db, build);
+    const auto horses = readHorses(db, build);
+    InvoiceWriter out(db, build.tables);
+
+    for (const InvoiceOwner& owner : owners) {
+        const qint64 number = GetOwnerInvoiceNo(db, owner.id);
+        const bool chargeVat = owner.chargeVat;
+        AgedBalances ages = owner.previous;
+        double vatTotal = 0, vatable = 0, nonVat = 0;
+        int lines = 0;
+        const qint64 invoice = out.addInvoice(number, date, owner);
+
+        // The owner's own charges, credits and receipts.
+        for (const OwnerRow& row : ownerRows.value(owner.id)) {
+            const bool isCredit = row.debit == 0;
+            const double signedAmount = isCredit ? -row.credit : row.debit;
+            const bool taxed = row.vat && chargeVat;
+            InvoiceWriter::Line line;
+            line.date = row.date;
+            line.description = row.description;
+            line.vatMark = taxed;
+            if (taxed) {
+                line.debit = signedAmount;
+                vatable += signedAmount;
+            } else {
+                line.credit = signedAmount;
+                if (!isCredit || row.account != 3) {
+                    nonVat += signedAmount;
+                }
+            }
+            out.addLine(invoice, line);
+            ++lines;
+            // A charge of zero or less moves no age.
+            const double a = row.debit > 0 ? row.debit : -row.credit;
+            double vatLine = 0;
+            if (row.vat) {
+                vatLine = r * signedAmount;
+                if (chargeVat) {
+                    ages[row.bucket] += r * a;
+                }
+            }
+            if (chargeVat && vatLine != 0) {
+                InvoiceWriter::Line v;
+                v.date = date;
+                v.description = QStringLiteral("VAT");
+                v.debit = vatLine;
+                v.credit = signedAmount + vatLine;
+                out.addLine(invoice, v);
+                ++lines;
+                vatTotal += vatLine;
+            }
+            ages[row.bucket] += a;
+        }
+
+        // The owner's shares of his horses' rows.
+        for (const Partnership& p : partnerships.value(owner.id)) {
+            const auto horse = horses.constFind(p.horseId);
+            if (horse == horses.constEnd() || horse->rows.empty()) {
+                continue;
+            }
+            const QString label = InvoiceHorseLabel(p.percentage, horse->name);
+            double shareTotal = 0, horseVat = 0;
+            for (const HorseRow& row : horse->rows) {
+                InvoiceWriter::Line line;
+                line.horseLabel = label;
+                line.date = row.date;
+                line.description = row.description;
+                double debit = 0;
+                if (p.charge) {
+                    const double share = p.percentage * row.charge / 100;
+                    debit = share;
+                    line.vatMark = chargeVat && row.vat;
+                    shareTotal += share;
+                    (line.vatMark ? vatable : nonVat) += round2(share);
+                }
+                line.debit = debit;
+                out.addLine(invoice, line);
+                ++lines;
+                ages.current += debit;
+                if (row.vat) {
+                    horseVat += r * debit;
+                    if (chargeVat) {
+                        ages.current += r * debit;
+                    }
+                }
+            }
+            if (chargeVat && horseVat != 0) {
+                InvoiceWriter::Line v;
+                v.horseLabel = label;
+                v.date = date;
+                v.description = QStringLiteral("VAT on items marked *");
+                v.debit = horseVat;
+                out.addLine(invoice, v);
+                ++lines;
+            }
+            if (chargeVat) {
+                vatTotal += horseVat;
+            }
+            InvoiceWriter::Line total;
+            total.horseLabel = label;
+            total.date = date;
+            total.description = QStringLiteral("Total for ") + horse->name.toUpper() +
+                                QStringLiteral("  ") + QString::number(p.percentage, 'g', 15) +
+                                QStringLiteral("%");
+            total.credit = shareTotal + (chargeVat ? horseVat : 0.0);
+            out.addLine(invoice, total);
+            ++lines;
+        }
+
+        SettleAgedBalances(ages);
+        const double closing = ages.current + ages.thirty + ages.sixty + ages.ninety;
+        out.writeOwner(owner.id, ages, closing);
+        out.complete(invoice, chargeVat ? QVariant(vatTotal) : QVariant(), ages, closing, vatable,
+                     vatTotal, nonVat);
+
+        if (ages.current == 0 && ages.thirty == 0 && ages.sixty == 0 && ages.ninety == 0 &&
+            lines == 0) {
+            out.deleteInvoice(invoice);
+            ReleaseInvoiceNo(db, number);
+            if (build.resetMonthNumberOfEmpty) {
+                out.resetMonthNumber(owner.id);
+            }
+            ++result.released;
+            continue;
+        }
+        if (result.firstInvoiceIR == 0) {
+            result.firstInvoiceIR = invoice;
+        }
+        ++result.invoices;
+    }
+    tx.commit();
+    return result;
+}
+
+InvoiceBuildResult BuildInvoiceScratch(Database& db, const std::vector<qint64>& ownerIds,
+                                       const QString& invoiceDate) {
+    return BuildInvoices(db, CurrentInvoiceBuild(ownerIds, invoiceDate));
+}
+
+// ---- Pro rata ----
+
+int ProRataPercent(int daysIn, int daysAway) {
+    if (daysIn <= 0) {
+        daysIn = 30;
+    }
+    daysAway = std::clamp(daysAway, 0, daysIn);
+    const double percent = double(daysIn - daysAway) / daysIn * 100.0;
+    return int(std::nearbyint(percent));  // the default rounding mode: halves to even
+}
+
+bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, int daysIn,
+                   int daysAway) {
+    const bool credit = kind == HorseRowKind::Credit;
+    const QString table =
+        credit ? QStringLiteral("tGLHorseCredit") : QStringLiteral("tGLHorseCharge");
+    const QString key =
+        credit ? QStringLiteral("GLHorseCreditIR") : QStringLiteral("GLHorseChargeIR");
+    Transaction tx(db);
+    Query row(db,
+              QStringLiteral("SELECT refHorseID, dblAmount, dblOriginalAmt, bVATCharge FROM %1 "
+                             "WHERE %2 = ?")
+                  .arg(table, key),
+              {rowId});
+    row.exec();
+    if (!row.next()) {
+        return false;
+    }
+    const qint64 horse = row.lng(0);
+    const double stored = row.dbl(1);
+    const double original = row.dbl(2);
+    const bool vat = row.value(3).toLongLong() != 0;
+    double newAmount = 0;
+    if (original == 0) {
+        newAmount = stored * percent / 100.0;
+        updateRow(db, table, key, rowId,
+                  {{"dblAmount", newAmount},
+                   {"dblOriginalAmt", stored},
+                   {"intDaysIn", daysIn},
+                   {"intDaysAway", daysAway},
+                   {"dblperProRata", percent}});
+    } else {
+        newAmount = original;
+        updateRow(db, table, key, rowId,
+                  {{"dblAmount", original},
+                   {"dblOriginalAmt", 0},
+                   {"intDaysIn", 0},
+                   {"intDaysAway", 0},
+                   {"dblperProRata", 0}});
+    }
+    // The owners were moved by the stored amount; take the difference back
+    // through the reversal of the row's kind.
+    const double taken = stored - newAmount;
+    if (credit) {
+        ReverseHorseCredit(db, horse, -taken);
+    } else {
+        ReverseHorseCharge(db, horse, taken, vat);
+    }
+    tx.commit();
+    return true;
+}
+
+}  // namespace kelvo

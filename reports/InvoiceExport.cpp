@@ -1,0 +1,319 @@
+#include "reports/InvoiceExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+#include "ledger/Ledger.h"
+#include "reports/InvoiceStatements.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/ReportDefinition.h"
+#include "reports/ReportDocument.h"
+
+namespace kelvo {
+
+namespace {
+
+// Letters, digits, blanks, '-' and '_' only: a name from the data can never
+// leave the folder or make an odd file name.
+QString safeFileName(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        out += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+                       c == QLatin1Char('_')
+                   ? c
+                   : QLatin1Char('_');
+    }
+    out = out.simplified();
+    return out.left(60);
+}
+
+// A header value on one line.
+QString headerText(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f) {
+            out += c;
+        }
+    }
+    return out.simplified();
+}
+
+// RFC 2047 encoded word when the text is not plain ASCII.
+QByteArray encodedWord(const QString& text) {
+    const QString clean = headerText(text);
+    bool ascii = true;
+    for (const QChar c : clean) {
+        if (c.unicode() > 0x7e) {
+            ascii = false;
+        }
+    }
+    if (ascii) {
+        return clean.toLatin1();
+    }
+    return "=?UTF-8?B?" + clean.toUtf8().toBase64() + "?=";
+}
+
+QByteArray mailbox(const QString& name, const QString& address) {
+    const QString a = headerText(address);
+    if (name.trimmed().isEmpty()) {
+        return a.toLatin1();
+    }
+    QString n = headerText(name);
+    QByteArray quoted = encodedWord(n);
+    if (quoted == n.toLatin1()) {
+        n.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted = '"' + n.toLatin1() + '"';
+    }
+    return quoted + " <" + a.toLatin1() + ">";
+}
+
+QByteArray base64Lines(const QByteArray& data) {
+    const QByteArray b = data.toBase64();
+    QByteArray out;
+    for (int i = 0; i < b.size(); i += 76) {
+        out += b.mid(i, 76) + "\r\n";
+    }
+    return out;
+}
+
+// A CSV cell: quoted, quotes doubled; a text that a spreadsheet would take
+// for a formula starts with an apostrophe.
+QString csvCell(const QString& text) {
+    QString t = text;
+    if (!t.isEmpty() && QStringLiteral("=+-@").contains(t.front())) {
+        t.prepend(QLatin1Char('\''));
+    }
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        throw ReportError(QStringLiteral("%1 could not be written: %2")
+                              .arg(QDir::toNativeSeparators(path), f.errorString()));
+    }
+}
+
+}  // namespace
+
+QStringList EmailAddresses(const QString& field) {
+    static const QRegularExpression address(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    QStringList out;
+    for (const QString& part :
+         field.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts)) {
+        if (address.match(part).hasMatch()) {
+            out << part;
+        }
+    }
+    return out;
+}
+
+QByteArray MimeMessage(const InvoiceEmail& email, const QDateTime& date) {
+    const QByteArray boundary = "=_kelvo_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray to;
+    for (const QString& a : email.to) {
+        to += (to.isEmpty() ? "" : ", ") + mailbox({}, a);
+    }
+    const QString domain = email.from.contains(QLatin1Char('@'))
+                               ? headerText(email.from.section(QLatin1Char('@'), 1))
+                               : QStringLiteral("kelvo.invalid");
+    QByteArray m;
+    m += "From: " + mailbox(email.fromName, email.from) + "\r\n";
+    m += "To: " + to + "\r\n";
+    m += "Subject: " + encodedWord(email.subject) + "\r\n";
+    m += "Date: " +
+         QLocale::c()
+             .toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+             .toLatin1() +
+         " +0000\r\n";
+    m += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
+         domain.toLatin1() + ">\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    m += "X-Unsent: 1\r\n";
+    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    m += "This is a multi-part message in MIME format.\r\n\r\n";
+    m += "--" + boundary + "\r\n";
+    m += "Content-Type: text/plain; charset=UTF-8\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    QString body = email.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    m += base64Lines(body.toUtf8());
+    m += "\r\n--" + boundary + "\r\n";
+    const QByteArray file = encodedWord(email.attachmentName);
+    m += "Content-Type: application/pdf; name=\"" + file + "\"\r\n";
+    m += "Content-Disposition: attachment; filename=\"" + file + "\"\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    m += base64Lines(email.attachment);
+    m += "\r\n--" + boundary + "--\r\n";
+    return m;
+}
+
+QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate) {
+    QString day = invoiceDate;
+    day.replace(QLatin1Char('/'), QLatin1Char('-'));
+    day = safeFileName(day);
+    if (day.isEmpty()) {
+        day = DateText(Today()).replace(QLatin1Char('/'), QLatin1Char('-'));
+    }
+    const QDir base(QDir(root).filePath(QStringLiteral("Invoices")));
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? day : QStringLiteral("%1-%2").arg(day).arg(n);
+        const QString path = base.filePath(name);
+        if (QFileInfo::exists(path)) {
+            continue;
+        }
+        if (!QDir().mkpath(path)) {
+            break;
+        }
+        return path;
+    }
+    throw ReportError(QStringLiteral("No folder for the invoices could be made under %1.")
+                          .arg(QDir::toNativeSeparators(base.path())));
+}
+
+InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
+                                         const std::function<void(int, int)>& progress) {
+    InvoiceExportResult result;
+    result.folder = folder;
+    const ReportDefinition layout = LoadReportDefinition(QStringLiteral("crInvoice"));
+    ReportData data = FetchReportData(db, CurrentInvoiceStatement());
+    AddInvoicePrintColumns(data);
+    ReportInputs inputs;
+    inputs.formulas = {GetInvoiceMessage(db)};
+
+    QString company, companyEmail;
+    {
+        Query q(db, QStringLiteral(
+                        "SELECT strName, strEmail FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+        q.exec();
+        if (q.next()) {
+            company = q.str(0);
+            companyEmail = q.str(1);
+        }
+    }
+    // Each invoice's owner's addresses: accounts e-mail, else his own.
+    QHash<qint64, QStringList> addresses;
+    {
+        Query q(db,
+                QStringLiteral("SELECT tOwner.OwnerIR, tOwner.strAccountsEmail, tOwner.strEmail "
+                               "FROM tOwner INNER JOIN tmpInvoice "
+                               "ON tmpInvoice.refOwnerID = tOwner.OwnerIR"));
+        q.exec();
+        while (q.next()) {
+            QStringList a = EmailAddresses(q.str(1));
+            addresses.insert(q.lng(0), a.isEmpty() ? EmailAddresses(q.str(2)) : a);
+        }
+    }
+
+    const int cKey = data.column(QStringLiteral("InvoiceKey"));
+    const int cNo = data.column(QStringLiteral("lngInvoiceNo"));
+    const int cOwner = data.column(QStringLiteral("refOwnerID"));
+    const int cName = data.column(QStringLiteral("AddressName"));
+    const int cSurname = data.column(QStringLiteral("strSurname"));
+    const int cDate = data.column(QStringLiteral("dteInvoiceDate"));
+    const int cDue = data.column(QStringLiteral("PrintClosing"));
+    int total = 0;
+    for (size_t i = 0; i < data.rows.size(); ++i) {
+        if (i == 0 || data.rows[i].value(cKey) != data.rows[i - 1].value(cKey)) {
+            ++total;
+        }
+    }
+
+    QStringList index;
+    index << QStringLiteral(
+        "\"Invoice No\",\"Owner Code\",\"Owner\",\"Balance\",\"E-mail To\",\"PDF\",\"E-mail File\","
+        "\"Note\"");
+    const QString message = GetInvoiceMessage(db);
+    size_t start = 0;
+    while (start < data.rows.size()) {
+        size_t end = start;
+        while (end < data.rows.size() &&
+               data.rows[end].value(cKey) == data.rows[start].value(cKey)) {
+            ++end;
+        }
+        ReportData one;
+        one.columns = data.columns;
+        one.rows.assign(data.rows.begin() + qsizetype(start), data.rows.begin() + qsizetype(end));
+        const QVariantList& row = one.rows.front();
+        const qint64 number = row.value(cNo).toLongLong();
+        const qint64 owner = row.value(cOwner).toLongLong();
+        const QString name = row.value(cName).toString();
+        const QString base = QStringLiteral("Invoice %1 %2")
+                                 .arg(number, 5, 10, QLatin1Char('0'))
+                                 .arg(safeFileName(row.value(cSurname).toString()));
+        const QString pdfName = base + QStringLiteral(".pdf");
+        const QString pdfPath = QDir(folder).filePath(pdfName);
+        const ReportDocument doc = LayoutReport(layout, one, inputs);
+        QString error;
+        if (!WriteReportPdf(doc, pdfPath, &error)) {
+            throw ReportError(QStringLiteral("%1 could not be written: %2")
+                                  .arg(QDir::toNativeSeparators(pdfPath), error));
+        }
+        ++result.invoices;
+
+        const QStringList to = addresses.value(owner);
+        QString emlName;
+        QString note;
+        if (!to.isEmpty()) {
+            QFile pdf(pdfPath);
+            pdf.open(QIODevice::ReadOnly);
+            const QDate date = ParseDateText(row.value(cDate).toString()).value_or(Today());
+            InvoiceEmail email;
+            email.from = companyEmail;
+            email.fromName = company;
+            email.to = to;
+            email.subject =
+                QStringLiteral("%1 - Invoice %2 - %3")
+                    .arg(company)
+                    .arg(number)
+                    .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy")));
+            email.body =
+                QStringLiteral("Dear %1\n\nPlease find attached invoice %2 for %3.\n\n")
+                    .arg(name.isEmpty() ? QStringLiteral("Sir or Madam") : name)
+                    .arg(number)
+                    .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"))) +
+                (message.trimmed().isEmpty() ? QString()
+                                             : message.trimmed() + QStringLiteral("\n\n")) +
+                QStringLiteral("Kind regards\n%1\n").arg(company);
+            email.attachmentName = pdfName;
+            email.attachment = pdf.readAll();
+            emlName = base + QStringLiteral(".eml");
+            writeFile(QDir(folder).filePath(emlName),
+                      MimeMessage(email, QDateTime::currentDateTime()));
+            ++result.emails;
+        } else {
+            note = QStringLiteral("No e-mail address: post the paper copy");
+            result.paperOnly << name;
+        }
+        index << QStringList{csvCell(QString::number(number)),
+                             csvCell(ZeroPad5(owner)),
+                             csvCell(name),
+                             csvCell(QString::number(row.value(cDue).toDouble(), 'f', 2)),
+                             csvCell(to.join(QStringLiteral("; "))),
+                             csvCell(pdfName),
+                             csvCell(emlName),
+                             csvCell(note)}
+                     .join(QLatin1Char(','));
+        if (progress) {
+            progress(result.invoices, total);
+        }
+        start = end;
+    }
+    result.indexPath = QDir(folder).filePath(QStringLiteral("index.csv"));
+    writeFile(result.indexPath,
+              (index.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return result;
+}
+
+}  // namespace kelvo

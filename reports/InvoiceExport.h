@@ -1,0 +1,59 @@
+#pragma once
+// Writing the invoices of the last current-month build for sending: one PDF
+// per invoice (the crInvoice layout), an e-mail file (.eml, MIME with the PDF
+// attached) for every owner with an e-mail address, and an index (CSV) of
+// what was written that names the owners who need a paper copy.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kelvo {
+
+class Database;
+
+// The fixed argument kelvo starts the exporter program with.
+inline constexpr const char* kInvoiceExporterToken = "KVIX";
+// The exporter program's file name, beside kelvo.
+inline constexpr const char* kInvoiceExporterName = "kelvo-invoice-exporter";
+
+struct InvoiceExportResult {
+    QString folder;
+    int invoices = 0;
+    int emails = 0;
+    QStringList paperOnly;  // owners without any e-mail address
+    QString indexPath;
+};
+
+// A folder for an export under root that did not exist before:
+// root/Invoices/yyyy-mm-dd, else ...-2, -3 and so on. Created; throws
+// ReportError when it cannot be.
+QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate);
+
+// Writes every invoice of the scratch tables into folder (which must exist).
+// progress(done, total) is called after each invoice. Throws DbError or
+// ReportError (a file that cannot be written).
+InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
+                                         const std::function<void(int, int)>& progress = {});
+
+// The e-mail of one invoice as RFC 5322 / MIME text: a plain-text body and
+// the PDF attached. Line breaks and other control characters in the header
+// values are removed; texts outside ASCII are encoded.
+struct InvoiceEmail {
+    QString from;  // company e-mail
+    QString fromName;
+    QStringList to;
+    QString subject;
+    QString body;
+    QString attachmentName;
+    QByteArray attachment;
+};
+QByteArray MimeMessage(const InvoiceEmail& email, const QDateTime& date);
+
+// The addresses in an e-mail field ("a@x.com; b@y.com"); texts that are no
+// address are left out.
+QStringList EmailAddresses(const QString& field);
+
+}  // namespace kelvo
