@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "app/About.h"
 #include "app/MenuTree.h"
@@ -23,6 +26,32 @@
 namespace kelvo {
 
 namespace {
+// Commands that do nothing but change the data file.
+const char* const kWritingCommands[] = {
+    "mnuBackupDatabase",
+    "mnuRestoreDatabase",
+    "mnuCompactDatabase",
+    "mnuChargeOwnerSingle",
+    "mnuCreditOwnerSingle",
+    "mnuReceiptsOwner",
+    "mnuChargeHorseStakes",
+    "mnuMedicalCharges",
+    "mnuChargeHorseSingle",
+    "mnuChargeHorseMany",
+    "mnuHorseRecurring",
+    "mnuCreditHorseSingle",
+    "mnuProcessInterest",
+    "mnuMonthEnd",
+    "mnuHealthManyHorses",
+    "mnuTrainingHorseActivitiesMany",
+    "mnuTrainingHorseForecastMany",
+    "mnuTrainingHorseLeavingsMany",
+    "mnuCompanyDetails",
+    "mnuSystemDetails",
+    "cmdImport",
+    "cmdClear",
+};
+
 bool isCommandFromWindowMenu(const QString& id) {
     return id == QLatin1String("mnuTileVertically") || id == QLatin1String("mnuTileHorizontally") ||
            id == QLatin1String("mnuCascade") || id == QLatin1String("mnuArrangeIcons");
@@ -40,10 +69,24 @@ MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, Q
         m_registry = std::make_unique<WindowRegistry>();
         RegisterAllWindows(*m_registry);
     }
-    m_mdi = new QMdiArea(this);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_readOnlyBanner = new QLabel(central);
+    m_readOnlyBanner->setObjectName(QStringLiteral("lblReadOnly"));
+    m_readOnlyBanner->setWordWrap(true);
+    m_readOnlyBanner->setMargin(6);
+    m_readOnlyBanner->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff3b0; color: #5a3d00; border-bottom: 1px solid #c9a100; "
+        "font-weight: bold; }"));
+    m_readOnlyBanner->hide();
+    column->addWidget(m_readOnlyBanner);
+    m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setBackground(QColor(128, 128, 128));
-    setCentralWidget(m_mdi);
+    column->addWidget(m_mdi, 1);
+    setCentralWidget(central);
     m_mdi->viewport()->installEventFilter(this);
     m_context.mdi = m_mdi;
     m_context.openChild = [this](const QString& id) { return openChild(id); };
@@ -52,6 +95,43 @@ MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, Q
 }
 
 MainWindow::~MainWindow() = default;
+
+bool IsWritingCommand(const QString& commandId) {
+    for (const char* id : kWritingCommands) {
+        if (commandId == QLatin1String(id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsWritingButton(const QString& objectName) {
+    if (!objectName.startsWith(QLatin1String("btn"))) {
+        return false;
+    }
+    const QString rest = objectName.mid(3);
+    return rest.startsWith(QLatin1String("Accept")) || rest.contains(QLatin1String("Add")) ||
+           rest.contains(QLatin1String("Modify")) || rest.contains(QLatin1String("Delete")) ||
+           rest == QLatin1String("RunProcess") || rest == QLatin1String("SetPassword");
+}
+
+void MainWindow::setReadOnly(const QString& bannerText) {
+    m_readOnly = !bannerText.isEmpty();
+    m_readOnlyBanner->setText(bannerText);
+    m_readOnlyBanner->setVisible(m_readOnly);
+    for (QAction* a : findChildren<QAction*>()) {
+        if (IsWritingCommand(a->objectName())) {
+            a->setEnabled(!m_readOnly && m_registry->has(a->objectName()));
+        }
+    }
+    // The windows' own writing buttons stay disabled whenever they are shown
+    // or a window tries to enable them.
+    if (m_readOnly) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
 
 void MainWindow::buildMenus() {
     QHash<QString, QMenu*> menus;
@@ -134,6 +214,9 @@ QAction* MainWindow::command(const QString& id) const {
 }
 
 void MainWindow::trigger(const QString& id) {
+    if (m_readOnly && IsWritingCommand(id)) {
+        return;
+    }
     try {
         if (id == QLatin1String("mnuExit")) {
             close();
@@ -335,6 +418,12 @@ void MainWindow::placeLogo() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
         placeLogo();
+    }
+    if (m_readOnly && (event->type() == QEvent::Show || event->type() == QEvent::EnabledChange)) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && button->isEnabled() && IsWritingButton(button->objectName())) {
+            button->setEnabled(false);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

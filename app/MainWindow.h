@@ -10,6 +10,7 @@
 #include "common/ui/WindowRegistry.h"
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -40,6 +41,12 @@ class MainWindow : public QMainWindow {
     QList<QWidget*> openChildren() const;
 
     void showLogo();
+
+    // Read-only mode for a data file this program may not change: a banner
+    // across the top says why (the text), and every command and button that
+    // would write is disabled. An empty text leaves the window writable.
+    void setReadOnly(const QString& bannerText);
+    bool isReadOnly() const { return m_readOnly; }
     // Closes every child window, last opened first.
     void closeAllChildren();
 
@@ -63,6 +70,13 @@ class MainWindow : public QMainWindow {
     QHash<QString, QPointer<QWidget>> m_children;  // command id -> open child
     QList<QPointer<QWidget>> m_openOrder;
     QPointer<QMdiSubWindow> m_logo;
+    QLabel* m_readOnlyBanner = nullptr;
+    bool m_readOnly = false;
 };
+
+// The main window's commands that change the data file (disabled read-only).
+bool IsWritingCommand(const QString& commandId);
+// Buttons of the program's windows that change the data file, by object name.
+bool IsWritingButton(const QString& objectName);
 
 }  // namespace kelvo

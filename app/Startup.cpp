@@ -11,13 +11,35 @@
 namespace kelvo {
 
 namespace {
+// Opens the data file for the program. A folder another Kelvo program has
+// open may be read; an empty file becomes a new yard only when the user says
+// so; any other failure is told with its reason. A file this user cannot
+// write opens read-only.
 bool openConnection(MainWindow& main, Database& db, const QString& dataDir) {
-    QString error;
-    if (db.open(dataDir, &error)) {
-        return true;
+    OpenOptions options;
+    options.readOnlyWhenNotWritable = true;
+    OpenResult r = db.open(dataDir, options);
+    if (r.status == OpenStatus::InUse) {
+        if (!prompter().yesNo(&main, OpenProblemText(r) + OpenReadOnlyQuestion())) {
+            return false;
+        }
+        options.readOnly = true;
+        r = db.open(dataDir, options);
     }
-    prompter().info(&main, OpenConnectionFailedText());
-    return false;
+    if (r.status == OpenStatus::EmptyFile && !options.readOnly) {
+        if (!prompter().yesNo(&main, OpenProblemText(r) + StartNewYardQuestion())) {
+            return false;
+        }
+        options.acceptEmptyFile = true;
+        r = db.open(dataDir, options);
+    }
+    if (!r.ok()) {
+        prompter().info(&main, OpenProblemText(r), QString::fromLatin1(kDefaultPromptTitle),
+                        PromptIcon::Critical);
+        return false;
+    }
+    main.setReadOnly(ReadOnlyText(r));
+    return true;
 }
 
 bool companyNamed(Database& db) {
@@ -28,25 +50,32 @@ bool companyNamed(Database& db) {
 }  // namespace
 
 bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
-                const DatabaseLocationFolders& folders) {
+                const std::optional<DatabaseLocationFolders>& folders) {
     const WindowRegistry& registry = main.registry();
-    // 1. Two copies of the data file?
-    const DatabaseLocationOutcome location = CheckDatabaseLocation(
-        folders, Today(), [&] { return openConnection(main, db, dataDir); }, [&] { db.close(); });
-    for (const QString& message : location.messages) {
-        prompter().info(&main, message);
+    // 1. Two copies of the data file? (Only where the system moves files.)
+    if (folders) {
+        const DatabaseLocationOutcome location = CheckDatabaseLocation(
+            *folders, Today(), [&] { return db.open(dataDir, OpenOptions{}).ok(); },
+            [&] { db.close(); });
+        for (const QString& message : location.messages) {
+            prompter().info(&main, message);
+        }
     }
     // 2. The connection.
     if (!openConnection(main, db, dataDir)) {
         return false;
     }
+    // A read-only file is looked at as it is: start-up writes nothing to it.
+    const bool writable = !db.isReadOnly();
     try {
         // 3. Default user and system row.
         // The users subsystem gives the stored form of the default password;
         // without it the default user is seeded without one.
-        SeedDefaultRecords(db, registry.defaultUserPassword);
+        if (writable) {
+            SeedDefaultRecords(db, registry.defaultUserPassword);
+        }
         // 4. Offer the import of an earlier version's files on a new yard.
-        if (registry.has(QStringLiteral("cmdImport")) && !companyNamed(db)) {
+        if (writable && registry.has(QStringLiteral("cmdImport")) && !companyNamed(db)) {
             if (prompter().ask(&main, QString::fromUtf8(kImportQuestion),
                                QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
                                PromptIcon::Question) == PromptAnswer::Yes) {
@@ -59,14 +88,16 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
             return false;
         }
         // 6. Reserved price-list rows, balance tidy-up, schema check.
-        if (SeedGeneralLedger(db) == SeedLedgerResult::PossibleError) {
-            prompter().info(&main, SeedLedgerWarningText(), SeedLedgerWarningTitle(),
-                            PromptIcon::Critical);
+        if (writable) {
+            if (SeedGeneralLedger(db) == SeedLedgerResult::PossibleError) {
+                prompter().info(&main, SeedLedgerWarningText(), SeedLedgerWarningTitle(),
+                                PromptIcon::Critical);
+            }
+            if (registry.tidyBalances) {
+                registry.tidyBalances(db);
+            }
+            UpgradeSchema(db);
         }
-        if (registry.tidyBalances) {
-            registry.tidyBalances(db);
-        }
-        UpgradeSchema(db);
     } catch (const DbError& e) {
         prompter().info(&main,
                         QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));

@@ -1,19 +1,33 @@
 #pragma once
 #include <QString>
+#include <optional>
+
+#include "db/DatabaseLocation.h"
 
 namespace kelvo {
 
 class Database;
 class MainWindow;
-struct DatabaseLocationFolders;
 
 // The start-up steps, in order. Returns false when the program must end
-// (no connection, or the login was cancelled); the main window is then not shown.
+// (no connection, or the login was cancelled); the main window is then not
+// shown. folders: where to look for a second copy of the data file; none on a
+// system without file virtualisation, where that check does not run.
 bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
-                const DatabaseLocationFolders& folders);
+                const std::optional<DatabaseLocationFolders>& folders);
 
-inline QString OpenConnectionFailedText() {
-    return QStringLiteral("The database file kelvodata.mdb must be in the same directory!");
+// Asked after the reason when the data folder is open in another Kelvo program.
+inline QString OpenReadOnlyQuestion() {
+    return QStringLiteral(
+        "\n\nDo you want to open it read-only? Yes: you can look at everything but change "
+        "nothing. No: Kelvo ends.");
+}
+
+// Asked after the reason when the data file is empty.
+inline QString StartNewYardQuestion() {
+    return QStringLiteral(
+        "\n\nDo you want to start a new, empty yard in this file? No: Kelvo ends and the file "
+        "stays as it is.");
 }
 
 }  // namespace kelvo

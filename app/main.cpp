@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         kelvo::MainWindow main(db);
-        if (!kelvo::RunStartup(main, db, dataDir, kelvo::DefaultDatabaseLocationFolders(dataDir))) {
+        if (!kelvo::RunStartup(main, db, dataDir,
+                               kelvo::PlatformDatabaseLocationFolders(dataDir))) {
             return 0;
         }
         // Maximised on the screen; also sized to it for window managers (or

@@ -15,6 +15,33 @@ QString Option(const QStringList& args, const QString& name) {
     return {};
 }
 
+QString UnknownArgument(const QStringList& args, const QStringList& valueOptions,
+                        const QStringList& flags) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (flags.contains(a)) {
+            continue;
+        }
+        bool known = false;
+        for (const QString& name : valueOptions) {
+            const QString flag = QStringLiteral("--") + name;
+            if (a == flag && i + 1 < args.size()) {
+                ++i;  // its value
+                known = true;
+                break;
+            }
+            if (a.startsWith(flag + QLatin1Char('='))) {
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            return a;
+        }
+    }
+    return {};
+}
+
 // Subcommands (each in its own file).
 int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
@@ -43,7 +70,8 @@ void usage(QTextStream& out) {
 }  // namespace
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
         usage(out);
         return args.isEmpty() ? 1 : 0;
     }

@@ -21,4 +21,10 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err);
 // Reads "--name VALUE" or "--name=VALUE"; empty when absent.
 QString Option(const QStringList& args, const QString& name);
 
+// The first argument that is none of the given options ("--name VALUE",
+// "--name=VALUE") or flags ("--help"); empty when every argument is known.
+QString UnknownArgument(const QStringList& args, const QStringList& valueOptions,
+                        const QStringList& flags = {QStringLiteral("--help"),
+                                                    QStringLiteral("-h")});
+
 }  // namespace kelvo::cli

@@ -2,14 +2,49 @@
 // users who automate their month's paperwork.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/Commands.h"
+#include "common/DataDir.h"
 #include "db/Database.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
 
 namespace kelvo::cli {
+
+namespace {
+
+// Writes the report to a new owner-only file beside the target and renames it
+// over the target only when it is complete, so a failure never leaves half a
+// file and never touches what was there.
+ReportDocument exportReport(Database& db, const QString& name, const ReportPeriod& period,
+                            const QString& outPath) {
+    const QFileInfo target(outPath);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".kelvo-report-XXXXXX.pdf")));
+    if (!temp.open()) {
+        throw ReportError(QStringLiteral("The report could not be written to %1: %2")
+                              .arg(QDir::toNativeSeparators(outPath), temp.errorString()));
+    }
+    temp.close();
+    const ReportDocument doc = ExportCatalogueReport(db, name, period, temp.fileName());
+    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
+    if (ec) {
+        throw ReportError(QStringLiteral("The report could not be written to %1: %2")
+                              .arg(QDir::toNativeSeparators(outPath),
+                                   QString::fromLocal8Bit(ec.message().c_str())));
+    }
+    temp.setAutoRemove(false);
+    return doc;
+}
+
+}  // namespace
 
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     auto fail = [&](const QString& message, int code) {
@@ -31,6 +66,13 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     }
+    const QString unknown = UnknownArgument(
+        args, {QStringLiteral("data-dir"), QStringLiteral("report"), QStringLiteral("out"),
+               QStringLiteral("from"), QStringLiteral("to")});
+    if (!unknown.isEmpty()) {
+        return fail(QStringLiteral("unknown option %1 (see kelvo-cli report --help)").arg(unknown),
+                    2);
+    }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     const QString name = Option(args, QStringLiteral("report"));
     const QString outPath = Option(args, QStringLiteral("out"));
@@ -46,21 +88,40 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!FindCatalogueReport(name)) {
         return fail(QStringLiteral("there is no report named %1").arg(name), 2);
     }
+    if (IsDataFolderOwnFile(outPath, dataDir)) {
+        return fail(QStringLiteral("--out %1 is the data file or one of the data folder's own "
+                                   "files; write the report somewhere else")
+                        .arg(QDir::toNativeSeparators(outPath)),
+                    2);
+    }
+    if (QFileInfo(outPath).isDir()) {
+        return fail(QStringLiteral("--out %1 is a folder; name the PDF file to write")
+                        .arg(QDir::toNativeSeparators(outPath)),
+                    2);
+    }
     // A report reads a yard's file; it never makes a new, empty one.
     const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
     if (!QFileInfo::exists(file)) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }
+    // A report only reads: a folder the program has open, or a file this user
+    // may not change, is read as it is.
     Database db;
-    QString error;
-    if (!db.open(dataDir, &error)) {
-        return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
+    OpenOptions options;
+    options.readOnlyWhenNotWritable = true;
+    OpenResult opened = db.open(dataDir, options);
+    if (opened.status == OpenStatus::InUse) {
+        options.readOnly = true;
+        opened = db.open(dataDir, options);
+    }
+    if (!opened.ok()) {
+        return fail(OpenProblemText(opened), 1);
     }
     try {
         const ReportPeriod period{Option(args, QStringLiteral("from")),
                                   Option(args, QStringLiteral("to"))};
-        const ReportDocument doc = ExportCatalogueReport(db, name, period, outPath);
+        const ReportDocument doc = exportReport(db, name, period, outPath);
         out << "Wrote " << doc.title << " (" << doc.detailRows
             << (doc.detailRows == 1 ? " line, " : " lines, ") << doc.pageCount()
             << (doc.pageCount() == 1 ? " page" : " pages") << ") to "

@@ -7,4 +7,10 @@ namespace kelvo {
 // else the KELVO_DATA_DIR environment variable, else the per-user application
 // data folder.
 QString ResolveDataDir(const QStringList& arguments);
+
+// Whether path is the data file of dataDir or another of the folder's own
+// files (the engine's journal files, the folder lock, the compaction file,
+// anything under Backup), also by another name (a link) or in other letter
+// case. Nothing the program makes for the user may be written there.
+bool IsDataFolderOwnFile(const QString& path, const QString& dataDir);
 }  // namespace kelvo

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QUrl>
 #include <vector>
 
 #include "common/SystemFunctions.h"
@@ -118,7 +119,230 @@ INSERT INTO tBreedingActivityType (strDescription, strAbbreviation)
 )sql",
 };
 
+// The engine's wait for another program's lock while the file is checked,
+// and afterwards while the program works.
+constexpr int kCheckBusyMs = 250;
+constexpr int kWorkBusyMs = 30000;
+
+std::optional<FileAccessOverride> g_access;
+
+bool canWrite(const QString& path) {
+    if (g_access && g_access->writable) {
+        return g_access->writable(path);
+    }
+    return QFileInfo(path).isWritable();
+}
+
+bool canRead(const QString& path) {
+    if (g_access && g_access->readable) {
+        return g_access->readable(path);
+    }
+    return QFileInfo(path).isReadable();
+}
+
+// The engine's primary result code (the extended codes carry it in the low byte).
+int primaryCode(const QString& nativeCode) {
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+OpenStatus statusForEngineCode(const QString& nativeCode) {
+    switch (primaryCode(nativeCode)) {
+        case 26:  // not a database
+            return OpenStatus::NotADatabase;
+        case 11:  // corrupt
+            return OpenStatus::Damaged;
+        case 5:  // busy
+        case 6:  // locked
+            return OpenStatus::Locked;
+        case 3:   // permission
+        case 23:  // authorisation
+            return OpenStatus::NoPermission;
+        case 8:  // read-only
+            return OpenStatus::NotWritable;
+        default:
+            return OpenStatus::Failed;
+    }
+}
+
+// A read-only open that could not set up the engine's shared memory.
+bool canReopenImmutable(const QString& nativeCode) {
+    const int code = primaryCode(nativeCode);
+    return code == 14 || code == 8;
+}
+
+// The first problems PRAGMA quick_check finds; empty when the file is sound.
+QStringList quickCheck(Database& db) {
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        throw DbError(q.lastError().text(), q.lastError().nativeErrorCode());
+    }
+    QStringList problems;
+    while (q.next() && problems.size() < 3) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok")) {
+            problems << line;
+        }
+    }
+    return problems;
+}
+
+// Whether a versioned file holds the tables every Kelvo file has.
+bool hasKelvoTables(Database& db) {
+    const int found =
+        scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                  "name IN ('tCompany', 'tSystem', 'tUser', 'tOwner', 'tHorse', "
+                                  "'tGL')"))
+            .toInt();
+    return found == 6;
+}
+
+// Whether the file starts as every database file of the engine does and is
+// long enough to hold its first page.
+bool hasDatabaseHeader(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return true;  // the engine tells why it cannot read the file
+    }
+    const QByteArray head = f.read(16);
+    return f.size() >= 512 && head == QByteArray("SQLite format 3", 16);
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 }  // namespace
+
+void SetFileAccessForTesting(std::optional<FileAccessOverride> probe) {
+    g_access = std::move(probe);
+}
+
+QString OpenProblemText(const OpenResult& r) {
+    const QString file = native(r.filePath);
+    const QString folder = native(r.dataDir);
+    const QString restore = QStringLiteral(
+        "Nothing has been written to it. Keep a copy of the file, then restore the "
+        "last backup (the Backup folder beside it) or ask for help before entering "
+        "any data.");
+    switch (r.status) {
+        case OpenStatus::Ok:
+            return {};
+        case OpenStatus::FolderIsFile:
+            return QStringLiteral(
+                       "The data folder %1 is a file, not a folder.\nStart Kelvo with "
+                       "the folder that holds the yard's data file (--data-dir), or "
+                       "move that file out of the way.")
+                .arg(folder);
+        case OpenStatus::FolderNotMade:
+            return QStringLiteral(
+                       "The data folder %1 does not exist and cannot be made.\nCheck "
+                       "the path and that you may write there.")
+                .arg(folder);
+        case OpenStatus::NoFile:
+            return QStringLiteral("There is no data file %1.\nCheck the data folder (--data-dir).")
+                .arg(file);
+        case OpenStatus::NoPermission:
+            return QStringLiteral(
+                       "You have no permission to read the data file %1.\nAsk whoever "
+                       "looks after this computer to give your user account access "
+                       "to the file and its folder.")
+                .arg(file);
+        case OpenStatus::EmptyFile:
+            return QStringLiteral(
+                       "The data file %1 is empty (0 bytes): it holds no yard. A full "
+                       "disk or a failed copy can leave a file like this.\nIf your "
+                       "yard should be in it, restore the last backup.")
+                .arg(file);
+        case OpenStatus::NotADatabase:
+            return QStringLiteral(
+                       "The file %1 is not a Kelvo data file: it is not a database, or "
+                       "its beginning is damaged.\nIf it should hold your yard, keep a "
+                       "copy and restore the last backup; otherwise move it out of "
+                       "the way.")
+                .arg(file);
+        case OpenStatus::NotKelvo:
+            return QStringLiteral(
+                       "The file %1 is a database of another program, not a Kelvo data "
+                       "file.\nStart Kelvo with the folder that holds the yard's data "
+                       "file (--data-dir), or move this file out of the way.")
+                .arg(file);
+        case OpenStatus::Damaged:
+            return QStringLiteral("The data file %1 is damaged (%2).\n").arg(file, r.detail) +
+                   restore;
+        case OpenStatus::NewerVersion:
+            return QStringLiteral(
+                       "The data file %1 was written by a newer version of Kelvo "
+                       "(schema version %2; this version reads up to %3).\nOpen it "
+                       "with that newer version. Nothing has been changed.")
+                .arg(file)
+                .arg(r.fileVersion)
+                .arg(Database::schemaVersion());
+        case OpenStatus::UnknownVersion:
+            return QStringLiteral(
+                       "The data file %1 has the schema version %2, which no version of "
+                       "Kelvo writes (this version reads 0 to %3).\nThe file is "
+                       "damaged or not a Kelvo data file: keep a copy and restore the "
+                       "last backup. Nothing has been changed.")
+                .arg(file)
+                .arg(r.fileVersion)
+                .arg(Database::schemaVersion());
+        case OpenStatus::InUse:
+            return QStringLiteral("The data folder %1 is already open in %2.")
+                .arg(folder, r.holder.describe());
+        case OpenStatus::Locked:
+            return QStringLiteral(
+                       "The data file %1 is locked by another program that is using it "
+                       "right now.\nClose that program (or wait until it has "
+                       "finished) and try again.")
+                .arg(file);
+        case OpenStatus::NotWritable:
+            return QStringLiteral(
+                       "The data file %1 cannot be changed: you have no permission to "
+                       "write the file or its folder.\nAsk whoever looks after this "
+                       "computer for write access.")
+                .arg(file);
+        case OpenStatus::NeedsUpgrade:
+            return QStringLiteral(
+                       "The data file %1 comes from an older version of Kelvo (schema "
+                       "version %2) and must be upgraded before it can be read, but it "
+                       "can only be opened read-only now.\nOpen it once with "
+                       "permission to write, with no other Kelvo program on it.")
+                .arg(file)
+                .arg(r.fileVersion);
+        case OpenStatus::Failed:
+            break;
+    }
+    return QStringLiteral("The data file %1 cannot be opened: %2").arg(file, r.detail);
+}
+
+QString ReadOnlyText(const OpenResult& r) {
+    const QString tail =
+        QStringLiteral(" You can look at everything, but nothing can be changed or saved.");
+    switch (r.readOnly) {
+        case ReadOnlyReason::None:
+            return {};
+        case ReadOnlyReason::Asked:
+            return QStringLiteral(
+                       "Read-only: the data folder %1 is open in another Kelvo "
+                       "program.")
+                       .arg(native(r.dataDir)) +
+                   tail;
+        case ReadOnlyReason::FileNotWritable:
+            return QStringLiteral("Read-only: you have no permission to change the data file %1.")
+                       .arg(native(r.filePath)) +
+                   tail;
+        case ReadOnlyReason::FolderNotWritable:
+            return QStringLiteral(
+                       "Read-only: you have no permission to write in the data folder "
+                       "%1.")
+                       .arg(native(r.dataDir)) +
+                   tail;
+    }
+    return {};
+}
 
 DbError::DbError(QString description, QString nativeCode, QString sql)
     : std::runtime_error(description.toStdString()),
@@ -135,87 +359,268 @@ Database::~Database() {
 }
 
 bool Database::open(const QString& dataDir, QString* error) {
-    QDir dir(dataDir);
-    if (!dir.exists() && !QDir().mkpath(dataDir)) {
-        if (error) {
-            *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
-        }
-        return false;
+    const OpenResult r = open(dataDir, OpenOptions{});
+    if (!r.ok() && error) {
+        *error = OpenProblemText(r);
     }
-    m_dataDir = dir.absolutePath();
-    return openFile(dir.absoluteFilePath(QString::fromLatin1(kFileName)), error);
+    return r.ok();
 }
 
 bool Database::openFile(const QString& filePath, QString* error) {
-    close();
-    m_filePath = QFileInfo(filePath).absoluteFilePath();
-    if (m_dataDir.isEmpty()) {
-        m_dataDir = QFileInfo(m_filePath).absolutePath();
+    const OpenResult r = openFile(filePath, OpenOptions{});
+    if (!r.ok() && error) {
+        *error = OpenProblemText(r);
     }
-    const bool isNew = !QFileInfo::exists(m_filePath);
-    if (isNew) {
+    return r.ok();
+}
+
+OpenResult Database::open(const QString& dataDir, const OpenOptions& options) {
+    close();
+    OpenResult r;
+    const QFileInfo dirInfo(dataDir);
+    r.dataDir = dirInfo.absoluteFilePath();
+    r.filePath = QDir(r.dataDir).absoluteFilePath(QString::fromLatin1(kFileName));
+    if (dirInfo.exists() && !dirInfo.isDir()) {
+        r.status = OpenStatus::FolderIsFile;
+        return r;
+    }
+    if (!dirInfo.exists()) {
+        if (options.readOnly) {
+            r.status = OpenStatus::NoFile;
+            return r;
+        }
+        if (!QDir().mkpath(r.dataDir)) {
+            r.status = OpenStatus::FolderNotMade;
+            return r;
+        }
+    }
+    m_dataDir = r.dataDir;
+    OpenOptions o = options;
+    ReadOnlyReason reason = ReadOnlyReason::None;
+    if (!o.readOnly && o.lockFolder) {
+        auto lock = std::make_unique<DataFolderLock>(m_dataDir);
+        switch (lock->acquire()) {
+            case DataFolderLock::Result::Locked:
+                m_lock = std::move(lock);
+                break;
+            case DataFolderLock::Result::Held:
+                r.status = OpenStatus::InUse;
+                r.holder = lock->holder();
+                return r;
+            case DataFolderLock::Result::Unavailable:
+                if (canWrite(m_dataDir)) {
+                    r.status = OpenStatus::Failed;
+                    r.detail =
+                        QStringLiteral("the folder's lock file %1 cannot be made: %2")
+                            .arg(QDir::toNativeSeparators(lock->path()), lock->errorString());
+                    return r;
+                }
+                if (!o.readOnlyWhenNotWritable) {
+                    r.status = OpenStatus::NotWritable;
+                    return r;
+                }
+                // Nobody can write through this folder: reading needs no lock.
+                o.readOnly = true;
+                reason = ReadOnlyReason::FolderNotWritable;
+                break;
+        }
+    }
+    OpenResult checked = openChecked(r.filePath, o);
+    checked.dataDir = r.dataDir;
+    if (checked.ok() && reason != ReadOnlyReason::None) {
+        checked.readOnly = reason;
+    }
+    if (m_readOnly) {
+        m_lock.reset();  // a reader leaves the folder to a writer
+    }
+    return checked;
+}
+
+OpenResult Database::openFile(const QString& filePath, const OpenOptions& options) {
+    close();
+    return openChecked(filePath, options);
+}
+
+bool Database::connect(const QString& options, QString* error, QString* code) {
+    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (options.contains(QLatin1String("QSQLITE_OPEN_URI"))) {
+        // Files of a read-only folder that cannot hold the engine's shared
+        // memory beside them: read as they are.
+        db.setDatabaseName(QUrl::fromLocalFile(m_filePath).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+    } else {
+        db.setDatabaseName(m_filePath);
+    }
+    db.setConnectOptions(options);
+    if (db.open()) {
+        return true;
+    }
+    *error = db.lastError().text();
+    *code = db.lastError().nativeErrorCode();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    return false;
+}
+
+OpenResult Database::openChecked(const QString& filePath, const OpenOptions& options) {
+    OpenResult r;
+    m_filePath = QFileInfo(filePath).absoluteFilePath();
+    r.filePath = m_filePath;
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (m_dataDir.isEmpty()) {
+        m_dataDir = folder;
+    }
+    r.dataDir = m_dataDir;
+    auto fail = [&](OpenStatus status, const QString& detail = {}) {
+        r.status = status;
+        r.detail = detail;
+        close();
+        return r;
+    };
+    bool readOnly = options.readOnly;
+    const QFileInfo info(m_filePath);
+    if (info.exists() && info.isDir()) {
+        return fail(OpenStatus::NotADatabase, QStringLiteral("it is a folder"));
+    }
+    if (!info.exists() || (info.size() == 0 && options.acceptEmptyFile &&
+                           QFileInfo(m_filePath + QStringLiteral("-wal")).size() == 0)) {
+        if (readOnly) {
+            return fail(info.exists() ? OpenStatus::EmptyFile : OpenStatus::NoFile);
+        }
         // The file holds the yard's clients and money: readable by its owner only.
         QFile f(m_filePath);
         if (!f.open(QIODevice::WriteOnly)) {
-            if (error) {
-                *error = f.errorString();
-            }
-            return false;
+            return fail(canWrite(folder) ? OpenStatus::Failed : OpenStatus::NotWritable,
+                        f.errorString());
         }
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(m_filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-        if (!db.open()) {
-            if (error) {
-                *error = db.lastError().text();
-            }
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            m_connectionName.clear();
-            return false;
+    } else {
+        if (!canRead(m_filePath) || !canRead(folder)) {
+            return fail(OpenStatus::NoPermission);
         }
+        // Pages still in the write-ahead log (a program stopped before they
+        // were copied into the file) belong to the file.
+        const bool inLog = QFileInfo(m_filePath + QStringLiteral("-wal")).size() > 0;
+        if (info.size() == 0 && !inLog) {
+            return fail(OpenStatus::EmptyFile);
+        }
+        // The engine would take a file too short for its first page for an
+        // empty database and build a new one in it.
+        if (!inLog && !hasDatabaseHeader(m_filePath)) {
+            return fail(OpenStatus::NotADatabase);
+        }
+        if (!readOnly) {
+            // Writing needs the file and its folder (for the engine's journal).
+            const bool fileWritable = canWrite(m_filePath);
+            if (!fileWritable || !canWrite(folder)) {
+                if (!options.readOnlyWhenNotWritable) {
+                    return fail(OpenStatus::NotWritable);
+                }
+                readOnly = true;
+                r.readOnly = fileWritable ? ReadOnlyReason::FolderNotWritable
+                                          : ReadOnlyReason::FileNotWritable;
+            }
+        } else {
+            r.readOnly = ReadOnlyReason::Asked;
+        }
+    }
+    m_readOnly = readOnly;
+
+    // Another program's lock is reported at once, not after a long wait.
+    QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCheckBusyMs);
+    if (readOnly) {
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    }
+    QString error;
+    QString code;
+    if (!connect(connectOptions, &error, &code)) {
+        return fail(statusForEngineCode(code), error);
     }
     try {
         QSqlQuery q(handle());
         // A file that is not a database fails here.
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) ||
-            !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            throw DbError(q.lastError().text());
+            !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))) {
+            const QSqlError e = q.lastError();
+            const QString walPath = m_filePath + QStringLiteral("-wal");
+            if (readOnly && canReopenImmutable(e.nativeErrorCode()) &&
+                QFileInfo(walPath).size() == 0) {
+                // A read-only folder without the engine's shared-memory file.
+                q = QSqlQuery();
+                close();
+                m_readOnly = true;
+                if (!connect(connectOptions + QStringLiteral(";QSQLITE_OPEN_URI"), &error, &code)) {
+                    return fail(statusForEngineCode(code), error);
+                }
+                q = QSqlQuery(handle());
+                if (!q.exec(QStringLiteral(
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table'"))) {
+                    throw DbError(q.lastError().text(), q.lastError().nativeErrorCode());
+                }
+            } else {
+                throw DbError(e.text(), e.nativeErrorCode());
+            }
         }
-        q.finish();  // an open read would lock the tables a migration rebuilds
-        useWriteAheadLog();
-        migrate();
+        q.next();
+        const int tables = q.value(0).toInt();
+        q.finish();
+        // Damage is reported before anything is written to the file.
+        const QStringList problems = quickCheck(*this);
+        if (!problems.isEmpty()) {
+            return fail(OpenStatus::Damaged, problems.join(QStringLiteral("; ")));
+        }
+        const int version = scalar(*this, QStringLiteral("PRAGMA user_version")).toInt();
+        r.fileVersion = version;
+        if (version < 0) {
+            return fail(OpenStatus::UnknownVersion);
+        }
+        if (version > schemaVersion()) {
+            return fail(OpenStatus::NewerVersion);
+        }
+        if ((version == 0 && tables != 0) || (version > 0 && !hasKelvoTables(*this))) {
+            return fail(OpenStatus::NotKelvo);
+        }
+        if (readOnly) {
+            if (version < schemaVersion()) {
+                return fail(version == 0 ? OpenStatus::EmptyFile : OpenStatus::NeedsUpgrade);
+            }
+        } else {
+            // Another program holding the engine's lock is found now, before any work.
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                throw DbError(q.lastError().text(), q.lastError().nativeErrorCode());
+            }
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();  // an open read would lock the tables a migration rebuilds
+            // Whatever writes to the file (settings of the file itself, the
+            // migrations) comes only here, after the checks above.
+            migrate(version);
+        }
+        if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkBusyMs))) {
+            throw DbError(q.lastError().text(), q.lastError().nativeErrorCode());
+        }
+        q.finish();
+        if (!readOnly) {
+            useWriteAheadLog();
+        }
     } catch (const DbError& e) {
-        if (error) {
-            *error = e.description();
-        }
-        close();
-        return false;
+        return fail(statusForEngineCode(e.nativeCode()), e.description());
     }
-    return true;
+    return r;
 }
 
-void Database::migrate() {
-    int version = scalar(*this, QStringLiteral("PRAGMA user_version")).toInt();
-    if (version > schemaVersion()) {
-        throw DbError(QStringLiteral("The data file was written by a newer version of Kelvo."));
+void Database::migrate(int version) {
+    if (version < 0 || version > schemaVersion()) {
+        throw DbError(
+            QStringLiteral("The data file has the unknown schema version %1.").arg(version));
     }
     if (version == schemaVersion()) {
         return;
     }
     Transaction tx(*this);
     if (version == 0) {
-        const int tables =
-            scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-                .toInt();
-        if (tables != 0) {
-            throw DbError(QStringLiteral("The data file holds tables but no schema version."));
-        }
         runScript(*this, readResource(QStringLiteral(":/db/schema.sql")));
         version = 1;
     }
@@ -263,6 +668,8 @@ std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
 void Database::close() {
     m_statements.clear();
     if (m_connectionName.isEmpty()) {
+        m_readOnly = false;
+        m_lock.reset();
         return;
     }
     {
@@ -274,6 +681,8 @@ void Database::close() {
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_depth = 0;
+    m_readOnly = false;
+    m_lock.reset();
 }
 
 bool Database::isOpen() const {

@@ -10,12 +10,15 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "db/DataFolderLock.h"
 
 namespace kelvo {
 
@@ -41,6 +44,65 @@ struct PreparedStatement {
     explicit PreparedStatement(const QSqlDatabase& db) : query(db) {}
 };
 
+// What opening a data file found. Everything but Ok leaves the connection
+// closed and the file as it was.
+enum class OpenStatus {
+    Ok,
+    FolderIsFile,    // the data folder's path names a file
+    FolderNotMade,   // the data folder is missing and cannot be made
+    NoFile,          // there is no data file (read-only opens make none)
+    NoPermission,    // the file (or its folder) cannot be read by this user
+    EmptyFile,       // a file of 0 bytes: no yard in it (see OpenOptions)
+    NotADatabase,    // not a database at all (text, random or cut-off bytes)
+    NotKelvo,        // a database, but not a Kelvo data file
+    Damaged,         // the integrity check or the engine found damage
+    NewerVersion,    // written by a newer version of Kelvo
+    UnknownVersion,  // a schema version no version of Kelvo writes
+    InUse,           // another Kelvo program has the data folder open
+    Locked,          // another program holds the database engine's lock
+    NotWritable,     // the file or its folder cannot be written
+    NeedsUpgrade,    // an older file, opened read-only, cannot be upgraded
+    Failed           // anything else (the detail tells)
+};
+
+// Why a data file was opened read-only.
+enum class ReadOnlyReason { None, Asked, FileNotWritable, FolderNotWritable };
+
+struct OpenOptions {
+    // Open without writing anything and without taking the data folder's lock.
+    bool readOnly = false;
+    // A file or folder this user cannot write opens read-only instead of failing.
+    bool readOnlyWhenNotWritable = false;
+    // A 0-byte file becomes a new, empty yard (otherwise: EmptyFile).
+    bool acceptEmptyFile = false;
+    // Data folders only: take the folder's lock (see DataFolderLock).
+    bool lockFolder = true;
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Ok;
+    QString dataDir;
+    QString filePath;
+    QString detail;       // the engine's or the system's own words, if any
+    int fileVersion = 0;  // the file's schema version, once read
+    ReadOnlyReason readOnly = ReadOnlyReason::None;
+    LockHolder holder;  // InUse: who has the folder open
+    bool ok() const { return status == OpenStatus::Ok; }
+};
+
+// What went wrong and what to do about it, in words for the user.
+QString OpenProblemText(const OpenResult& result);
+// One line for a read-only file: why it is read-only and what that means.
+QString ReadOnlyText(const OpenResult& result);
+
+// Tests only: whether a path may be written and read, in place of asking the
+// system (tests run as a user who may read and write everything).
+struct FileAccessOverride {
+    std::function<bool(const QString& path)> writable;
+    std::function<bool(const QString& path)> readable;
+};
+void SetFileAccessForTesting(std::optional<FileAccessOverride> probe);
+
 class Database {
   public:
     static constexpr const char* kFileName = "KelvoData.mdb";
@@ -52,15 +114,20 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating when missing) KelvoData.mdb in dataDir. A new file gets
-    // every table; an older one is migrated. Returns false (with the reason in
-    // *error) when the file cannot be opened or set up; the connection is then
-    // closed.
+    // Opens (creating when missing) KelvoData.mdb in dataDir, holding the
+    // folder's lock while open. The file is checked before anything is
+    // written to it; a new file gets every table; an older one is migrated.
+    // Returns false (with the reason for the user in *error) when the file
+    // cannot be opened or set up; the connection is then closed.
     bool open(const QString& dataDir, QString* error = nullptr);
-    // Opens a file by full path (backup checks, tests).
+    OpenResult open(const QString& dataDir, const OpenOptions& options);
+    // Opens a file by full path (backup checks, tests); takes no folder lock.
     bool openFile(const QString& filePath, QString* error = nullptr);
+    OpenResult openFile(const QString& filePath, const OpenOptions& options);
     void close();
     bool isOpen() const;
+    // Opened read-only: every write fails.
+    bool isReadOnly() const { return m_readOnly; }
 
     QString dataDir() const { return m_dataDir; }
     QString filePath() const { return m_filePath; }
@@ -77,11 +144,15 @@ class Database {
     std::shared_ptr<PreparedStatement> acquire(const QString& sql);
 
   private:
-    void migrate();
     // Write-ahead log with synchronous=NORMAL on the open file.
     void useWriteAheadLog();
     QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
+    OpenResult openChecked(const QString& filePath, const OpenOptions& options);
+    bool connect(const QString& options, QString* error, QString* code);
+    void migrate(int version);
     QString m_connectionName;
+    std::unique_ptr<DataFolderLock> m_lock;
+    bool m_readOnly = false;
     QString m_dataDir;
     QString m_filePath;
     int m_depth = 0;

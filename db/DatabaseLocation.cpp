@@ -101,6 +101,15 @@ DatabaseLocationFolders DefaultDatabaseLocationFolders(const QString& dataDir) {
     return f;
 }
 
+std::optional<DatabaseLocationFolders> PlatformDatabaseLocationFolders(const QString& dataDir) {
+#ifdef Q_OS_WIN
+    return DefaultDatabaseLocationFolders(dataDir);
+#else
+    Q_UNUSED(dataDir);
+    return std::nullopt;
+#endif
+}
+
 DatabaseLocationOutcome CheckDatabaseLocation(const DatabaseLocationFolders& folders,
                                               const QDate& today,
                                               const std::function<bool()>& openConnection,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kelvo {
 
@@ -19,6 +20,9 @@ struct DatabaseLocationFolders {
 
 // The folders of the platform that has file virtualisation.
 DatabaseLocationFolders DefaultDatabaseLocationFolders(const QString& dataDir);
+// The folders to check on this platform; none where the system has no file
+// virtualisation (every system but Windows), so the check does not run there.
+std::optional<DatabaseLocationFolders> PlatformDatabaseLocationFolders(const QString& dataDir);
 
 struct DatabaseLocationOutcome {
     QStringList messages;  // to show in order, OK button, no icon

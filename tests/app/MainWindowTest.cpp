@@ -145,7 +145,11 @@ TEST_F(MainWindowTest, StartUpStopsWhenTheFileCannotBeOpened) {
     MainWindow main(db, std::make_unique<WindowRegistry>());
     EXPECT_FALSE(RunStartup(main, db, data.path(), none));
     EXPECT_EQ(prompts->lastText(),
-              "The database file kelvodata.mdb must be in the same directory!");
+              QString("The file %1 is not a Kelvo data file: it is not a database, or its "
+                      "beginning is damaged.\nIf it should hold your yard, keep a copy and restore "
+                      "the last backup; otherwise move it out of the way.")
+                  .arg(data.filePath("KelvoData.mdb")));
+    EXPECT_EQ(prompts->last().icon, PromptIcon::Critical);
 }
 
 }  // namespace
