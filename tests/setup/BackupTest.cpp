@@ -63,9 +63,10 @@ TEST_F(BackupTest, BackupIsAVerifiedCopyOfTheOpenFileIncludingItsLog) {
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     EXPECT_EQ(first.path, backupPath(QStringLiteral("2011May")));
     EXPECT_EQ(ownersIn(first.path), QStringList{QStringLiteral("Smith")});
-    EXPECT_EQ(QFileInfo(first.path).permissions() & 0x0FFF,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                  QFileDevice::WriteUser);
+    // Only its owner may read it, as the data file.
+    const auto perms = QFileInfo(first.path).permissions();
+    EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner));
+    EXPECT_EQ(int(perms & 0x00FF), 0);
     EXPECT_FALSE(QFileInfo::exists(first.path + QStringLiteral("-wal")));
 
     // The connection stays open; a second backup into the folder replaces the first.
