@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/BenchYard.h"
 #include "db/Database.h"
 #include "db/Seed.h"
 #include "ledger/Interest.h"
@@ -29,40 +30,6 @@
 
 namespace kelvo {
 namespace {
-
-void openOrThrow(Database& db, const QString& dir) {
-    QString error;
-    if (!db.open(dir, &error)) {
-        throw std::runtime_error(error.toStdString());
-    }
-}
-
-// The large yard, generated once per run and copied for each benchmark that
-// changes it.
-const QString& largeYardDir() {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        Database db;
-        openOrThrow(db, dir->path());
-        YardOptions options;
-        options.size = YardSize::Large;
-        options.seed = 1;
-        GenerateYard(db, options);
-    }
-    static const QString path = dir->path();
-    return path;
-}
-
-std::unique_ptr<QTemporaryDir> copyOfLargeYard() {
-    auto copy = std::make_unique<QTemporaryDir>();
-    const QString name = QString::fromLatin1(Database::kFileName);
-    if (!QFile::copy(largeYardDir() + QLatin1Char('/') + name,
-                     copy->path() + QLatin1Char('/') + name)) {
-        throw std::runtime_error("cannot copy the large yard");
-    }
-    return copy;
-}
 
 // The keys a one-column statement returns, in its order.
 std::vector<qint64> keysOf(Database& db, const char* sql) {

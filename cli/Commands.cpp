@@ -47,6 +47,7 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -55,6 +56,7 @@ const std::vector<Command>& AllCommands() {
         {"report", "Renders a report to a PDF file", RunReport},
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
+        {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
     };
     return commands;
 }

@@ -502,7 +502,7 @@ bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, i
     // through the reversal of the row's kind.
     const double taken = stored - newAmount;
     if (credit) {
-        ReverseHorseCredit(db, horse, -taken);
+        ReverseHorseCredit(db, horse, -taken, vat);
     } else {
         ReverseHorseCharge(db, horse, taken, vat);
     }

@@ -1,6 +1,7 @@
 #include "common/ui/WindowRegistry.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/InvoiceWindows.h"
+#include "ledger/ui/MonthEnd.h"
 
 namespace kelvo {
 
@@ -14,6 +15,8 @@ void RegisterLedgerWindows(WindowRegistry& registry) {
                            [](AppContext& ctx) -> QWidget* { return new InvoiceOwner(ctx.db); });
     registry.registerChild(QStringLiteral("mnuInvoiceHorse"),
                            [](AppContext& ctx) -> QWidget* { return new InvoiceHorse(ctx.db); });
+    registry.registerChild(QStringLiteral("mnuMonthEnd"),
+                           [](AppContext& ctx) -> QWidget* { return new MonthEnd(ctx.db); });
     // Start-up, after login: owner balances within a cent of zero become zero.
     registry.tidyBalances = [](Database& db) { ZeroNegligibleBalances(db); };
 }

@@ -1,0 +1,127 @@
+// kelvo-cli month-end: the month end without questions, for automation:
+// the checks, the backup, the numbered invoices, the move into history and
+// the ageing of the balances, all or nothing.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/Commands.h"
+#include "common/SystemFunctions.h"
+#include "db/Database.h"
+#include "ledger/MonthEnd.h"
+#include "reports/InvoiceStatements.h"
+#include "reports/ReportData.h"
+#include "reports/ReportDefinition.h"
+#include "reports/ReportDocument.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+// The run's invoices as one PDF (the month-end invoice layout).
+void writeInvoicesPdf(Database& db, qint64 firstInvoiceIR, const QString& path) {
+    ReportData data = FetchReportData(db, MonthEndInvoiceStatement(firstInvoiceIR));
+    AddInvoicePrintColumns(data);
+    const ReportDocument doc =
+        LayoutReport(LoadReportDefinition(QStringLiteral("crInvoiceMonthEnd")), data, {});
+    QString error;
+    if (!WriteReportPdf(doc, path, &error)) {
+        throw ReportError(QStringLiteral("The invoices could not be written to %1: %2")
+                              .arg(QDir::toNativeSeparators(path), error));
+    }
+}
+
+}  // namespace
+
+int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
+    auto fail = [&](const QString& message, int code) {
+        err << "month-end: " << message << '\n';
+        err.flush();
+        return code;
+    };
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << "Usage: kelvo-cli month-end --data-dir DIR --date yyyy/mm/dd [--check] [--yes]\n"
+               "                           [--invoices-out DIR]\n\n"
+               "Closes the open month as of DATE: backs the data file up into\n"
+               "Backup/yyyy-mm-dd, stores every owner's numbered invoice, moves the month's\n"
+               "rows into history and ages the balances, all or nothing.\n"
+               "  --check         print the checks before a month end and stop\n"
+               "  --yes           run (without it only the checks are printed)\n"
+               "  --invoices-out  also write the run's invoices as one PDF into DIR\n";
+        out.flush();
+        return 0;
+    }
+    const QString unknown = UnknownArgument(
+        args, {QStringLiteral("data-dir"), QStringLiteral("date"), QStringLiteral("invoices-out")},
+        {QStringLiteral("--check"), QStringLiteral("--yes"), QStringLiteral("--help"),
+         QStringLiteral("-h")});
+    if (!unknown.isEmpty()) {
+        return fail(
+            QStringLiteral("unknown option %1 (see kelvo-cli month-end --help)").arg(unknown), 2);
+    }
+    const QString dataDir = Option(args, QStringLiteral("data-dir"));
+    const QString dateText = Option(args, QStringLiteral("date"));
+    const QString invoicesOut = Option(args, QStringLiteral("invoices-out"));
+    const bool checkOnly = args.contains(QStringLiteral("--check"));
+    const bool yes = args.contains(QStringLiteral("--yes"));
+    if (dataDir.isEmpty()) {
+        return fail(QStringLiteral("--data-dir DIR is required"), 2);
+    }
+    const auto date = ParseDateText(dateText);
+    if (!date) {
+        return fail(QStringLiteral("--date yyyy/mm/dd is required (got \"%1\")").arg(dateText), 2);
+    }
+    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
+    if (!QFileInfo::exists(file)) {
+        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
+                    1);
+    }
+    if (!invoicesOut.isEmpty() && !QDir().mkpath(invoicesOut)) {
+        return fail(QStringLiteral("cannot make the folder %1").arg(invoicesOut), 1);
+    }
+    Database db;
+    QString error;
+    if (!db.open(dataDir, &error)) {
+        return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
+    }
+    const QString monthEndDate = DateText(*date);
+    try {
+        out << MonthEndChecklistText(MonthEndChecklist(db, monthEndDate), checkOnly ? 0 : 20);
+        out.flush();
+        if (checkOnly) {
+            return 0;
+        }
+        if (!yes) {
+            return fail(QStringLiteral("nothing was changed; add --yes to run the month end"), 2);
+        }
+        MonthEndHooks hooks;
+        hooks.progress = [&](MonthEndStep step, int owners) {
+            out << MonthEndStepText(step) << " (" << owners << " owners)\n";
+            out.flush();
+        };
+        if (!invoicesOut.isEmpty()) {
+            hooks.outputs = [&](qint64 first) {
+                writeInvoicesPdf(db, first,
+                                 QDir(invoicesOut)
+                                     .filePath(QStringLiteral("Invoices-%1.pdf")
+                                                   .arg(MonthEndBackupFolder(monthEndDate))));
+            };
+        }
+        const MonthEndResult r = RunMonthEnd(db, monthEndDate, hooks);
+        if (!r.ok) {
+            return fail(r.message, 1);
+        }
+        out << "Month end " << monthEndDate << ": " << r.invoices
+            << (r.invoices == 1 ? " invoice, " : " invoices, ") << r.rowsMoved
+            << " rows moved into history; backup " << QDir::toNativeSeparators(r.backupPath)
+            << '\n';
+        out.flush();
+        return 0;
+    } catch (const ReportError& e) {
+        return fail(e.message(), 1);
+    } catch (const DbError& e) {
+        return fail(QStringLiteral("database error: %1").arg(e.description()), 1);
+    }
+}
+
+}  // namespace kelvo::cli

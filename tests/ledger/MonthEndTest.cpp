@@ -1,0 +1,421 @@
+// The month end: the invoices, the move into history and the ageing of the
+// balances, money conserved, and all or nothing.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <iostream>
+
+#include "health/Health.h"
+#include "ledger/MonthEnd.h"
+#include "ledger/YardGenerator.h"
+#include "setup/Backup.h"
+#include "tests/ledger/LedgerFixture.h"
+
+namespace kelvo::test {
+namespace {
+
+const QString kDate = QStringLiteral("2011/05/31");
+
+// What the run changes, to compare a file with its state before and after.
+QStringList Fingerprint(Database& db) {
+    QStringList out;
+    for (const char* table :
+         {"tGLOwnerCharge", "tGLOwnerCredit", "tGLHorseCharge", "tGLHorseCredit",
+          "tMonthOwnerCharge", "tMonthOwnerCredit", "tMonthHorseCharge", "tMonthHorseCredit",
+          "tInvoice", "tInvoiceItem"}) {
+        out << QStringLiteral("%1=%2").arg(QLatin1String(table)).arg(countRows(db, table));
+    }
+    Query q(db, QStringLiteral(
+                    "SELECT ROUND(SUM(dblClosingBalance), 4), ROUND(SUM(dblCurrent), 4), "
+                    "ROUND(SUM(dblThirty), 4), ROUND(SUM(dblSixty), 4), ROUND(SUM(dblNinety), 4), "
+                    "ROUND(SUM(dblOpeningBalance), 4), ROUND(SUM(dblPrevCurrent), 4), "
+                    "SUM(COALESCE(lngMonthInvNo, 0)) FROM tOwner"));
+    q.exec();
+    q.next();
+    for (int i = 0; i < 8; ++i) {
+        out << q.value(i).toString();
+    }
+    out << scalar(db, QStringLiteral("SELECT lngNextInvoiceNo FROM tSystem")).toString();
+    return out;
+}
+
+class MonthEndTest : public LedgerFixture {
+  protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        setRates(15);
+    }
+    MonthEndResult run(const MonthEndHooks& hooks = {}) {
+        const MonthEndResult r = RunMonthEnd(db, kDate, hooks);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r;
+    }
+    std::map<qint64, double> closings() {
+        std::map<qint64, double> out;
+        Query q(db, QStringLiteral("SELECT OwnerIR, dblClosingBalance FROM tOwner"));
+        q.exec();
+        while (q.next()) {
+            out[q.lng(0)] = q.dbl(1);
+        }
+        return out;
+    }
+    // The invoice of an owner (0: none) and its lines' descriptions.
+    qint64 invoiceOf(qint64 owner) {
+        return scalar(db,
+                      QStringLiteral("SELECT InvoiceIR FROM tInvoice WHERE refOwnerID = ? "
+                                     "ORDER BY InvoiceIR DESC"),
+                      {owner})
+            .toLongLong();
+    }
+    QStringList lines(qint64 invoice) {
+        QStringList out;
+        Query q(db,
+                QStringLiteral("SELECT strDescription, dblDebit, dblCredit FROM tInvoiceItem "
+                               "WHERE refInvoiceID = ? ORDER BY InvoiceItemIR"),
+                {invoice});
+        q.exec();
+        while (q.next()) {
+            out << QStringLiteral("%1 %2 %3").arg(q.str(0)).arg(q.dbl(1)).arg(q.dbl(2));
+        }
+        return out;
+    }
+    void generateYard() {
+        YardOptions o;
+        o.size = YardSize::Small;
+        GenerateYard(db, o);
+    }
+};
+
+TEST_F(MonthEndTest, OwnersOfEveryKindAreInvoicedAgedAndKeepTheirBalances) {
+    const qint64 nothing = addOwner(false);  // Owner 1: no rows and no balance
+    const qint64 paid = addOwner(false);     // Owner 2: charge 100, receipt 100
+    const qint64 overpaid = addOwner(false, {0, 0, 0, 100});
+    const qint64 aged = addOwner(false, {80, 20, 10, 5});
+    const qint64 vatOwner = addOwner(true);
+    const qint64 twoHorses = addOwner(false);
+    const qint64 inCredit = addOwner(false);
+    const qint64 vatPartner = addOwner(true);
+    const qint64 unchargedPartner = addOwner(false);
+    const qint64 horse1 = addHorse();
+    const qint64 horse2 = addHorse();
+    const qint64 horse3 = addHorse();
+    addPartner(horse1, twoHorses, 50);
+    addPartner(horse1, unchargedPartner, 50, false);
+    addPartner(horse2, twoHorses, 25);
+    addPartner(horse3, vatPartner, 50);
+
+    OwnerEntry charge = ownerEntry(paid, 100);
+    charge.accountNameId = 4;
+    charge.description = QStringLiteral("Vet");
+    PostOwnerCharge(db, charge);
+    PostOwnerCredit(db, ownerEntry(paid, 100));
+    PostOwnerCredit(db, ownerEntry(overpaid, 150));
+    OwnerEntry vatCharge = ownerEntry(vatOwner, 200, Bucket::Current, true);
+    vatCharge.accountNameId = 4;
+    vatCharge.description = QStringLiteral("Transport");
+    PostOwnerCharge(db, vatCharge);
+    PostOwnerCredit(db, ownerEntry(inCredit, 40));
+    PostHorseCharge(db, horseEntry(horse1, 100));
+    PostHorseCharge(db, horseEntry(horse2, 200));
+    PostHorseCharge(db, horseEntry(horse3, 100, true));
+    PostHorseCredit(db, horseEntry(horse3, 100, true));
+
+    const auto before = closings();
+    const int firstNumber =
+        scalar(db, QStringLiteral("SELECT lngNextInvoiceNo FROM tSystem")).toInt();
+    const MonthEndResult r = run();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rowsMoved, 9);
+
+    // Money is conserved owner by owner.
+    const auto after = closings();
+    for (const auto& [owner, closing] : before) {
+        EXPECT_NEAR(after.at(owner), closing, 1e-9) << "owner " << owner;
+    }
+    // The empty owner's number went to the next owner: the numbers have no gap.
+    EXPECT_EQ(invoiceOf(nothing), 0);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT MIN(lngInvoiceNo) FROM tInvoice")).toInt(),
+              firstNumber);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT MAX(lngInvoiceNo) - MIN(lngInvoiceNo) + 1 - "
+                                        "COUNT(*) FROM tInvoice"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT lngNextInvoiceNo FROM tSystem")).toInt(),
+              firstNumber + r.invoices);
+    EXPECT_EQ(r.invoices, 8);
+
+    struct Expected {
+        const char* what;
+        qint64 owner;
+        double current, thirty, sixty, ninety, closing;
+        QStringList lines;
+    };
+    const Expected table[] = {
+        {"charge and receipt", paid, 0, 0, 0, 0, 0, {"Vet 100 100", "Payment - Thank You 0 -100"}},
+        {"receipt beyond ninety", overpaid, -50, 0, 0, 0, -50, {"Payment - Thank You 0 -150"}},
+        {"settled ages roll a month", aged, 0, 80, 20, 15, 115, {}},
+        {"VAT-charged owner", vatOwner, 0, 230, 0, 0, 230, {"Transport 200 0", "VAT 30 230"}},
+        {"shares in two horses",
+         twoHorses,
+         0,
+         100,
+         0,
+         0,
+         100,
+         {"Livery 50 0", "Total for HORSE 1  50% 0 50", "Livery 50 0",
+          "Total for HORSE 2  25% 0 50"}},
+        {"owner in credit", inCredit, -40, 0, 0, 0, -40, {"Payment - Thank You 0 -40"}},
+        {"VAT-bearing charge and credit",
+         vatPartner,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {"Livery 50 0", "Livery -50 0", "Total for HORSE 3  50% 0 0"}},
+        {"uncharged partner",
+         unchargedPartner,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {"Livery 0 0", "Total for HORSE 1  50% 0 0"}},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.what);
+        const OwnerBalances b = balances(e.owner);
+        EXPECT_BALANCES(b, e.current, e.thirty, e.sixty, e.ninety, e.closing);
+        const qint64 invoice = invoiceOf(e.owner);
+        ASSERT_NE(invoice, 0);
+        EXPECT_EQ(lines(invoice), e.lines);
+        Query q(db,
+                QStringLiteral("SELECT dblOpeningBalance, dblPrevCurrent, dblPrevThirty, "
+                               "dblPrevSixty, dblPrevNinety, lngMonthInvNo FROM tOwner "
+                               "WHERE OwnerIR = ?"),
+                {e.owner});
+        q.exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_NEAR(q.dbl(0), e.closing, 1e-9);
+        EXPECT_NEAR(q.dbl(1), e.current, 1e-9);
+        EXPECT_NEAR(q.dbl(2), e.thirty, 1e-9);
+        EXPECT_NEAR(q.dbl(3), e.sixty, 1e-9);
+        EXPECT_NEAR(q.dbl(4), e.ninety, 1e-9);
+        EXPECT_EQ(q.lng(5), 0);
+    }
+    // The invoice keeps the settled ages before the roll.
+    EXPECT_NEAR(scalar(db, QStringLiteral("SELECT dblCurrent FROM tInvoice WHERE InvoiceIR = ?"),
+                       {invoiceOf(aged)})
+                    .toDouble(),
+                80, 1e-9);
+    for (const char* table :
+         {"tGLOwnerCharge", "tGLOwnerCredit", "tGLHorseCharge", "tGLHorseCredit"}) {
+        EXPECT_EQ(countRows(db, table), 0) << table;
+    }
+    EXPECT_EQ(countRows(db, "tMonthOwnerCharge"), 2);
+    EXPECT_EQ(countRows(db, "tMonthOwnerCredit"), 3);
+    EXPECT_EQ(countRows(db, "tMonthHorseCharge"), 3);
+    EXPECT_EQ(countRows(db, "tMonthHorseCredit"), 1);
+
+    // A second run in the same month: the checks tell; owners with a balance
+    // get an invoice and every balance ages another month.
+    const auto checks = MonthEndChecklist(db, kDate);
+    EXPECT_EQ(checks[3].count(), 8);
+    EXPECT_EQ(checks[4].count(), 2);  // two owners in credit
+    const MonthEndResult second = run();
+    EXPECT_EQ(second.invoices, 5);
+    EXPECT_EQ(second.rowsMoved, 0);
+    EXPECT_BALANCES(balances(aged), 0, 0, 80, 35, 115);
+    EXPECT_BALANCES(balances(overpaid), -50, 0, 0, 0, -50);
+    EXPECT_EQ(invoiceOf(nothing), 0);
+}
+
+TEST_F(MonthEndTest, AGeneratedYardKeepsEveryBalanceAndMovesEveryRow) {
+    generateYard();
+    const double rate = GetVatRate(db);
+    RecalcAllOwners(db, rate);
+    const auto before = closings();
+    const int rows = countRows(db, "tGLOwnerCharge") + countRows(db, "tGLOwnerCredit") +
+                     countRows(db, "tGLHorseCharge") + countRows(db, "tGLHorseCredit");
+    const double total =
+        scalar(db, QStringLiteral("SELECT SUM(dblClosingBalance) FROM tOwner")).toDouble();
+    std::vector<MonthEndStep> steps;
+    MonthEndHooks hooks;
+    hooks.progress = [&](MonthEndStep s, int) { steps.push_back(s); };
+    const MonthEndResult r = run(hooks);
+    EXPECT_EQ(steps, (std::vector<MonthEndStep>{MonthEndStep::Backup, MonthEndStep::Invoices,
+                                                MonthEndStep::Reports, MonthEndStep::History,
+                                                MonthEndStep::Roll, MonthEndStep::HealthLinks,
+                                                MonthEndStep::Commit}));
+    EXPECT_EQ(r.rowsMoved, rows);
+    const auto after = closings();
+    for (const auto& [owner, closing] : before) {
+        EXPECT_NEAR(after.at(owner), closing, 1e-6) << "owner " << owner;
+    }
+    EXPECT_NEAR(scalar(db, QStringLiteral("SELECT SUM(dblClosingBalance) FROM tOwner")).toDouble(),
+                total, 1e-6);
+    // Every owner's ages add up to the closing balance, and last month's ages are the new ones.
+    EXPECT_EQ(countRows(db, "tOwner",
+                        "ABS(dblCurrent + dblThirty + dblSixty + dblNinety - dblClosingBalance) "
+                        "> 0.000001 OR dblPrevCurrent <> dblCurrent OR dblPrevThirty <> "
+                        "dblThirty OR dblPrevSixty <> dblSixty OR dblPrevNinety <> dblNinety "
+                        "OR dblOpeningBalance <> dblClosingBalance"),
+              0);
+    // The backup holds the month as it was.
+    EXPECT_EQ(r.backupPath,
+              QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05-31/KelvoData.bak")));
+    EXPECT_TRUE(QFileInfo::exists(r.backupPath));
+    // The balances recalculated from the (now empty) month are the ones the run wrote.
+    RecalcAllOwners(db, rate);
+    for (const auto& [owner, closing] : before) {
+        EXPECT_NEAR(closings().at(owner), closing, 1e-6) << "owner " << owner;
+    }
+}
+
+TEST_F(MonthEndTest, AnEmptyYardRunsWithoutInvoices) {
+    const MonthEndResult r = run();
+    EXPECT_EQ(r.invoices, 0);
+    EXPECT_EQ(r.firstInvoiceIR, 0);
+    EXPECT_EQ(countRows(db, "tInvoice"), 0);
+}
+
+TEST_F(MonthEndTest, AFailureAtAnyStepLeavesTheFileAsItWas) {
+    generateYard();
+    const QStringList before = Fingerprint(db);
+    for (MonthEndStep failAt :
+         {MonthEndStep::Invoices, MonthEndStep::Reports, MonthEndStep::History, MonthEndStep::Roll,
+          MonthEndStep::HealthLinks, MonthEndStep::Commit}) {
+        SCOPED_TRACE(MonthEndStepText(failAt).toStdString());
+        MonthEndHooks hooks;
+        hooks.progress = [&](MonthEndStep s, int) {
+            if (s == failAt) {
+                throw DbError(QStringLiteral("disk I/O error"));
+            }
+        };
+        const MonthEndResult r = RunMonthEnd(db, kDate, hooks);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message,
+                  QStringLiteral("The month end failed and nothing was changed: disk I/O error"));
+        EXPECT_EQ(Fingerprint(db), before);
+        EXPECT_EQ(db.transactionDepth(), 0);
+    }
+    // The invoices or reports failing to print fail the run the same way.
+    MonthEndHooks hooks;
+    hooks.outputs = [](qint64) { throw std::runtime_error("the printer is out of paper"); };
+    EXPECT_FALSE(RunMonthEnd(db, kDate, hooks).ok);
+    EXPECT_EQ(Fingerprint(db), before);
+    // A backup that cannot be made stops the run before anything is written.
+    const QString folder = QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-06-30"));
+    QDir().mkpath(folder + QStringLiteral("/KelvoData.bak.new/blocked"));
+    const MonthEndResult blocked = RunMonthEnd(db, QStringLiteral("2011/06/30"));
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_TRUE(blocked.message.startsWith(
+        QStringLiteral("The month end did not run: the backup failed.")));
+    EXPECT_EQ(Fingerprint(db), before);
+    // And then the run completes.
+    run();
+    EXPECT_NE(Fingerprint(db), before);
+}
+
+// A month end killed at any moment leaves the file as it was before the run
+// or as it is after it, never in between.
+TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+    ASSERT_TRUE(QFileInfo::exists(tool)) << "kelvo-cli is not built at " << tool.toStdString();
+    generateYard();
+    const QStringList before = Fingerprint(db);
+    db.close();  // the file alone, its log written into it
+    const QString pristine = QDir(dataDir()).filePath(QString::fromLatin1(Database::kFileName));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    auto copyYard = [&](const QString& name) {
+        const QString dir = QDir(work.path()).filePath(name);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(
+            QFile::copy(pristine, QDir(dir).filePath(QString::fromLatin1(Database::kFileName))));
+        return dir;
+    };
+    const QStringList args{QStringLiteral("month-end"), QStringLiteral("--date"), kDate,
+                           QStringLiteral("--yes"), QStringLiteral("--data-dir")};
+    auto stateOf = [&](const QString& dir) {
+        Database file;
+        QString error;
+        EXPECT_TRUE(file.open(dir, &error)) << error.toStdString();
+        EXPECT_EQ(scalar(file, QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
+        return Fingerprint(file);
+    };
+
+    // The whole run, once, for the state after it and its length.
+    const QString whole = copyYard(QStringLiteral("whole"));
+    QProcess full;
+    QElapsedTimer clock;
+    clock.start();
+    full.start(tool, args + QStringList{whole});
+    ASSERT_TRUE(full.waitForFinished(120000));
+    const qint64 length = clock.elapsed();
+    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString();
+    const QStringList after = stateOf(whole);
+    ASSERT_NE(after, before);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", run of " << length << " ms");
+    QRandomGenerator random(seed);
+    int sawBefore = 0;
+    int sawAfter = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QString dir = copyYard(QStringLiteral("kill-%1").arg(attempt));
+        const int wait = random.bounded(int(length) + 1);
+        QProcess p;
+        p.start(tool, args + QStringList{dir});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(wait);
+        p.kill();
+        p.waitForFinished();
+        const QStringList state = stateOf(dir);
+        SCOPED_TRACE(testing::Message() << "killed after " << wait << " ms");
+        EXPECT_TRUE(state == before || state == after) << state.join(' ').toStdString();
+        sawBefore += state == before;
+        sawAfter += state == after;
+    }
+    std::cout << "killed runs: " << sawBefore << " before, " << sawAfter << " after\n";
+}
+
+TEST_F(MonthEndTest, ChecksListWhatAYardShouldLookAtFirst) {
+    const qint64 owner = addOwner(false);
+    const qint64 noAddress = addOwner(false, {10, 0, 0, 0});
+    execSql(db, QStringLiteral("UPDATE tOwner SET strPostAddress1 = 'PO Box 1' WHERE OwnerIR = ?"),
+            {owner});
+    const qint64 half = addHorse();
+    const qint64 away = addHorse();
+    addPartner(half, owner, 60);
+    addPartner(away, owner, 100);
+    execSql(db, QStringLiteral("UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?"), {away});
+    PostHorseCharge(db, horseEntry(half, 100));
+    HorseEntry late = horseEntry(away, 50);
+    late.date = QStringLiteral("2011/06/02");
+    PostHorseCharge(db, late);
+    PostOwnerCredit(db, ownerEntry(owner, 500));
+
+    const auto checks = MonthEndChecklist(db, kDate);
+    ASSERT_EQ(checks.size(), 6u);
+    EXPECT_EQ(checks[0].rows, (std::vector<QStringList>{{"1", "HORSE 1", "60"}}));
+    EXPECT_EQ(checks[1].rows, (std::vector<QStringList>{{"2", "HORSE 2", "1", "50"}}));
+    EXPECT_EQ(checks[2].rows,
+              (std::vector<QStringList>{{"Horse charge", "2011/06/02", "Livery", "50"}}));
+    EXPECT_EQ(checks[3].count(), 0);
+    EXPECT_EQ(checks[4].rows, (std::vector<QStringList>{{"1", "Owner 1", "-390"}}));
+    EXPECT_EQ(checks[5].rows, (std::vector<QStringList>{{"2", "Owner 2", "10"}}));
+    EXPECT_EQ(MonthEndChecklistText({checks[5]}),
+              QStringLiteral("Owners with a balance but no postal address: 1\n"
+                             "    2  |  Owner 2  |  10\n"));
+}
+
+}  // namespace
+}  // namespace kelvo::test
