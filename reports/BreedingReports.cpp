@@ -282,7 +282,7 @@ void FillOestrusReport(Database& db, qint64 breedingId, const QString& season) {
                        "tBreeding.refMareID = tHorse.HorseIR WHERE tBreeding.BreedingIR = ? AND "
                        "tBreedingActivity.dteDate BETWEEN ? AND ? GROUP BY tHorse.strName, "
                        "tBreedingActivityType.strAbbreviation, tBreedingActivity.dteDate "
-                       "ORDER BY tBreedingActivity.dteDate"),
+                       "ORDER BY tBreedingActivity.dteDate, tBreedingActivityType.strAbbreviation"),
         {breedingId, season + QStringLiteral("/08/00"), next + QStringLiteral("/01/32")});
     read.exec();
     std::vector<Activity> activities;

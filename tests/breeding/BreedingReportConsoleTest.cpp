@@ -49,7 +49,7 @@ class BreedingReportDialogs : public DbTest {
 };
 
 TEST_F(BreedingReportDialogs, SelectionDialogOffersTheSeasonAndNeedsAChoice) {
-    AppContext ctx{db};
+    AppContext ctx{db, nullptr, nullptr, {}};
     BreedingReportConsole console(ctx);
     openOption(console, "optMareStatus", [&](QDialog* dialog) {
         auto* d = qobject_cast<BreedingReportConsoleSelection*>(dialog);
@@ -74,7 +74,7 @@ TEST_F(BreedingReportDialogs, SelectionDialogOffersTheSeasonAndNeedsAChoice) {
 }
 
 TEST_F(BreedingReportDialogs, ActivitiesDialogNeedsASeasonWithData) {
-    AppContext ctx{db};
+    AppContext ctx{db, nullptr, nullptr, {}};
     BreedingReportConsole console(ctx);
     openOption(console, "optBreedingActivities", [&](QDialog* dialog) {
         auto* d = qobject_cast<BreedingReportConsoleOestrus*>(dialog);

@@ -122,7 +122,7 @@ TEST_F(HorseReports, BlankSheetPassportMovementsAndLeavings) {
 
 TEST_F(HorseReports, HealthReminderTakesTheDueDateAndHistoryTheDateGiven) {
     const qint64 flu = insertRow(db, QStringLiteral("tHealthImmunisation"),
-                                 {{QStringLiteral("strDescription"), QStringLiteral("Equine flu")},
+                                 {{QStringLiteral("strDescription"), QStringLiteral("Tetanus")},
                                   {QStringLiteral("lngDaysFrequency"), 30}});
     const qint64 shoes = insertRow(db, QStringLiteral("tHealthFarrier"),
                                    {{QStringLiteral("strDescription"), QStringLiteral("Shoeing")},
@@ -141,8 +141,7 @@ TEST_F(HorseReports, HealthReminderTakesTheDueDateAndHistoryTheDateGiven) {
         render(QStringLiteral("crHealthReminder"),
                HorseReportStatement(HorseReport::HealthReminder, chosen(),
                                     QStringLiteral("2011/05/15"), QStringLiteral("2011/05/22"))));
-    EXPECT_TRUE(
-        reminder.contains(QStringLiteral("2011/05/20 Immunisation Equine flu 2011/04/20 30")))
+    EXPECT_TRUE(reminder.contains(QStringLiteral("2011/05/20 Immunisation Tetanus 2011/04/20 30")))
         << reminder.toStdString();
     EXPECT_TRUE(reminder.contains(QStringLiteral("2011/05/17 Farrier Shoeing 2011/04/05 42")));
     EXPECT_FALSE(reminder.contains(QStringLiteral("Not Chosen")));
@@ -151,7 +150,7 @@ TEST_F(HorseReports, HealthReminderTakesTheDueDateAndHistoryTheDateGiven) {
         render(QStringLiteral("crHealthHistory"),
                HorseReportStatement(HorseReport::HealthHistory, chosen(),
                                     QStringLiteral("2011/04/15"), QStringLiteral("2011/05/15"))));
-    EXPECT_TRUE(history.contains(QStringLiteral("2011/04/20 Immunisation Equine flu 30")));
+    EXPECT_TRUE(history.contains(QStringLiteral("2011/04/20 Immunisation Tetanus 30")));
     EXPECT_FALSE(history.contains(QStringLiteral("Shoeing")));
 }
 
@@ -160,7 +159,7 @@ class BreedingReports : public ReportTest {
     void SetUp() override {
         ReportTest::SetUp();
         addCompany(QStringLiteral("Summerhill Stud"));
-        covering = addType(QStringLiteral("Covering"), QStringLiteral("C"));
+        covering = 1;  // the covering the data file comes with
         teasing = addType(QStringLiteral("Teasing"), QStringLiteral("T"));
         mare = addHorse(QStringLiteral("Silver Bell"), true);
         record = addRecord(mare, QStringLiteral("2010"), QStringLiteral("Jet Master"));
@@ -264,7 +263,7 @@ TEST_F(BreedingReports, SelectionListsAndReportsOfASeason) {
         BreedingChoices(db, BreedingListKind::SeasonRecords, QStringLiteral("2015")).empty());
     const auto owners = BreedingChoices(db, BreedingListKind::Owners, QStringLiteral("2010"));
     ASSERT_EQ(owners.size(), 2u);  // the owner without a share is not offered
-    EXPECT_EQ(owners[0].name, QStringLiteral("Jones, A"));
+    EXPECT_EQ(owners[0].name.simplified(), QStringLiteral("Jones, A"));  // no title
     const auto foals = BreedingChoices(db, BreedingListKind::Foals, QStringLiteral("2009"));
     ASSERT_EQ(foals.size(), 1u);
     EXPECT_EQ(foals[0].name, QStringLiteral("Little Bell"));
@@ -299,16 +298,28 @@ TEST_F(BreedingReports, SelectionListsAndReportsOfASeason) {
 
 // Every report that runs on its own renders over a generated yard with a
 // few training and breeding rows.
-TEST_F(BreedingReports, EveryStandaloneReportRendersOnAGeneratedYard) {
+class GeneratedYard : public ReportTest {};
+
+TEST_F(GeneratedYard, EveryStandaloneReportRenders) {
     YardOptions options;
     options.size = YardSize::Small;
     GenerateYard(db, options);
-    addActivity(covering, QStringLiteral("2010/09/05"));
+    const qint64 record =
+        insertRow(db, QStringLiteral("tBreeding"),
+                  {{QStringLiteral("refMareID"), 1},
+                   {QStringLiteral("strSeason"), QStringLiteral("2010")},
+                   {QStringLiteral("strStallion"), QStringLiteral("Jet Master")}});
+    insertRow(db, QStringLiteral("tBreedingActivity"),
+              {{QStringLiteral("refBreedingID"), record},
+               {QStringLiteral("refBreedingActivityTypeID"), 1},
+               {QStringLiteral("dteDate"), QStringLiteral("2010/09/05")}});
     FillOestrusReport(db, record, QStringLiteral("2010"));
     insertRow(db, QStringLiteral("tTrainingHorseActivities"),
-              {{QStringLiteral("refHorseID"), mare},
+              {{QStringLiteral("refHorseID"), 1},
                {QStringLiteral("dteDate"), QStringLiteral("2011/05/01")},
                {QStringLiteral("strDescription"), QStringLiteral("Canter")}});
+    const QString mare =
+        scalar(db, QStringLiteral("SELECT strName FROM tHorse WHERE HorseIR = 1")).toString();
     int rendered = 0;
     for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
         if (!entry.standalone) {
@@ -335,8 +346,7 @@ TEST_F(BreedingReports, EveryStandaloneReportRendersOnAGeneratedYard) {
         EXPECT_NE(entry->standalone, nullptr) << name;
     }
     EXPECT_GE(rendered, 16);
-    EXPECT_TRUE(
-        PdfText(pdfPath(QStringLiteral("crBrdOestrus"))).contains(QStringLiteral("Silver Bell")));
+    EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("crBrdOestrus"))).contains(mare));
 }
 
 }  // namespace

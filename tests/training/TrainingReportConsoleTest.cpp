@@ -38,7 +38,7 @@ class TrainingReportDialog : public DbTest {
             }
             return int(QDialog::Rejected);
         });
-        AppContext ctx{db};
+        AppContext ctx{db, nullptr, nullptr, {}};
         OpenHorseReportDialog(ctx, report);
         EXPECT_TRUE(shown);
     }
@@ -136,7 +136,7 @@ TEST_F(TrainingReportDialog, StatementsTakeHorsesAsIntegerKeysAndDatesAsValues) 
 }
 
 TEST_F(TrainingReportDialog, ConsoleOpensTheDialogForTheChosenReport) {
-    AppContext ctx{db};
+    AppContext ctx{db, nullptr, nullptr, {}};
     TrainingReportConsole console(ctx);
     EXPECT_EQ(console.windowTitle(), QStringLiteral("Training Report Console"));
     EXPECT_TRUE(
