@@ -11,6 +11,8 @@
 //   Last(x) over rows ordered by x: the last row in that order
 //                  JetLastInOrder(x, from, where)
 //   x Between 'a' And 'b' on yyyy/mm/dd text dates: unchanged, both ends included
+//   Format(DateAdd('d', n, d), 'yyyy/MM/dd') on a yyyy/mm/dd text date
+//                  JetDateAddDays(d, n)    Null when d is no date
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,13 @@ inline QString JetFalse(const QString& x) {
 inline QString JetLastInOrder(const QString& x, const QString& from, const QString& where) {
     return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC LIMIT 1)")
         .arg(x, from, where);
+}
+
+// The yyyy/mm/dd text of the day n days after the yyyy/mm/dd text date d.
+inline QString JetDateAddDays(const QString& date, const QString& days) {
+    return QStringLiteral(
+               "REPLACE(DATE(REPLACE(%1, '/', '-'), (IFNULL(%2, 0) || ' days')), '-', '/')")
+        .arg(date, days);
 }
 
 }  // namespace kelvo

@@ -7,6 +7,8 @@
 #include "reports/InvoiceStatements.h"
 #include "reports/JournalStatements.h"
 #include "reports/ReportCsv.h"
+#include "reports/BreedingReports.h"
+#include "reports/HorseReports.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
 #include "reports/VatReport.h"
@@ -46,6 +48,20 @@ void computeOpenMonthVat(Database& db, const ReportPeriod&) {
 template <Journal J>
 ReportQuery journal(const ReportPeriod&) {
     return JournalStatement(J);
+}
+// The horse and breeding reports run on their own: every horse (record,
+// owner, stallion); the breeding season is the year the period ends in.
+template <HorseReport report>
+ReportQuery horses(const ReportPeriod& period) {
+    return AllHorsesReportStatement(report, period.from, period.to);
+}
+template <BreedingReport report>
+ReportQuery breeding(const ReportPeriod& period) {
+    return AllBreedingReportStatement(report, period.to.left(4));
+}
+// The chart as last computed.
+ReportQuery oestrusChart(const ReportPeriod&) {
+    return OestrusReportStatement();
 }
 
 using H = ReportHeading;
@@ -120,26 +136,36 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crOwnerWorksheet", "LoadOwnerWorksheet", H::None, "", false, ownerWorksheet},
         {"crHorseWorksheet", "LoadHorseWorksheet", H::None, "", false, horseWorksheet},
         {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo,
-         "Horse Arrivals / Departures : "},
-        {"crHorsePassport", "LoadHorsePassport"},
+         "Horse Arrivals / Departures : ", false, horses<HorseReport::ArrivalDeparture>},
+        {"crHorsePassport", "LoadHorsePassport", H::None, "", false, horses<HorseReport::Passport>},
         // Health, training, selection and breeding
         {"crHealthReminder", "LoadHealthReminderReport", H::TextFromTo, "Health Reminder Report - ",
-         true},
-        {"crHealthHistory", "LoadHealthHistory", H::TextFromTo, "Health History Report - ", true},
-        {"crBlankDailyTraining", "LoadBlankDailyTrainingReport", H::TrackCodes, "", true},
+         true, horses<HorseReport::HealthReminder>},
+        {"crHealthHistory", "LoadHealthHistory", H::TextFromTo, "Health History Report - ", true,
+         horses<HorseReport::HealthHistory>},
+        {"crBlankDailyTraining", "LoadBlankDailyTrainingReport", H::TrackCodes, "", true,
+         horses<HorseReport::BlankDailyTraining>},
         {"crDailyTraining", "LoadDailyTrainingReport", H::TextFromTo, "Daily Training Report - ",
-         true},
-        {"crDailyTrainingForecast", "LoadDailyTrainingForecast", H::None, "", true},
-        {"crLeavings", "LoadLeavingsReport", H::TextFromTo, "Feed and Leavings Report - ", true},
+         true, horses<HorseReport::DailyTraining>},
+        {"crDailyTrainingForecast", "LoadDailyTrainingForecast", H::None, "", true,
+         horses<HorseReport::TrainingForecast>},
+        {"crLeavings", "LoadLeavingsReport", H::TextFromTo, "Feed and Leavings Report - ", true,
+         horses<HorseReport::Leavings>},
         {"crHorseSelection", "LoadHorseSelection", H::Caller},
-        {"crBrdDetailedBreeding", "LoadDetailedBreeding"},
-        {"crBrdMareStatus", "LoadMareStatus"},
-        {"crBrdMareStatusByOwner", "loadMareStatusByOwner"},
-        {"crBrdStudRecord", "LoadStudRecord"},
-        {"crBrdExpectedFoalingDates", "LoadExpectedFoalingDates"},
-        {"crBrdWeaning", "LoadWeaning"},
-        {"crBrdStudShareReport", "loadStudShareReport"},
-        {"crBrdOestrus", "LoadOestrus", H::None, "", true},
+        {"crBrdDetailedBreeding", "LoadDetailedBreeding", H::None, "", false,
+         breeding<BreedingReport::DetailedBreeding>},
+        {"crBrdMareStatus", "LoadMareStatus", H::None, "", false,
+         breeding<BreedingReport::MareStatus>},
+        {"crBrdMareStatusByOwner", "loadMareStatusByOwner", H::None, "", false,
+         breeding<BreedingReport::MareStatusByOwner>},
+        {"crBrdStudRecord", "LoadStudRecord", H::None, "", false,
+         breeding<BreedingReport::StudRecord>},
+        {"crBrdExpectedFoalingDates", "LoadExpectedFoalingDates", H::None, "", false,
+         breeding<BreedingReport::ExpectedFoalingDates>},
+        {"crBrdWeaning", "LoadWeaning", H::None, "", false, breeding<BreedingReport::Weaning>},
+        {"crBrdStudShareReport", "loadStudShareReport", H::None, "", false,
+         breeding<BreedingReport::StudShare>},
+        {"crBrdOestrus", "LoadOestrus", H::None, "", true, oestrusChart},
     };
     return catalogue;
 }

@@ -1,6 +1,7 @@
 #include <QMainWindow>
 
 #include "breeding/ui/Breeding.h"
+#include "breeding/ui/BreedingReportConsole.h"
 #include "breeding/ui/BreedingStallion.h"
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
@@ -23,6 +24,8 @@ void RegisterBreedingWindows(WindowRegistry& registry) {
         stallion.InitForm();
         prompter().runModal(&stallion);
     });
+    registry.registerChild(QStringLiteral("mnuBreedingReportConsole"),
+                           [](AppContext& ctx) -> QWidget* { return new BreedingReportConsole(ctx); });
 }
 
 }  // namespace kelvo

@@ -262,6 +262,14 @@ void SelectionList::selectWhere(int column, const QString& value) {
     }
 }
 
+void SelectionList::addWhere(int column, const QString& value) {
+    for (int i = 0; i < count(); ++i) {
+        if (row(i)->text(column) == value) {
+            setSelected(row(i), true);
+        }
+    }
+}
+
 QList<qint64> SelectionList::selectedKeys() const {
     QList<qint64> keys;
     for (int i = 0; i < count(); ++i) {

@@ -115,6 +115,9 @@ class SelectionList : public SortableList {
     // Selects exactly the rows whose column text equals value (e.g. the
     // "Active" column "Yes" for Select All Active).
     void selectWhere(int column, const QString& value);
+    // Sets to "Yes" the rows whose column text equals value and leaves the
+    // others as they are (Select All Active keeps inactive rows chosen).
+    void addWhere(int column, const QString& value);
     // Keys of the selected rows, in list order.
     QList<qint64> selectedKeys() const;
     int selectedCount() const;

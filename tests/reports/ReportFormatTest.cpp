@@ -113,6 +113,31 @@ TEST_F(JetSqlTest, BetweenOnTextDatesIncludesBothEnds) {
         2);
 }
 
+TEST_F(JetSqlTest, DateAddDaysCountsAcrossMonthsAndYears) {
+    struct Case {
+        const char* date;
+        QVariant days;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"2010/12/25", 10, QStringLiteral("2011/01/04")},
+        {"2012/02/28", 1, QStringLiteral("2012/02/29")},
+        {"2011/05/15", -30, QStringLiteral("2011/04/15")},
+        {"2011/05/15", QVariant(), QStringLiteral("2011/05/15")},  // no frequency: the day itself
+        {"", 7, QVariant()},                                       // no date: no due date
+    };
+    for (const Case& c : cases) {
+        const QVariant got = scalar(
+            db,
+            QStringLiteral("SELECT ") + JetDateAddDays(QStringLiteral("?"), QStringLiteral("?")),
+            {QString::fromUtf8(c.date), c.days});
+        EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.date;
+        if (!c.expected.isNull()) {
+            EXPECT_EQ(got.toString(), c.expected.toString()) << c.date;
+        }
+    }
+}
+
 TEST_F(JetSqlTest, LastInOrderIsTheLastRowInThatOrder) {
     // Entered out of order: the arrival typed last is not the latest one.
     execSql(db,

@@ -9,6 +9,7 @@
 #include "training/ui/FeedLeavings.h"
 #include "training/ui/ForecastTraining.h"
 #include "training/ui/TrainingActivities.h"
+#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
 
@@ -47,6 +48,10 @@ void RegisterTrainingWindows(WindowRegistry& registry) {
                            dayList<TrainingHorseLeavings>());
     registry.registerCommand(QStringLiteral("mnuTrainingHorseLeavingsMany"),
                              modal<TrainingHorseLeavingsMany>());
+    registry.registerChild(QStringLiteral("mnuTrainingReportConsole"),
+                           [](AppContext& ctx) -> QWidget* {
+                               return new TrainingReportConsole(ctx);
+                           });
 }
 
 }  // namespace kelvo
