@@ -1,6 +1,7 @@
 #include "common/ui/WindowRegistry.h"
 #include "reports/ui/ReportConsole.h"
 #include "reports/ui/ReportConsoleOwner.h"
+#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
 
@@ -14,6 +15,10 @@ void RegisterReportWindows(WindowRegistry& registry) {
             dialog.g_Date = date;
             dialog.InitForm();
             dialog.exec();
+        };
+        AppContext* context = &ctx;
+        ReportConsole::openHorseReports = [context](int reportId) {
+            OpenHorseReportDialog(*context, reportId);
         };
         return new ReportConsole(ctx.db);
     });

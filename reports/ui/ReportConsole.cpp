@@ -1,11 +1,13 @@
 #include "reports/ui/ReportConsole.h"
 
+#include "reports/HorseReports.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
@@ -20,6 +22,7 @@
 namespace kelvo {
 
 std::function<void(QWidget*, const QString&)> ReportConsole::openOwnerInvoices;
+std::function<void(int)> ReportConsole::openHorseReports;
 
 namespace {
 
@@ -171,6 +174,16 @@ void ReportConsole::runOption(const Option& option, bool print) {
         const bool horseDates = option.tab == kHealth ||
                                 option.caption.startsWith(QLatin1String("Horse Arrivals")) ||
                                 option.caption.startsWith(QLatin1String("Horse Passport"));
+        if (horseDates && openHorseReports) {
+            const HorseReport report =
+                option.caption.startsWith(QLatin1String("Horse Arrivals"))
+                    ? HorseReport::ArrivalDeparture
+                : option.caption.startsWith(QLatin1String("Horse Passport")) ? HorseReport::Passport
+                : option.caption == QLatin1String("Health Reminder") ? HorseReport::HealthReminder
+                                                                     : HorseReport::HealthHistory;
+            openHorseReports(static_cast<int>(report));
+            return;
+        }
         prompter().info(this, QString::fromUtf8(horseDates ? kHorseDateDialog : kSelectionDialog));
         return;
     }

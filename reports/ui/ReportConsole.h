@@ -24,6 +24,9 @@ class ReportConsole : public QWidget {
     // date text; set by the window that raises the invoices. While unset,
     // "Monthly Invoices" says that it is not available.
     static std::function<void(QWidget* parent, const QString& invoiceDate)> openOwnerInvoices;
+    // Opens the horse-and-date dialog for a horse report (see HorseReport);
+    // while unset, the horse options say that they are not available.
+    static std::function<void(int reportId)> openHorseReports;
 
     // Prints (true) or previews (false) the chosen report of the visible tab.
     void RunConsoleReport(bool print);
