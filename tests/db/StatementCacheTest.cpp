@@ -90,7 +90,7 @@ TEST_F(StatementCacheTest, TheFileUsesAWriteAheadLogWithNormalSync) {
     insertRow(db, "tOwner", {{"strSurname", "Seen"}});
     {
         Database other;
-        ASSERT_TRUE(other.open(dataDir()));
+        ASSERT_TRUE(other.openFile(db.filePath()));  // the folder is this program's
         EXPECT_EQ(scalar(other, "PRAGMA journal_mode").toString(), "wal");
         EXPECT_EQ(countRows(other, "tOwner"), 1);
     }

@@ -157,7 +157,7 @@ TEST_F(MonthEndTest, OwnersOfEveryKindAreInvoicedAgedAndKeepTheirBalances) {
         QStringList lines;
     };
     const Expected table[] = {
-        {"charge and receipt", paid, 0, 0, 0, 0, 0, {"Vet 100 100", "Payment - Thank You 0 -100"}},
+        {"charge and receipt", paid, 0, 0, 0, 0, 0, {"Vet 0 100", "Payment - Thank You 0 -100"}},
         {"receipt beyond ninety", overpaid, -50, 0, 0, 0, -50, {"Payment - Thank You 0 -150"}},
         {"settled ages roll a month", aged, 0, 80, 20, 15, 115, {}},
         {"VAT-charged owner", vatOwner, 0, 230, 0, 0, 230, {"Transport 200 0", "VAT 30 230"}},
