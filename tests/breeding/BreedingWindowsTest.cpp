@@ -460,7 +460,7 @@ TEST_F(BreedingWindowsTest, OlderStallionWindowChecksTheSeasonAndCreatesShares) 
 TEST_F(BreedingWindowsTest, BreederMenuOpensTheBreedingAndStallionWindows) {
     WindowRegistry registry;
     RegisterBreedingWindows(registry);
-    AppContext ctx{db};
+    AppContext ctx{db, nullptr, nullptr, {}};
     ASSERT_TRUE(registry.child("mnuBreeding"));
     std::unique_ptr<QWidget> breeding((*registry.child("mnuBreeding"))(ctx));
     EXPECT_EQ(breeding->objectName(), "Breeding");

@@ -389,7 +389,7 @@ TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
 
 TEST_F(MonthEndTest, ChecksListWhatAYardShouldLookAtFirst) {
     const qint64 owner = addOwner(false);
-    const qint64 noAddress = addOwner(false, {10, 0, 0, 0});
+    addOwner(false, {10, 0, 0, 0});  // a balance and no postal address
     execSql(db, QStringLiteral("UPDATE tOwner SET strPostAddress1 = 'PO Box 1' WHERE OwnerIR = ?"),
             {owner});
     const qint64 half = addHorse();
