@@ -40,10 +40,15 @@ int main(int argc, char* argv[]) {
         return refuse(QStringLiteral("There is no Kelvo data file in %1.")
                           .arg(QDir::toNativeSeparators(dataDir)));
     }
+    // The export only reads what Kelvo has just built, and Kelvo holds the
+    // data folder while it runs: open the file read-only, beside it.
     kelvo::Database db;
-    QString error;
-    if (!db.open(dataDir, &error)) {
-        return refuse(QStringLiteral("The data file could not be opened.\n\n%1").arg(error));
+    kelvo::OpenOptions options;
+    options.readOnly = true;
+    const kelvo::OpenResult opened = db.open(dataDir, options);
+    if (!opened.ok()) {
+        return refuse(QStringLiteral("The data file could not be opened.\n\n%1")
+                          .arg(kelvo::OpenProblemText(opened)));
     }
     try {
         const QVariant date = kelvo::scalar(
