@@ -32,43 +32,30 @@ QString historyCondition(const QString& horseCondition) {
 void shareHistoryAmongOwners(Database& db, const QString& horseCondition,
                              const QVariant& conditionValue, const QString& previous,
                              const QString& first) {
+    // Each horse's monthly total (and its VAT-bearing part) is summed once;
+    // each owner's share of all his horses is then one look-up.
     const QString history = historyCondition(horseCondition);
-    const QString total = QStringLiteral(
-                              "(SELECT SUM(COALESCE(m.dblAmount, 0)) FROM tMonthHorseCharge m "
-                              "WHERE m.refHorseID = ho.refHorseID AND %1)")
-                              .arg(history);
-    const QString taxable =
+    Query update(
+        db,
         QStringLiteral(
-            "(SELECT COALESCE(SUM(COALESCE(m.dblAmount, 0)), 0) FROM tMonthHorseCharge m "
-            "WHERE m.refHorseID = ho.refHorseID AND m.bVATCharge <> 0 AND %1)")
-            .arg(history);
-    const QString share = QStringLiteral(
-                              "(SELECT COALESCE(SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * "
-                              "CASE WHEN tOwner.bChargeVAT <> 0 THEN %1 + %2 * ? ELSE %1 END), 0) "
-                              "FROM tHorseOwner ho WHERE ho.refOwnerID = tOwner.OwnerIR AND "
-                              "ho.bCharge <> 0 AND EXISTS (SELECT 1 FROM tMonthHorseCharge m "
-                              "WHERE m.refHorseID = ho.refHorseID AND %3))")
-                              .arg(total, taxable, history);
-    Query update(db, QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
-                                    "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
-                                    "WHERE OwnerIR IN (SELECT ho.refOwnerID FROM tHorseOwner ho "
-                                    "WHERE ho.bCharge <> 0 AND EXISTS (SELECT 1 FROM "
-                                    "tMonthHorseCharge m WHERE m.refHorseID = ho.refHorseID "
-                                    "AND %2))")
-                         .arg(share, history));
-    // The placeholders in the order they stand: per share term (twice) the
-    // total's range, the taxable part's range, the rate and the horse test's
-    // range; then the owner filter's range.
-    const double rate = GetVatRate(db);
-    auto bindRange = [&] { update.bind(previous).bind(first).bind(conditionValue); };
-    for (int i = 0; i < 2; ++i) {
-        bindRange();  // total, in CASE ... THEN
-        bindRange();  // taxable
-        update.bind(rate);
-        bindRange();  // total, in ELSE
-        bindRange();  // EXISTS
-    }
-    bindRange();
+            "WITH horseTotals AS (SELECT m.refHorseID AS horse, "
+            "SUM(COALESCE(m.dblAmount, 0)) AS total, "
+            "SUM(CASE WHEN m.bVATCharge <> 0 THEN COALESCE(m.dblAmount, 0) ELSE 0 END) AS taxable "
+            "FROM tMonthHorseCharge m WHERE %1 GROUP BY m.refHorseID), "
+            "ownerShares AS (SELECT ho.refOwnerID AS owner, "
+            "SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * CASE WHEN o.bChargeVAT <> 0 "
+            "THEN t.total + t.taxable * ? ELSE t.total END) AS amount "
+            "FROM tHorseOwner ho JOIN horseTotals t ON t.horse = ho.refHorseID "
+            "JOIN tOwner o ON o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 "
+            "GROUP BY ho.refOwnerID) "
+            "UPDATE tOwner SET "
+            "dblCurrent = COALESCE(dblCurrent, 0) + "
+            "(SELECT s.amount FROM ownerShares s WHERE s.owner = tOwner.OwnerIR), "
+            "dblClosingBalance = COALESCE(dblClosingBalance, 0) + "
+            "(SELECT s.amount FROM ownerShares s WHERE s.owner = tOwner.OwnerIR) "
+            "WHERE OwnerIR IN (SELECT s.owner FROM ownerShares s)")
+            .arg(history));
+    update.bind(previous).bind(first).bind(conditionValue).bind(GetVatRate(db));
     update.exec();
 }
 
