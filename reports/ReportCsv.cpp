@@ -102,21 +102,21 @@ QString csvValue(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull()) {
         return {};
     }
-    const ReportFormatSpec spec = ClassifyReportFormat(format);
-    switch (spec.kind) {
-        case ReportFormatSpec::Kind::Number: {
+    const ReportFormatStyle style = ClassifyReportFormat(format);
+    switch (style.kind) {
+        case ReportFormatStyle::Kind::Number: {
             bool ok = false;
             const double d = value.toDouble(&ok);
             if (!ok) {
                 return value.toString();
             }
-            if (spec.integerDigits > 0 && spec.decimals == 0) {
+            if (style.integerDigits > 0 && style.decimals == 0) {
                 return QString::number(qint64(d));  // codes: the key itself
             }
-            return QString::number(RoundForFormat(d, spec.decimals), 'f', spec.decimals);
+            return QString::number(RoundForFormat(d, style.decimals), 'f', style.decimals);
         }
-        case ReportFormatSpec::Kind::YesNo:
-            return FormatReportValue(value, spec);
+        case ReportFormatStyle::Kind::YesNo:
+            return FormatReportValue(value, style);
         default:
             break;
     }

@@ -334,7 +334,7 @@ ReportItem Parser::item(const QJsonObject& o, const QString& where, bool inStack
         it.minHeight = mm(o.value(QLatin1String("h")), where + QStringLiteral(" h"));
     }
     it.format = o.value(QLatin1String("format")).toString();
-    if (ClassifyReportFormat(it.format).kind == ReportFormatSpec::Kind::Unknown) {
+    if (ClassifyReportFormat(it.format).kind == ReportFormatStyle::Kind::Unknown) {
         fail(QStringLiteral("unknown format \"%1\" in %2").arg(it.format, where));
     }
     const QString align = o.value(QLatin1String("align")).toString();

@@ -10,16 +10,16 @@
 
 namespace kelvo {
 
-ReportFormatSpec ClassifyReportFormat(const QString& format) {
-    ReportFormatSpec style;
+ReportFormatStyle ClassifyReportFormat(const QString& format) {
+    ReportFormatStyle style;
     const QString f = format.trimmed();
     if (f.isEmpty() || f == QLatin1String("@")) {
-        style.kind = ReportFormatSpec::Kind::Plain;
+        style.kind = ReportFormatStyle::Kind::Plain;
         return style;
     }
     static const QRegularExpression number(QStringLiteral("^[#0,]*[#0](\\.[#0]+)?$"));
     if (number.match(f).hasMatch()) {
-        style.kind = ReportFormatSpec::Kind::Number;
+        style.kind = ReportFormatStyle::Kind::Number;
         const int dot = int(f.indexOf(QLatin1Char('.')));
         style.decimals = dot < 0 ? 0 : int(f.size()) - dot - 1;
         style.grouping = f.contains(QLatin1Char(','));
@@ -31,7 +31,7 @@ ReportFormatSpec ClassifyReportFormat(const QString& format) {
     static const QStringList truths = {QStringLiteral("yes/no"), QStringLiteral("true/false"),
                                        QStringLiteral("on/off")};
     if (pair.size() == 2 && truths.contains(f.toLower())) {
-        style.kind = ReportFormatSpec::Kind::YesNo;
+        style.kind = ReportFormatStyle::Kind::YesNo;
         style.yes = pair[0];
         style.no = pair[1];
         return style;
@@ -39,7 +39,7 @@ ReportFormatSpec ClassifyReportFormat(const QString& format) {
     static const QRegularExpression date(QStringLiteral("^[dmy]+([ /.,-]+[dmy]+)*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     if (date.match(f).hasMatch()) {
-        style.kind = ReportFormatSpec::Kind::Date;
+        style.kind = ReportFormatStyle::Kind::Date;
         // The designer's tokens (mmmm, mm, dd, yyyy) in Qt's spelling.
         QString qt = f;
         for (QChar& c : qt) {
@@ -54,7 +54,7 @@ ReportFormatSpec ClassifyReportFormat(const QString& format) {
         style.datePattern = qt;
         return style;
     }
-    style.kind = ReportFormatSpec::Kind::Unknown;
+    style.kind = ReportFormatStyle::Kind::Unknown;
     return style;
 }
 
@@ -93,15 +93,15 @@ QString plain(const QVariant& v) {
 
 }  // namespace
 
-QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style) {
+QString FormatReportValue(const QVariant& value, const ReportFormatStyle& style) {
     if (!value.isValid() || value.isNull()) {
         return {};
     }
     switch (style.kind) {
-        case ReportFormatSpec::Kind::Plain:
-        case ReportFormatSpec::Kind::Unknown:
+        case ReportFormatStyle::Kind::Plain:
+        case ReportFormatStyle::Kind::Unknown:
             return plain(value);
-        case ReportFormatSpec::Kind::Number: {
+        case ReportFormatStyle::Kind::Number: {
             bool ok = false;
             double d = isNumeric(value) ? value.toDouble(&ok) : ParseAmount(value.toString(), &ok);
             if (!ok || !std::isfinite(d)) {
@@ -127,7 +127,7 @@ QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style) 
             }
             return text;
         }
-        case ReportFormatSpec::Kind::YesNo: {
+        case ReportFormatStyle::Kind::YesNo: {
             bool truth = false;
             if (isNumeric(value)) {
                 truth = value.toDouble() != 0.0;
@@ -139,7 +139,7 @@ QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style) 
             }
             return truth ? style.yes : style.no;
         }
-        case ReportFormatSpec::Kind::Date: {
+        case ReportFormatStyle::Kind::Date: {
             QDate date;
             if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime) {
                 date = value.toDate();

@@ -6,7 +6,7 @@
 
 namespace kelvo {
 
-struct ReportFormatSpec {
+struct ReportFormatStyle {
     enum class Kind { Plain, Number, YesNo, Date, Unknown };
     Kind kind = Kind::Plain;
     int decimals = 0;       // Number
@@ -16,8 +16,8 @@ struct ReportFormatSpec {
     QString datePattern;    // Date, in Qt's spelling
 };
 
-ReportFormatSpec ClassifyReportFormat(const QString& format);
-QString FormatReportValue(const QVariant& value, const ReportFormatSpec& style);
+ReportFormatStyle ClassifyReportFormat(const QString& format);
+QString FormatReportValue(const QVariant& value, const ReportFormatStyle& style);
 // The value rounded to the decimals exactly as its text shows it.
 double RoundForFormat(double value, int decimals);
 

@@ -411,7 +411,7 @@ void Layouter::checkTemplate(const QString& text, bool optional, const QString& 
                 const int colon = int(token.indexOf(QLatin1Char(':')));
                 const QString column = colon < 0 ? token : token.left(colon);
                 if (colon >= 0 && ClassifyReportFormat(token.mid(colon + 1)).kind ==
-                                      ReportFormatSpec::Kind::Unknown) {
+                                      ReportFormatStyle::Kind::Unknown) {
                     throw ReportError(
                         QStringLiteral("The report layout %1 is broken: unknown format in {%2}")
                             .arg(m_def.name, token));
@@ -501,8 +501,8 @@ bool Layouter::visible(const QString& column, const Eval& e) const {
 }
 
 QString Layouter::sum(const QString& column, const QString& format, const Scope& s) const {
-    const ReportFormatSpec style = ClassifyReportFormat(format);
-    if (style.kind == ReportFormatSpec::Kind::Number && style.decimals <= 6) {
+    const ReportFormatStyle style = ClassifyReportFormat(format);
+    if (style.kind == ReportFormatStyle::Kind::Number && style.decimals <= 6) {
         // Whole units of the last shown decimal: exact, and the total of the
         // amounts as printed.
         const double scale = std::pow(10.0, style.decimals);

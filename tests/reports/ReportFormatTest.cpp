@@ -53,8 +53,8 @@ TEST(ReportFormat, TellsUnknownFormatsApart) {
     EXPECT_TRUE(ClassifyReportFormat(QStringLiteral("###,##0.00")).grouping);
     EXPECT_EQ(ClassifyReportFormat(QStringLiteral("00000")).integerDigits, 5);
     EXPECT_EQ(ClassifyReportFormat(QStringLiteral("currency")).kind,
-              ReportFormatSpec::Kind::Unknown);
-    EXPECT_EQ(ClassifyReportFormat(QStringLiteral("#.#.#")).kind, ReportFormatSpec::Kind::Unknown);
+              ReportFormatStyle::Kind::Unknown);
+    EXPECT_EQ(ClassifyReportFormat(QStringLiteral("#.#.#")).kind, ReportFormatStyle::Kind::Unknown);
 }
 
 class JetSqlTest : public DbTest {
