@@ -97,8 +97,10 @@ HealthManyHorses::HealthManyHorses(Database& db, QWidget* parent) : QWidget(pare
 
     connect(all, &QPushButton::clicked, m_horses, &SelectionList::selectAllRows);
     connect(none, &QPushButton::clicked, m_horses, &SelectionList::deselectAllRows);
-    connect(active, &QPushButton::clicked, this, [this] { selectStatus(tr("Active")); });
-    connect(inactive, &QPushButton::clicked, this, [this] { selectStatus(tr("Inactive")); });
+    connect(active, &QPushButton::clicked, this,
+            [this] { m_horses->addWhere(kStatusColumn, tr("Active")); });
+    connect(inactive, &QPushButton::clicked, this,
+            [this] { m_horses->addWhere(kStatusColumn, tr("Inactive")); });
     connect(m_next, &QPushButton::clicked, this, &HealthManyHorses::next);
     connect(m_back, &QPushButton::clicked, this, &HealthManyHorses::back);
     connect(m_accept, &QPushButton::clicked, this, &HealthManyHorses::acceptRecords);
@@ -141,14 +143,6 @@ void HealthManyHorses::showPage(int page) {
         m_treatment->setFocus();
     } else {
         m_charge->chargeBox()->setFocus();
-    }
-}
-
-void HealthManyHorses::selectStatus(const QString& status) {
-    for (int i = 0; i < m_horses->count(); ++i) {
-        if (m_horses->row(i)->text(kStatusColumn) == status) {
-            m_horses->setSelected(m_horses->row(i), true);
-        }
     }
 }
 

@@ -36,7 +36,6 @@ class HealthManyHorses : public QWidget {
     void next();
     void back();
     void treatmentChosen();
-    void selectStatus(const QString& status);
     void acceptRecords();
 
     Database& m_db;

@@ -271,17 +271,10 @@ TrainingManyHorses::TrainingManyHorses(Database& db, QWidget* parent, const QStr
     connect(all, &QPushButton::clicked, m_horses, &SelectionList::selectAllRows);
     connect(none, &QPushButton::clicked, m_horses, &SelectionList::deselectAllRows);
     // "Select All Active" / "Inactive" add rows of that status and leave the others.
-    auto selectStatus = [this](const QString& status) {
-        for (int i = 0; i < m_horses->count(); ++i) {
-            if (m_horses->row(i)->text(2) == status) {
-                m_horses->setSelected(m_horses->row(i), true);
-            }
-        }
-    };
     connect(active, &QPushButton::clicked, this,
-            [selectStatus] { selectStatus(QStringLiteral("Active")); });
+            [this] { m_horses->addWhere(2, QStringLiteral("Active")); });
     connect(inactive, &QPushButton::clicked, this,
-            [selectStatus] { selectStatus(QStringLiteral("Inactive")); });
+            [this] { m_horses->addWhere(2, QStringLiteral("Inactive")); });
 
     try {
         for (const HorseStatusRow& h : HorsesInTableOrder(m_db)) {
