@@ -21,7 +21,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ReportStatements.h"
+#include "reports/ReportDefinition.h"
 #include "reports/ui/zReport.h"
 
 namespace kelvo {
@@ -53,6 +53,8 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     auto* caption = new QLabel(QStringLiteral("Run Month End as of following Date"), this);
     m_date = new DateField(this);
     m_date->setObjectName(QStringLiteral("txtdteMonthEnd"));
+    m_date->setMaxLength(10);
+    m_date->setAllowEmpty(false);
     m_date->setDate(Today());
     caption->setBuddy(m_date);
     dateRow->addWidget(caption);
@@ -79,14 +81,21 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
         prompter().runModal(&dialog);
     });
     connect(run, &QPushButton::clicked, this, &MonthEnd::runClicked);
-    connect(cancel, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(cancel, &QPushButton::clicked, this, &MonthEnd::closeWindow);
     connect(m_date, &DateField::returnPressed, run, [run] { run->setFocus(); });
     m_date->setFocus();
 }
 
+void MonthEnd::closeWindow() {
+    // Inside the main window the frame around the window closes.
+    QWidget* frame =
+        parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    frame->close();
+}
+
 void MonthEnd::runClicked() {
     if (RunMonthEnd()) {
-        window()->close();
+        closeWindow();
     }
 }
 
@@ -137,7 +146,8 @@ bool MonthEnd::RunMonthEnd() {
     progress.setValue(progress.maximum());
     busy.pause();
     if (!r.ok) {
-        prompter().info(this, r.message, QString::fromLatin1(kDefaultPromptTitle), PromptIcon::Critical);
+        prompter().info(this, r.message, QString::fromLatin1(kDefaultPromptTitle),
+                        PromptIcon::Critical);
         return false;
     }
     return true;
@@ -162,29 +172,47 @@ void MonthEnd::offerOutputs(qint64 firstInvoiceIR) {
 }
 
 void MonthEnd::OfferMonthEndReports() {
-    // The month's reports that stand on their own statement; each is printed
-    // when the user agrees.
+    // The month's reports, each printed when the user agrees, from the same
+    // statement the report console uses. They run before the month's rows
+    // move into history, so the journals and the VAT report show the month
+    // and the age analysis the settled balances before they are aged.
     struct Offer {
         const char* question;
-        void (zReport::*load)();
-        ReportQuery (*statement)();
+        const char* definition;
     };
-    const Offer offers[] = {
-        {"Do you want to print Age Analysis?", &zReport::LoadAgeAnalysis, &AgeAnalysisStatement},
-        {"Do you want to print Horse Worksheet?", &zReport::LoadHorseWorksheet,
-         &HorseWorksheetStatement},
-        {"Do you want to print Owner Worksheet?", &zReport::LoadOwnerWorksheet,
-         &OwnerWorksheetStatement},
+    static const Offer offers[] = {
+        {"Do you want to print Detailed Owner Charges?", "crDetailedOwnerCharges"},
+        {"Do you want to print Detailed Owner Credits?", "crDetailedOwnerCredits"},
+        {"Do you want to print Detailed Horse Charges?", "crDetailedHorseCharges"},
+        {"Do you want to print Detailed Horse Credits?", "crDetailedHorseCredits"},
+        {"Do you want to print Summary Owner Charges?", "crSummaryOwnerCharges"},
+        {"Do you want to print Summary Owner Credits?", "crSummaryOwnerCredits"},
+        {"Do you want to print Summary Horse Charges?", "crSummaryHorseCharges"},
+        {"Do you want to print Summary Horse Credits?", "crSummaryHorseCredits"},
+        {"Do you want to print Age Analysis?", "crAgeAnalysis"},
+        {"Do you want to print Horse Worksheet?", "crHorseWorksheet"},
+        {"Do you want to print Owner Worksheet?", "crOwnerWorksheet"},
+        {"Do you want to print VAT Report?", "crVatReport"},
     };
+    const ReportPeriod month{QString(), m_date->text()};
     for (const Offer& offer : offers) {
         if (!prompter().okCancel(this, QString::fromLatin1(offer.question),
                                  QLatin1String(kReportQuestion))) {
             continue;
         }
+        const ReportCatalogueEntry* entry = FindCatalogueReport(QLatin1String(offer.definition));
+        if (!entry || !entry->standalone) {
+            throw ReportError(QStringLiteral("There is no statement for %1.")
+                                  .arg(QLatin1String(offer.definition)));
+        }
+        // The VAT report first fills its table from the open month's rows.
+        if (entry->prepare) {
+            entry->prepare(m_db, month);
+        }
         zReport rpt(m_db, this);
         rpt.blnPrint = true;
-        rpt.g_strSQL = offer.statement();
-        (rpt.*offer.load)();
+        rpt.g_strSQL = entry->standalone(month);
+        rpt.Load(QLatin1String(offer.definition));
     }
 }
 
@@ -266,7 +294,9 @@ MonthEndChecklistDialog::MonthEndChecklistDialog(const std::vector<MonthEndCheck
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(720, 380);
-    go->setFocus();
+    // The list first, to look through; Enter goes on with the run.
+    go->setDefault(true);
+    tree->setFocus();
 }
 
 }  // namespace kelvo

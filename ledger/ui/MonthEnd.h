@@ -27,6 +27,7 @@ class MonthEnd : public QWidget {
 
   private:
     void runClicked();
+    void closeWindow();
     // The invoices of the run and the month's reports, each when asked for.
     void offerOutputs(qint64 firstInvoiceIR);
     void OfferMonthEndReports();

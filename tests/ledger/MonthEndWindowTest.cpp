@@ -1,0 +1,378 @@
+// The month-end window driven by object name: its fields and keys, the
+// checks before the run, the questions of the run in their order, the
+// invoices and reports produced before the month moves into history, and the
+// file after each way through.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/MainWindow.h"
+#include "ledger/ui/MonthEnd.h"
+#include "reports/ui/zReport.h"
+#include "setup/Backup.h"
+#include "tests/ledger/LedgerFixture.h"
+
+namespace kelvo::test {
+namespace {
+
+const QString kDate = QStringLiteral("2011/05/31");
+const QString kReportQuestion = QStringLiteral("Report Question");
+
+// The text of a printed PDF as pdftotext gives it.
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class MonthEndWindow : public LedgerFixture {
+  protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        SetTodayForTesting(QDate(2011, 5, 31));
+        setRates(15);
+        vatOwner = addOwner(true);   // Owner 1
+        partner = addOwner(false);   // Owner 2
+        inCredit = addOwner(false);  // Owner 3, with a postal address
+        execSql(db,
+                QStringLiteral("UPDATE tOwner SET strPostAddress1 = 'PO Box 7' "
+                               "WHERE OwnerIR = ?"),
+                {inCredit});
+        const qint64 shared = addHorse();  // HORSE 1: 50 % and 50 %
+        const qint64 part = addHorse();    // HORSE 2: only 60 % charged
+        addPartner(shared, vatOwner, 50);
+        addPartner(shared, partner, 50);
+        addPartner(part, partner, 60);
+        PostHorseCharge(db, horseEntry(shared, 200, true));
+        HorseEntry farrier = horseEntry(part, 100);
+        farrier.description = QStringLiteral("Farrier");
+        PostHorseCharge(db, farrier);
+        OwnerEntry vet = ownerEntry(partner, 100);
+        vet.accountNameId = 4;
+        vet.description = QStringLiteral("Vet");
+        PostOwnerCharge(db, vet);
+        PostOwnerCredit(db, ownerEntry(inCredit, 500));
+
+        // Each printed report goes to a PDF file of its own; what the file
+        // held at that moment is noted.
+        zReport::setPrinterSourceForTesting([this] {
+            printedAt.push_back({countRows(db, "tGLHorseCharge"), countRows(db, "tInvoice")});
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(
+                pdfDir.filePath(QStringLiteral("printed-%1.pdf").arg(printedAt.size())));
+            return printer;
+        });
+    }
+    void TearDown() override {
+        zReport::setPrinterSourceForTesting(nullptr);
+        SetTodayForTesting(std::nullopt);
+        LedgerFixture::TearDown();
+    }
+
+    // The month end as the user meets it: shown and active.
+    std::unique_ptr<MonthEnd> openWindow() {
+        auto w = std::make_unique<MonthEnd>(db);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    }
+    void queueChecklist(bool go) {
+        prompts->queueModal([go](QDialog* d) {
+            child<QPushButton>(d, go ? "btnContinue" : "btnCancel")->click();
+            return d->result();
+        });
+    }
+    // The rows of the month still current, the invoices and the history.
+    QList<int> state() {
+        return {countRows(db, "tGLHorseCharge"), countRows(db, "tGLOwnerCharge"),
+                countRows(db, "tGLOwnerCredit"), countRows(db, "tInvoice"),
+                countRows(db, "tMonthHorseCharge")};
+    }
+    QList<int> monthOpen() { return {2, 1, 1, 0, 0}; }
+    QString backupOfTheMonth() {
+        return QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05-31/KelvoData.bak"));
+    }
+
+    qint64 vatOwner = 0, partner = 0, inCredit = 0;
+    QTemporaryDir pdfDir;
+    std::vector<std::pair<int, int>> printedAt;  // current horse rows, invoices
+};
+
+const char* const kReports[] = {
+    "Detailed Owner Charges", "Detailed Owner Credits", "Detailed Horse Charges",
+    "Detailed Horse Credits", "Summary Owner Charges",  "Summary Owner Credits",
+    "Summary Horse Charges",  "Summary Horse Credits",  "Age Analysis",
+    "Horse Worksheet",        "Owner Worksheet",        "VAT Report"};
+
+TEST_F(MonthEndWindow, OpensOnTodayInTheDateFieldAndRefusesANoDate) {
+    auto w = openWindow();
+    EXPECT_EQ(w->objectName(), "MonthEnd");
+    EXPECT_EQ(w->windowTitle(), "Month End Process for 2011/05/31");
+    EXPECT_EQ(child<QLabel>(w.get(), "lblNotice")->text(),
+              "This process will close off the accounts for the month.  No more charges and "
+              "credits can be raised for either horses or owners.  Make a backup of this "
+              "month's data and make sure the accounts are accurate before proceeding.");
+    auto* date = child<QLineEdit>(w.get(), "txtdteMonthEnd");
+    EXPECT_EQ(date->text(), kDate);
+    EXPECT_EQ(date->maxLength(), 10);
+    EXPECT_TRUE(date->hasFocus());
+    EXPECT_EQ(child<QPushButton>(w.get(), "btnModifyInvoiceMessage")->text(),
+              "&Modify Invoice Message");
+    EXPECT_EQ(child<QPushButton>(w.get(), "btnRunMonthEnd")->text(), "&Run Month End");
+    EXPECT_EQ(child<QPushButton>(w.get(), "btnCancel")->text(), "&Cancel");
+    // Enter leaves the one field for the run.
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_TRUE(child<QPushButton>(w.get(), "btnRunMonthEnd")->hasFocus());
+    EXPECT_TRUE(prompts->texts().isEmpty());
+
+    // A text that is no date, or none, stops the run before anything is asked.
+    for (const char* typed : {"2011/13/45", "", "31 Mai"}) {
+        SCOPED_TRACE(typed);
+        prompts->clear();
+        date->setText(QString::fromLatin1(typed));
+        child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+        EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(state(), monthOpen());
+    }
+    // A typed date is rewritten in the stored form when the field is left.
+    date->setFocus();
+    date->setText(QStringLiteral("2011-5-31"));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(date->text(), kDate);
+}
+
+TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {
+    auto w = openWindow();
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "MonthEndChecklist");
+        EXPECT_EQ(d->windowTitle(), "Before the Month End");
+        auto* tree = child<QTreeWidget>(d, "LVChecks");
+        EXPECT_EQ(d->focusWidget(), tree);
+        const std::pair<const char*, const char*> lines[] = {
+            {"Horses charged this month whose charged shares do not add up to 100 %", "1"},
+            {"Charges this month on inactive horses", "0"},
+            {"Rows dated after the month-end date", "0"},
+            {"Invoices already issued in this month (a second month end)", "0"},
+            {"Owners in credit", "1"},
+            {"Owners with a balance but no postal address", "2"},
+        };
+        EXPECT_EQ(tree->topLevelItemCount(), int(std::size(lines)));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = tree->topLevelItem(i);
+            EXPECT_EQ(item->text(0), lines[i].first);
+            EXPECT_EQ(item->text(1), lines[i].second);
+        }
+        // A line opens to its headings and rows.
+        auto rowsOf = [tree](int line) {
+            QStringList rows;
+            const QTreeWidgetItem* item = tree->topLevelItem(line);
+            for (int i = 0; item && i < item->childCount(); ++i) {
+                rows << item->child(i)->text(0);
+            }
+            return rows;
+        };
+        EXPECT_EQ(rowsOf(0), (QStringList{"Code  |  Horse  |  Charged %", "2  |  HORSE 2  |  60"}));
+        EXPECT_EQ(rowsOf(1), QStringList());
+        EXPECT_EQ(rowsOf(4), (QStringList{"Code  |  Owner  |  Balance", "3  |  Owner 3  |  -500"}));
+        child<QPushButton>(d, "btnCancel")->click();
+        return d->result();
+    });
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    // Cancelled at the checks: no question, no backup, nothing changed, the
+    // window stays for another try.
+    EXPECT_TRUE(prompts->texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(backupOfTheMonth()));
+    EXPECT_EQ(state(), monthOpen());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves) {
+    auto w = openWindow();
+    queueChecklist(true);
+    prompts->queueAnswer(PromptAnswer::Ok);   // are you sure
+    prompts->queueAnswer(PromptAnswer::Ok);   // invoices
+    prompts->queueAnswer(PromptAnswer::Yes);  // with normal headings
+    int previewedInvoices = -1;
+    QList<int> duringPreview;
+    prompts->queueModal([&](QDialog* d) {
+        auto* rpt = qobject_cast<zReport*>(d);
+        EXPECT_TRUE(rpt);
+        if (rpt) {
+            EXPECT_EQ(rpt->report().name, "crInvoiceMonthEnd");
+            previewedInvoices = rpt->report().pageCount();
+        }
+        duringPreview = state();
+        return int(QDialog::Accepted);
+    });
+    for (size_t i = 0; i < std::size(kReports); ++i) {
+        prompts->queueAnswer(PromptAnswer::Ok);
+    }
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+
+    QStringList expected{
+        "Are you sure you want to run the month end now? This process is irreversable!",
+        "Do you want to preview/print Invoices?",
+        "Do you want to preview/print Invoices with normal headings?"};
+    for (const char* report : kReports) {
+        expected << QStringLiteral("Do you want to print %1?").arg(QLatin1String(report));
+    }
+    EXPECT_EQ(prompts->texts(), expected);
+    const auto& asked = prompts->records();
+    ASSERT_EQ(asked.size(), size_t(expected.size()));
+    EXPECT_EQ(asked[0].title, "Warning ... ");
+    EXPECT_EQ(asked[0].buttons, PromptButtons::OkCancel);
+    EXPECT_EQ(asked[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(asked[2].buttons, PromptButtons::YesNo);
+    for (size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].title, kReportQuestion) << asked[i].text.toStdString();
+        if (i != 2) {
+            EXPECT_EQ(asked[i].buttons, PromptButtons::OkCancel) << asked[i].text.toStdString();
+        }
+    }
+    EXPECT_EQ(prompts->unscripted(), 0);
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+
+    // The invoices and every report were made with the invoices stored and
+    // the month's rows still current.
+    EXPECT_EQ(previewedInvoices, 3);
+    EXPECT_EQ(duringPreview, (QList<int>{2, 1, 1, 3, 0}));
+    ASSERT_EQ(printedAt.size(), std::size(kReports));
+    for (const auto& [horseRows, invoices] : printedAt) {
+        EXPECT_EQ(horseRows, 2);
+        EXPECT_EQ(invoices, 3);
+    }
+    EXPECT_TRUE(pdfText(pdfDir.filePath("printed-3.pdf")).contains("Farrier"));
+    EXPECT_TRUE(pdfText(pdfDir.filePath("printed-1.pdf")).contains("Vet"));
+    // The VAT report was filled from the month's rows before they moved.
+    const std::pair<const char*, double> vatLines[] = {
+        {"Vatable Horse Charges", 200},      {"VAT on Horse Charges", 30},
+        {"Horse Charges - Non Vatable", 60}, {"Owner Charges - Non Vatable (Excl Interest)", 100},
+        {"Total Non Vatable Sales", 160},
+    };
+    for (const auto& [line, total] : vatLines) {
+        EXPECT_NEAR(scalar(db,
+                           QStringLiteral("SELECT dblTotal FROM tmpVatReport "
+                                          "WHERE strDescription = ?"),
+                           {QString::fromLatin1(line)})
+                        .toDouble(),
+                    total, 1e-9)
+            << line;
+    }
+
+    // Then the month closed, the backup holds it as it was, the window went.
+    EXPECT_EQ(state(), (QList<int>{0, 0, 0, 3, 2}));
+    EXPECT_TRUE(QFileInfo::exists(backupOfTheMonth()));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_BALANCES(balances(vatOwner), 0, 115, 0, 0, 115);
+    EXPECT_BALANCES(balances(inCredit), -500, 0, 0, 0, -500);
+}
+
+TEST_F(MonthEndWindow, EachRefusalSkipsOnlyWhatItRefuses) {
+    struct Case {
+        const char* what;
+        std::vector<PromptAnswer> answers;
+        QList<int> after;
+        int questions;
+        bool backup;
+    };
+    const std::vector<PromptAnswer> noOutputs(1 + std::size(kReports), PromptAnswer::Cancel);
+    std::vector<PromptAnswer> runWithout{PromptAnswer::Ok};
+    runWithout.insert(runWithout.end(), noOutputs.begin(), noOutputs.end());
+    const Case cases[] = {
+        {"the warning cancelled", {PromptAnswer::Cancel}, monthOpen(), 1, false},
+        {"every output cancelled", runWithout, {0, 0, 0, 3, 2}, 14, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = openWindow();
+        prompts->clear();
+        queueChecklist(true);
+        for (PromptAnswer a : c.answers) {
+            prompts->queueAnswer(a);
+        }
+        child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+        EXPECT_EQ(int(prompts->records().size()), c.questions);
+        EXPECT_EQ(prompts->pendingAnswers(), 0u);
+        EXPECT_EQ(state(), c.after);
+        EXPECT_EQ(QFileInfo::exists(backupOfTheMonth()), c.backup);
+        EXPECT_TRUE(printedAt.empty());
+        EXPECT_EQ(w->isVisible(), !c.backup);
+    }
+}
+
+TEST_F(MonthEndWindow, AReportThatFailsEndsTheRunWithNothingChanged) {
+    // The VAT report's table is gone: filling it fails part-way through the
+    // outputs, after the invoices were built.
+    execSql(db, QStringLiteral("DROP TABLE tmpVatReport"));
+    const auto before = balances(partner);
+    auto w = openWindow();
+    queueChecklist(true);
+    prompts->queueAnswer(PromptAnswer::Ok);
+    prompts->queueAnswer(PromptAnswer::Cancel);  // no invoices
+    for (size_t i = 0; i + 1 < std::size(kReports); ++i) {
+        prompts->queueAnswer(PromptAnswer::Cancel);
+    }
+    prompts->queueAnswer(PromptAnswer::Ok);  // the VAT report
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    const PromptRecord& shown = prompts->last();
+    EXPECT_TRUE(shown.text.startsWith("The month end failed and nothing was changed: "))
+        << shown.text.toStdString();
+    EXPECT_EQ(shown.title, "Kelvo 2011");
+    EXPECT_EQ(shown.icon, PromptIcon::Critical);
+    EXPECT_EQ(state(), monthOpen());
+    EXPECT_EQ(balances(partner).closing, before.closing);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MonthEndWindow, CancelClosesOnlyTheMonthEndInsideTheMainWindow) {
+    MainWindow main(db);
+    main.show();
+    QWidget* w = main.openChild("mnuMonthEnd");
+    ASSERT_TRUE(qobject_cast<MonthEnd*>(w));
+    EXPECT_EQ(main.openChildren(), QList<QWidget*>{w});
+    child<QPushButton>(w, "btnCancel")->click();
+    EXPECT_TRUE(main.openChildren().isEmpty());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(state(), monthOpen());
+}
+
+TEST_F(MonthEndWindow, InvoiceMessageIsEditedAndKeptToItsLength) {
+    SaveInvoiceMessage(db, QStringLiteral("Thank you for your custom."));
+    auto w = openWindow();
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "ModifyInvoiceMessage");
+        EXPECT_EQ(d->findChild<QLabel*>()->text(),
+                  "Enter / Modify a message to appear on the invoice:");
+        auto* text = child<QPlainTextEdit>(d, "txtstrInvoiceMessage");
+        EXPECT_EQ(text->toPlainText(), "Thank you for your custom.");
+        EXPECT_EQ(d->focusWidget(), text);
+        text->setPlainText(QString(300, QLatin1Char('x')));
+        EXPECT_EQ(text->toPlainText().size(), 255);
+        text->setPlainText(QStringLiteral("Accounts are due within 30 days."));
+        child<QPushButton>(d, "btnOk")->click();
+        return d->result();
+    });
+    child<QPushButton>(w.get(), "btnModifyInvoiceMessage")->click();
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(GetInvoiceMessage(db), "Accounts are due within 30 days.");
+}
+
+}  // namespace
+}  // namespace kelvo::test
