@@ -176,11 +176,9 @@ class InvoiceWriter {
   public:
     InvoiceWriter(Database& db, InvoiceTables tables)
         : m_items(tableName(tables, true)),
+          m_db(db),
+          m_insertLines(db, insertLinesSql(m_items, kLineBatch)),
           m_insertInvoice(db, insertInvoiceSql(tables)),
-          m_insertLine(db, QStringLiteral("INSERT INTO %1 (refInvoiceID, strHorseName, dteDate, "
-                                          "strDescription, dblDebit, dblCredit, strVatIndicator) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                               .arg(m_items)),
           m_completeInvoice(
               db, QStringLiteral("UPDATE %1 SET dblVAT = ?, dblCurrent = ?, dblThirty = ?, "
                                  "dblSixty = ?, dblNinety = ?, dblClosingBalance = ?, "
@@ -213,15 +211,19 @@ class InvoiceWriter {
         QVariant credit;
         bool vatMark = false;
     };
+    // Lines are written in batches of several rows per statement, in the
+    // order they were added; flush() writes what is left.
     void addLine(qint64 invoice, const Line& l) {
-        m_insertLine.bind(invoice)
-            .bind(l.horseLabel)
-            .bind(l.date)
-            .bind(l.description)
-            .bind(l.debit)
-            .bind(l.credit)
-            .bind(l.vatMark ? QStringLiteral("*") : QString())
-            .exec();
+        m_pending.push_back({invoice, l});
+        if (m_pending.size() == kLineBatch) {
+            writeLines(m_insertLines);
+        }
+    }
+    void flush() {
+        if (!m_pending.empty()) {
+            Query rest(m_db, insertLinesSql(m_items, int(m_pending.size())));
+            writeLines(rest);
+        }
     }
 
     void complete(qint64 invoice, const QVariant& vat, const AgedBalances& ages, double closing,
@@ -254,6 +256,60 @@ class InvoiceWriter {
     void resetMonthNumber(qint64 owner) { m_resetNumber.bind(owner).exec(); }
 
   private:
+    static constexpr size_t kLineBatch = 64;
+
+    struct PendingLine {
+        qint64 invoice;
+        Line line;
+    };
+
+    // The statement's values are named (":v0", ":v1", ...): the engine's
+    // driver binds a named value faster than a numbered one.
+    static constexpr int kLineColumns = 7;
+    static const QString& valueName(size_t i) {
+        static const std::vector<QString> names = [] {
+            std::vector<QString> out;
+            for (size_t n = 0; n < kLineBatch * kLineColumns; ++n) {
+                out.push_back(QStringLiteral(":v%1").arg(n));
+            }
+            return out;
+        }();
+        return names[i];
+    }
+
+    static QString insertLinesSql(const QString& items, int rows) {
+        QString sql = QStringLiteral(
+                          "INSERT INTO %1 (refInvoiceID, strHorseName, dteDate, "
+                          "strDescription, dblDebit, dblCredit, strVatIndicator) VALUES ")
+                          .arg(items);
+        for (int i = 0; i < rows; ++i) {
+            sql += i == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int c = 0; c < kLineColumns; ++c) {
+                sql += (c == 0 ? QString() : QStringLiteral(", ")) +
+                       valueName(size_t(i * kLineColumns + c));
+            }
+            sql += QLatin1Char(')');
+        }
+        return sql;
+    }
+
+    void writeLines(Query& insert) {
+        static const QString mark = QStringLiteral("*");
+        size_t v = 0;
+        for (const PendingLine& p : m_pending) {
+            const Line& l = p.line;
+            insert.bind(valueName(v++), p.invoice);
+            insert.bind(valueName(v++), l.horseLabel);
+            insert.bind(valueName(v++), l.date);
+            insert.bind(valueName(v++), l.description);
+            insert.bind(valueName(v++), l.debit);
+            insert.bind(valueName(v++), l.credit);
+            insert.bind(valueName(v++), l.vatMark ? mark : QString());
+        }
+        insert.exec();
+        m_pending.clear();
+    }
+
     static QString insertInvoiceSql(InvoiceTables tables) {
         QString columns = QStringLiteral("lngInvoiceNo, dteInvoiceDate");
         QString marks = QStringLiteral("?, ?");
@@ -266,8 +322,10 @@ class InvoiceWriter {
     }
 
     QString m_items;
+    Database& m_db;
+    Query m_insertLines;
+    std::vector<PendingLine> m_pending;
     Query m_insertInvoice;
-    Query m_insertLine;
     Query m_completeInvoice;
     Query m_deleteInvoice;
     Query m_writeOwner;
@@ -439,6 +497,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
         }
         ++result.invoices;
     }
+    out.flush();
     tx.commit();
     return result;
 }

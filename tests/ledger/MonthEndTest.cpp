@@ -236,6 +236,49 @@ TEST_F(MonthEndTest, OwnersOfEveryKindAreInvoicedAgedAndKeepTheirBalances) {
     EXPECT_EQ(invoiceOf(nothing), 0);
 }
 
+// Lines are stored many to a statement: a long invoice keeps every line, in
+// its order, with its values, across those batches.
+TEST_F(MonthEndTest, ALongInvoiceKeepsEveryLineInOrder) {
+    const qint64 owner = addOwner(true);
+    const qint64 horse = addHorse();
+    addPartner(horse, owner, 50);
+    QStringList expected;
+    for (int day = 1; day <= 28; ++day) {
+        for (int k = 0; k < 3; ++k) {
+            OwnerEntry e = ownerEntry(owner, 10 * day + k, Bucket::Current, k == 1);
+            e.accountNameId = 4;
+            e.date = QStringLiteral("2011/05/%1").arg(day, 2, 10, QLatin1Char('0'));
+            e.description = QStringLiteral("Item %1-%2").arg(day).arg(k);
+            PostOwnerCharge(db, e);
+            const double amount = 10 * day + k;
+            // A VAT-bearing charge of a VAT-charged owner is followed by its VAT line.
+            expected << (k == 1 ? QStringLiteral("%1 %2 0").arg(e.description).arg(amount)
+                                : QStringLiteral("%1 0 %2").arg(e.description).arg(amount));
+            if (k == 1) {
+                expected << QStringLiteral("VAT %1 %2").arg(amount * 0.15).arg(amount * 1.15);
+            }
+        }
+    }
+    for (int i = 1; i <= 40; ++i) {
+        HorseEntry h = horseEntry(horse, 2 * i);
+        h.description = QStringLiteral("Gallop %1").arg(i);
+        PostHorseCharge(db, h);
+        expected << QStringLiteral("Gallop %1 %2 0").arg(i).arg(i);
+    }
+    expected << QStringLiteral("Total for HORSE 1  50% 0 820");
+    const MonthEndResult r = run();
+    EXPECT_EQ(r.invoices, 1);
+    const qint64 invoice = invoiceOf(owner);
+    EXPECT_EQ(lines(invoice), expected);
+    EXPECT_EQ(scalar(db,
+                     QStringLiteral("SELECT MAX(InvoiceItemIR) - MIN(InvoiceItemIR) + 1 "
+                                    "FROM tInvoiceItem WHERE refInvoiceID = ?"),
+                     {invoice})
+                  .toInt(),
+              expected.size());
+    EXPECT_EQ(countRows(db, "tInvoiceItem", "strVatIndicator = '*'"), 28);
+}
+
 TEST_F(MonthEndTest, AGeneratedYardKeepsEveryBalanceAndMovesEveryRow) {
     generateYard();
     const double rate = GetVatRate(db);
