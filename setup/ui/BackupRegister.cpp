@@ -1,6 +1,5 @@
 // The File menu's backup, restore and compaction of the data file.
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -9,21 +8,36 @@
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "setup/Backup.h"
+#include "setup/Users.h"
+#include "setup/ui/Login.h"
 
 namespace kelvo {
 
 namespace {
 
-// The users and their passwords: a restored file with other users asks for
-// a login again.
+// The users with their passwords and rights: a restored file with other
+// users asks for a login again.
 QStringList usersOf(Database& db) {
     QStringList users;
-    Query q(db, QStringLiteral("SELECT strUserName, strPassword FROM tUser ORDER BY UserID"));
+    Query q(db, QStringLiteral("SELECT * FROM tUser ORDER BY UserID"));
     q.exec();
     while (q.next()) {
-        users << q.str(0) + QLatin1Char('\n') + q.str(1);
+        QStringList fields;
+        for (int i = 0; i < q.raw().record().count(); ++i) {
+            fields << q.str(i);
+        }
+        users << fields.join(QLatin1Char('\n'));
     }
     return users;
+}
+
+// No user is logged in: nothing the rights govern stays usable, and the
+// program ends with its main window.
+void endSession(AppContext& ctx) {
+    if (ctx.mainWindow) {
+        ApplyUserRights(ctx.mainWindow, UserRights{});
+        ctx.mainWindow->close();
+    }
 }
 
 void restore(AppContext& ctx, const WindowRegistry& registry) {
@@ -56,11 +70,14 @@ void restore(AppContext& ctx, const WindowRegistry& registry) {
         return;
     }
     try {
+        // An older file's clear-text passwords are hashed at once.
+        HashClearTextPasswords(ctx.db);
         if (usersOf(ctx.db) != usersBefore && registry.login && !registry.login(ctx)) {
-            QApplication::quit();
+            endSession(ctx);
         }
     } catch (const DbError& e) {
         ShowError(parent, e);
+        endSession(ctx);
     }
 }
 

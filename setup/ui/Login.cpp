@@ -109,8 +109,19 @@ void Login::onOk() {
 }
 
 void ApplyUserRights(QWidget* mainWindow, const UserRights& rights) {
+    // What an earlier login hid comes back as it was before that login.
+    static const char* const kHiddenByRights = "kelvoHiddenByRights";
+    for (QAction* action : mainWindow->findChildren<QAction*>()) {
+        const QVariant enabled = action->property(kHiddenByRights);
+        if (enabled.isValid()) {
+            action->setVisible(true);
+            action->setEnabled(enabled.toBool());
+            action->setProperty(kHiddenByRights, QVariant());
+        }
+    }
     for (const QString& name : HiddenMainWindowItems(rights)) {
         for (QAction* action : mainWindow->findChildren<QAction*>(name)) {
+            action->setProperty(kHiddenByRights, action->isEnabled());
             action->setVisible(false);
             action->setEnabled(false);
         }

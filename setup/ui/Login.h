@@ -39,7 +39,8 @@ class Login : public QDialog {
 };
 
 // Hides (and disables) the main window's menus, items, separators and toolbar
-// buttons the rights do not allow. They stay hidden until the program ends.
+// buttons the rights do not allow. What an earlier call hid is shown again
+// first, so a second login (after a restore) gets exactly its own rights.
 void ApplyUserRights(QWidget* mainWindow, const UserRights& rights);
 
 // Start-up's login step: hashes any clear-text passwords an older file still
