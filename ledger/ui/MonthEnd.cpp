@@ -282,6 +282,8 @@ MonthEndChecklistDialog::MonthEndChecklistDialog(const std::vector<MonthEndCheck
             item->setFont(1, bold);
         }
     }
+    // The check's words take the width; the count only what it needs.
+    tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     layout->addWidget(tree);
@@ -293,7 +295,17 @@ MonthEndChecklistDialog::MonthEndChecklistDialog(const std::vector<MonthEndCheck
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, 380);
+    // Wide enough for every line and row, within reason.
+    int widest = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        widest = qMax(widest, QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)));
+        for (int j = 0; j < item->childCount(); ++j) {
+            widest = qMax(widest, tree->fontMetrics().horizontalAdvance(item->child(j)->text(0)) +
+                                      tree->indentation());
+        }
+    }
+    resize(qBound(560, widest + 2 * tree->indentation() + 140, 1000), 380);
     // The list first, to look through; Enter goes on with the run.
     go->setDefault(true);
     tree->setFocus();
