@@ -101,6 +101,9 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
         };
         if (!invoicesOut.isEmpty()) {
             hooks.outputs = [&](qint64 first) {
+                if (first == 0) {
+                    return;  // nobody was invoiced
+                }
                 writeInvoicesPdf(db, first,
                                  QDir(invoicesOut)
                                      .filePath(QStringLiteral("Invoices-%1.pdf")

@@ -154,7 +154,10 @@ bool MonthEnd::RunMonthEnd() {
 }
 
 void MonthEnd::offerOutputs(qint64 firstInvoiceIR) {
-    if (prompter().okCancel(this, QStringLiteral("Do you want to preview/print Invoices?"),
+    // A run that invoiced nobody has no invoices to show (and every key is
+    // at or above 0: the earlier months' invoices would show instead).
+    if (firstInvoiceIR != 0 &&
+        prompter().okCancel(this, QStringLiteral("Do you want to preview/print Invoices?"),
                             QLatin1String(kReportQuestion))) {
         zReport rpt(m_db, this);
         rpt.blnPrint = false;

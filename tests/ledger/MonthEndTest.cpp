@@ -430,6 +430,38 @@ TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
     std::cout << "killed runs: " << sawBefore << " before, " << sawAfter << " after\n";
 }
 
+// kelvo-cli month-end --invoices-out writes the run's invoices, and none when
+// the run invoiced nobody (not the earlier months' invoices).
+TEST_F(MonthEndTest, TheCommandLineWritesOnlyTheRunsInvoices) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
+    ASSERT_TRUE(QFileInfo::exists(tool)) << "kelvo-cli is not built at " << tool.toStdString();
+    const qint64 owner = addOwner(false);
+    execSql(db,
+            QStringLiteral("INSERT INTO tInvoice (lngInvoiceNo, dteInvoiceDate, refOwnerID) "
+                           "VALUES (1, '2011/04/30', ?)"),
+            {owner});
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = QDir(out.path()).filePath(QStringLiteral("Invoices-2011-05-31.pdf"));
+    auto runTool = [&] {
+        db.close();
+        QProcess p;
+        p.start(tool, {QStringLiteral("month-end"), QStringLiteral("--date"), kDate,
+                       QStringLiteral("--yes"), QStringLiteral("--data-dir"), dataDir(),
+                       QStringLiteral("--invoices-out"), out.path()});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        reopen();
+    };
+    runTool();  // nobody owes anything
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(countRows(db, "tInvoice"), 1);
+    PostOwnerCredit(db, ownerEntry(owner, 25));
+    runTool();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(countRows(db, "tInvoice"), 2);
+}
+
 TEST_F(MonthEndTest, ChecksListWhatAYardShouldLookAtFirst) {
     const qint64 owner = addOwner(false);
     addOwner(false, {10, 0, 0, 0});  // a balance and no postal address

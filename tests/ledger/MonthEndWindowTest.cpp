@@ -283,6 +283,34 @@ TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves)
     EXPECT_BALANCES(balances(inCredit), -500, 0, 0, 0, -500);
 }
 
+TEST_F(MonthEndWindow, ARunThatInvoicesNobodyOffersNoInvoices) {
+    // Last month's invoice, and nothing owed or posted since.
+    execSql(db,
+            QStringLiteral("INSERT INTO tInvoice (lngInvoiceNo, dteInvoiceDate, refOwnerID) "
+                           "VALUES (1, '2011/04/30', ?)"),
+            {partner});
+    for (const char* table : {"tGLHorseCharge", "tGLOwnerCharge", "tGLOwnerCredit"}) {
+        execSql(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+    execSql(db, QStringLiteral("UPDATE tOwner SET dblCurrent = 0, dblThirty = 0, dblSixty = 0, "
+                               "dblNinety = 0, dblClosingBalance = 0, dblPrevCurrent = 0, "
+                               "dblPrevThirty = 0, dblPrevSixty = 0, dblPrevNinety = 0"));
+    auto w = openWindow();
+    queueChecklist(true);
+    prompts->queueAnswer(PromptAnswer::Ok);
+    for (size_t i = 0; i < std::size(kReports); ++i) {
+        prompts->queueAnswer(PromptAnswer::Cancel);
+    }
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    const QStringList asked = prompts->texts();
+    ASSERT_EQ(asked.size(), 1 + int(std::size(kReports)));
+    EXPECT_EQ(asked[1], "Do you want to print Detailed Owner Charges?");
+    EXPECT_FALSE(asked.contains("Do you want to preview/print Invoices?"));
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(countRows(db, "tInvoice"), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(MonthEndWindow, EachRefusalSkipsOnlyWhatItRefuses) {
     struct Case {
         const char* what;
