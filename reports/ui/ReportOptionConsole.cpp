@@ -11,6 +11,16 @@
 
 namespace kelvo {
 
+QString ReportOptionObjectName(const QString& caption) {
+    QString name = QStringLiteral("opt");
+    for (const QChar c : caption) {
+        if (c.isLetterOrNumber()) {
+            name += c;
+        }
+    }
+    return name;
+}
+
 ReportOptionConsole::ReportOptionConsole(
     const QString& objectName, const QString& title,
     const std::vector<std::pair<const char*, QString>>& options, QWidget* parent)

@@ -13,6 +13,10 @@ class QRadioButton;
 
 namespace kelvo {
 
+// The object name of a console's report option: "opt" and its caption's
+// letters and digits ("Vat Report" -> "optVatReport").
+QString ReportOptionObjectName(const QString& caption);
+
 class ReportOptionConsole : public QWidget {
     Q_OBJECT
   public:
