@@ -17,7 +17,6 @@
 #include "reports/JournalStatements.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
-#include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
 
 namespace kelvo {
@@ -35,6 +34,17 @@ const char* const kHorseDateDialog =
 const char* const kSelectionDialog =
     "This report needs a selection of owners, horses or charges, which is not part of this "
     "version.";
+
+// The object name of an option: "opt" and its caption's letters and digits.
+QString optionName(const QString& caption) {
+    QString name = QStringLiteral("opt");
+    for (const QChar c : caption) {
+        if (c.isLetterOrNumber()) {
+            name += c;
+        }
+    }
+    return name;
+}
 
 }  // namespace
 
@@ -134,7 +144,7 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
 
 void ReportConsole::addOption(int tab, const QString& caption, const QString& definition) {
     auto* button = new QRadioButton(caption, m_tabs->widget(tab));
-    button->setObjectName(ReportOptionObjectName(caption));
+    button->setObjectName(optionName(caption));
     static_cast<QVBoxLayout*>(m_tabs->widget(tab)->layout())->addWidget(button);
     m_options.push_back({tab, caption, definition, button});
 }
