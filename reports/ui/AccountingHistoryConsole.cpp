@@ -184,7 +184,7 @@ void AccountingHistoryConsole::runOption(const Option& option, bool print) {
             dialog.g_strTo = period.to;
             dialog.blnPrint = print;
             dialog.InitForm();
-            dialog.exec();
+            prompter().runModal(&dialog);
             return;
         }
         zReport rpt(m_db, window());
