@@ -103,9 +103,9 @@ class HorseSelection : public ReportTest {
                       "YardXB", "Natal");
         reilly = horse("O'Reilly", true, "", "", "", 0, 0, "", "", "");
     }
-    qint64 horse(const char* name, bool active, const char* sire, const char* dam,
-                 const char* dob, qint64 colour, qint64 gender, const char* breeder,
-                 const char* location, const char* district) {
+    qint64 horse(const char* name, bool active, const char* sire, const char* dam, const char* dob,
+                 qint64 colour, qint64 gender, const char* breeder, const char* location,
+                 const char* district) {
         const qint64 id = addHorse(QString::fromUtf8(name), active);
         updateRow(db, "tHorse", "HorseIR", id,
                   {{"strSire", sire},
@@ -152,14 +152,15 @@ TEST_F(HorseSelection, CriteriaCombineAsPrefixesOfWhatWasTyped) {
         {"quote in a dam", with([](C& c) { c.dam = "Lady's"; }), {lady}},
         {"percent typed is a percent", with([](C& c) { c.name = "Black 100%"; }), {black}},
         {"a lone percent matches no name", with([](C& c) { c.name = "%"; }), {}},
-        {"underscore typed is an underscore", with([](C& c) { c.location = "Yard_"; }),
-         {prince}},
-        {"sire and active", with([](C& c) {
+        {"underscore typed is an underscore", with([](C& c) { c.location = "Yard_"; }), {prince}},
+        {"sire and active",
+         with([](C& c) {
              c.sire = "Jet";
              c.status = HorseStatusFilter::Active;
          }),
          {lady}},
-        {"sire and inactive", with([](C& c) {
+        {"sire and inactive",
+         with([](C& c) {
              c.sire = "Jet";
              c.status = HorseStatusFilter::Inactive;
          }),
@@ -169,19 +170,22 @@ TEST_F(HorseSelection, CriteriaCombineAsPrefixesOfWhatWasTyped) {
         {"district", with([](C& c) { c.districtFoaling = "Ka"; }), {prince}},
         {"year 20: the 2000s", with([](C& c) { c.yearOfBirth = "20"; }), {lady, black}},
         {"whole year", with([](C& c) { c.yearOfBirth = "2001"; }), {lady}},
-        {"date-of-birth range", with([](C& c) {
+        {"date-of-birth range",
+         with([](C& c) {
              c.dobRange = true;
              c.dobFrom = "2000/01/01";
              c.dobTo = "2005/12/31";
          }),
          {lady}},
-        {"range bounds included", with([](C& c) {
+        {"range bounds included",
+         with([](C& c) {
              c.dobRange = true;
              c.dobFrom = "1999/10/01";
              c.dobTo = "2010/01/01";
          }),
          {lady, prince, black}},
-        {"a year beats a ticked range", with([](C& c) {
+        {"a year beats a ticked range",
+         with([](C& c) {
              c.yearOfBirth = "19";
              c.dobRange = true;
              c.dobFrom = "2000/01/01";
@@ -190,12 +194,14 @@ TEST_F(HorseSelection, CriteriaCombineAsPrefixesOfWhatWasTyped) {
          {prince}},
         {"colour", with([&](C& c) { c.colourId = bay; }), {lady}},
         {"gender", with([&](C& c) { c.genderId = colt; }), {prince}},
-        {"name and colour", with([&](C& c) {
+        {"name and colour",
+         with([&](C& c) {
              c.name = "Bay";
              c.colourId = chestnut;
          }),
          {prince}},
-        {"everything of one horse", with([&](C& c) {
+        {"everything of one horse",
+         with([&](C& c) {
              c.name = "Bay";
              c.sire = "Jet M";
              c.dam = "Lady";
@@ -240,15 +246,13 @@ TEST_F(HorseSelection, ColumnsShowThePlacedFieldsAndKeepHorsesWithoutColourOrGen
 
 TEST_F(HorseSelection, ThePrintedReportCarriesTheTypedHeadingAndColumnHeadings) {
     QString message;
-    const auto columns =
-        PlaceHorseSelectionFields(places({{Sire, "1"}, {Dam, "2"}}), &message);
+    const auto columns = PlaceHorseSelectionFields(places({{Sire, "1"}, {Dam, "2"}}), &message);
     ASSERT_TRUE(columns);
     HorseSelectionCriteria c;
     c.dam = "Lady's";
-    const QString text = Simplified(render(QStringLiteral("crHorseSelection"),
-                                           HorseSelectionStatement(c, *columns),
-                                           QStringList{"Mares for the sale"} +
-                                               columns->headings()));
+    const QString text =
+        Simplified(render(QStringLiteral("crHorseSelection"), HorseSelectionStatement(c, *columns),
+                          QStringList{"Mares for the sale"} + columns->headings()));
     EXPECT_TRUE(text.contains("Mares for the sale"));
     EXPECT_TRUE(text.contains("Code Horse Sire Dam"));
     EXPECT_TRUE(text.contains("00001 Bay Lady Jet Master Lady's Gold"));
