@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,8 +111,10 @@ AccountingHistoryConsole::AccountingHistoryConsole(Database& db, QWidget* parent
     layout->addLayout(buttons);
     m_tabs->setCurrentIndex(kAccounts);
 
-    // Enter walks From, To, the chosen option of the visible tab, then Preview.
-    QList<QWidget*> order{m_from, m_to, m_tabs};
+    // Enter walks From, To, the chosen option of the visible tab, then Preview;
+    // Ctrl+Tab turns the tabs.
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    QList<QWidget*> order{m_from, m_to};
     for (const Option& o : m_options) {
         order << o.button;
     }
