@@ -56,6 +56,7 @@ AccountingHistoryConsole::AccountingHistoryConsole(Database& db, QWidget* parent
         field->setMaxLength(10);
         field->setAllowEmpty(false);
         SizeForCharacters(field, 11);
+        field->setMaximumWidth(field->minimumWidth());
         field->setDate(start);
         label->setBuddy(field);
         range->addWidget(label);

@@ -72,6 +72,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
         field->setMaxLength(10);
         field->setAllowEmpty(false);
         SizeForCharacters(field, 11);
+        field->setMaximumWidth(field->minimumWidth());
         field->setDate(Today());
         field->setEnabled(false);
         field->pickerButton()->setEnabled(false);
@@ -98,7 +99,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
         auto* label = new QLabel(QString::fromUtf8(caption), criteriaPage);
         label->setBuddy(list);
         grid->addWidget(label, row, 0);
-        grid->addWidget(list, row++, 1);
+        grid->addWidget(list, row++, 1, Qt::AlignLeft);
         return list;
     };
     m_colour = addList("Colour", "cmbColour");
@@ -136,15 +137,16 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
         box->setObjectName(QStringLiteral("txtPlace") + QLatin1String(field.name));
         box->setMaxLength(1);
         SizeForCharacters(box, 3);
+        box->setMaximumWidth(box->minimumWidth());
         box->setAlignment(Qt::AlignCenter);
         auto* label = new QLabel(QString::fromUtf8(field.box), columnsPage);
         label->setBuddy(box);
-        places->addWidget(box, shown % 5, (shown / 5) * 2);
+        places->addWidget(box, shown % 5, (shown / 5) * 2, Qt::AlignLeft);
         places->addWidget(label, shown % 5, (shown / 5) * 2 + 1);
         m_positions[size_t(f)] = box;
     }
     places->setColumnStretch(1, 1);
-    places->setColumnStretch(3, 1);
+    places->setColumnStretch(3, 2);
     columnsLayout->addLayout(places);
     columnsLayout->addWidget(
         new QLabel(QStringLiteral("Enter a heading for the report:"), columnsPage));
@@ -197,10 +199,11 @@ QLineEdit* ReportConsoleHorseSelection::addText(QGridLayout* grid, int row, cons
     field->setObjectName(QLatin1String(name));
     field->setMaxLength(length);
     SizeForCharacters(field, length + 1);
+    field->setMaximumWidth(field->minimumWidth());
     auto* label = new QLabel(QString::fromUtf8(caption), this);
     label->setBuddy(field);
     grid->addWidget(label, row, 0);
-    grid->addWidget(field, row, 1);
+    grid->addWidget(field, row, 1, Qt::AlignLeft);
     return field;
 }
 
