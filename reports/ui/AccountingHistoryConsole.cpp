@@ -92,19 +92,12 @@ AccountingHistoryConsole::AccountingHistoryConsole(Database& db, QWidget* parent
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    auto* preview = addButton("btnPreview", "&Preview");
-    auto* print = addButton("btnPrint", "P&rint");
-    auto* close = addButton("btnClose", "&Close");
+    auto* preview = AddConsoleButton(this, buttons, "btnPreview", "&Preview");
+    auto* print = AddConsoleButton(this, buttons, "btnPrint", "P&rint");
+    auto* close = AddConsoleButton(this, buttons, "btnClose", "&Close");
     connect(preview, &QPushButton::clicked, this, [this] { RunConsoleReport(false); });
     connect(print, &QPushButton::clicked, this, [this] { RunConsoleReport(true); });
-    connect(close, &QPushButton::clicked, this, &AccountingHistoryConsole::closeConsole);
+    connect(close, &QPushButton::clicked, this, [this] { CloseConsoleWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
@@ -135,18 +128,8 @@ void AccountingHistoryConsole::addOption(int tab, const QString& caption,
 }
 
 void AccountingHistoryConsole::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        closeConsole();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void AccountingHistoryConsole::closeConsole() {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) {
-        parentWidget()->close();
-    } else {
-        close();
+    if (!CloseConsoleOnEscape(this, event)) {
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -45,7 +45,6 @@ class AccountingHistoryConsole : public QWidget {
     };
     void addOption(int tab, const QString& caption, const QString& definition);
     void runOption(const Option& option, bool print);
-    void closeConsole();
 
     Database& m_db;
     QTabWidget* m_tabs;

@@ -18,6 +18,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "reports/HorseSelection.h"
+#include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
 
 namespace kelvo {
@@ -158,11 +159,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
 
     auto* buttons = new QHBoxLayout;
     auto addButton = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return AddConsoleButton(this, buttons, name, caption);
     };
     m_back = addButton("btnBack", "&Back");
     buttons->addStretch();
@@ -174,7 +171,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
     connect(m_back, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_preview, &QPushButton::clicked, this, [this] { RunReport(false); });
     connect(m_print, &QPushButton::clicked, this, [this] { RunReport(true); });
-    connect(close, &QPushButton::clicked, this, &ReportConsoleHorseSelection::closeWindow);
+    connect(close, &QPushButton::clicked, this, [this] { CloseConsoleWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
@@ -279,18 +276,8 @@ void ReportConsoleHorseSelection::RunReport(bool print) {
 }
 
 void ReportConsoleHorseSelection::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        closeWindow();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ReportConsoleHorseSelection::closeWindow() {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) {
-        parentWidget()->close();
-    } else {
-        close();
+    if (!CloseConsoleOnEscape(this, event)) {
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -42,7 +42,6 @@ class ReportConsoleHorseSelection : public QWidget {
   private:
     QLineEdit* addText(QGridLayout* grid, int row, const char* caption, const char* name,
                        int length);
-    void closeWindow();
 
     Database& m_db;
     QStackedWidget* m_pages;

@@ -21,6 +21,32 @@ QString ReportOptionObjectName(const QString& caption) {
     return name;
 }
 
+void CloseConsoleWindow(QWidget* console) {
+    QWidget* frame = console->parentWidget();
+    if (frame && frame->inherits("QMdiSubWindow")) {
+        frame->close();
+    } else {
+        console->close();
+    }
+}
+
+bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        return false;
+    }
+    CloseConsoleWindow(console);
+    return true;
+}
+
+QPushButton* AddConsoleButton(QWidget* console, QBoxLayout* row, const char* name,
+                              const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), console);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
 ReportOptionConsole::ReportOptionConsole(
     const QString& objectName, const QString& title,
     const std::vector<std::pair<const char*, QString>>& options, QWidget* parent)

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+class QBoxLayout;
+class QKeyEvent;
+class QPushButton;
 class QRadioButton;
 
 namespace kelvo {
@@ -16,6 +19,14 @@ namespace kelvo {
 // The object name of a console's report option: "opt" and its caption's
 // letters and digits ("Vat Report" -> "optVatReport").
 QString ReportOptionObjectName(const QString& caption);
+
+// Closes a console window: its frame inside the main window, or the window itself.
+void CloseConsoleWindow(QWidget* console);
+// For a console's keyPressEvent: Escape closes it (returns true).
+bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event);
+// A console button (no default button: Enter walks fields) added to row.
+QPushButton* AddConsoleButton(QWidget* console, QBoxLayout* row, const char* name,
+                              const char* caption);
 
 class ReportOptionConsole : public QWidget {
     Q_OBJECT
