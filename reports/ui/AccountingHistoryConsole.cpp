@@ -51,13 +51,7 @@ AccountingHistoryConsole::AccountingHistoryConsole(Database& db, QWidget* parent
     auto addDate = [&](DateField* field, const char* name, const char* caption,
                        const QDate& start) {
         auto* label = new QLabel(QString::fromUtf8(caption), this);
-        field->setObjectName(QLatin1String(name));
-        field->pickerButton()->setObjectName(QLatin1String(name) + QStringLiteral("Picker"));
-        field->setMaxLength(10);
-        field->setAllowEmpty(false);
-        SizeForCharacters(field, 11);
-        field->setMaximumWidth(field->minimumWidth());
-        field->setDate(start);
+        SetUpConsoleDate(field, name, start);
         label->setBuddy(field);
         range->addWidget(label);
         range->addWidget(field);

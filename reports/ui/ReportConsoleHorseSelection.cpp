@@ -68,13 +68,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
     dobRow->addWidget(m_dobRange);
     for (auto [field, caption, name] : {std::tuple{m_dobFrom, "Date Of Birth - From", "txtDOBFrom"},
                                         std::tuple{m_dobTo, "Date Of Birth - To", "txtDOBTo"}}) {
-        field->setObjectName(QLatin1String(name));
-        field->pickerButton()->setObjectName(QLatin1String(name) + QStringLiteral("Picker"));
-        field->setMaxLength(10);
-        field->setAllowEmpty(false);
-        SizeForCharacters(field, 11);
-        field->setMaximumWidth(field->minimumWidth());
-        field->setDate(Today());
+        SetUpConsoleDate(field, name, Today());
         field->setEnabled(false);
         field->pickerButton()->setEnabled(false);
         auto* label = new QLabel(QString::fromUtf8(caption), criteriaPage);

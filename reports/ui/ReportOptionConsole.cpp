@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/ui/Fields.h"
 #include "masterdata/ui/FormHelpers.h"
 
 namespace kelvo {
@@ -36,6 +38,16 @@ bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event) {
     }
     CloseConsoleWindow(console);
     return true;
+}
+
+void SetUpConsoleDate(DateField* field, const char* name, const QDate& start) {
+    field->setObjectName(QLatin1String(name));
+    field->pickerButton()->setObjectName(QLatin1String(name) + QStringLiteral("Picker"));
+    field->setMaxLength(10);
+    field->setAllowEmpty(false);
+    SizeForCharacters(field, 11);
+    field->setMaximumWidth(field->minimumWidth());
+    field->setDate(start);
 }
 
 QPushButton* AddConsoleButton(QWidget* console, QBoxLayout* row, const char* name,
