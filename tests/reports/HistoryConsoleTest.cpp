@@ -201,3 +201,66 @@ TEST_F(HistoryConsole, SelectedChargesGoToTheChargeDialogWhenThereIsOne) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+class HistoryEdges : public LedgerReportTest {};
+
+TEST_F(HistoryEdges, HorseRowsSplitByTodaysPartnersDateByDate) {
+    const qint64 owner = addOwner(QStringLiteral("Smith"), QStringLiteral("J"));
+    const qint64 other = addOwner(QStringLiteral("Jones"), QStringLiteral("K"));
+    const qint64 shared = addHorse(QStringLiteral("Bay Lady"), true);
+    const qint64 alone = addHorse(QStringLiteral("No Partners"), true);
+    const qint64 livery = addAccount(QStringLiteral("Livery"));
+    addPartner(shared, owner, 60, true);
+    addPartner(shared, other, 40, false);
+    for (const char* date : {"2011/04/03", "2011/04/20"}) {
+        addHorseRow("tMonthHorseCharge", shared, livery, 100, true, date);
+    }
+    addHorseRow("tMonthHorseCharge", alone, livery, 70, false, "2011/04/03");
+    addOwnerRow("tMonthOwnerCharge", owner, kInterest, 9, false, "2011/04/30");
+    addOwnerRow("tMonthOwnerCredit", owner, kReceipts, 500, false, "2011/04/30");
+
+    const ReportData data = FetchReportData(
+        db, HistoryJournalStatement(Journal::SummaryHorseCharges, "2011/04/01", "2011/04/30"));
+    struct Row {
+        QString horse, date;
+        QVariant vatCharged, vatUncharged, nonVatCharged;
+        double amount;
+    };
+    std::vector<Row> rows;
+    for (const QVariantList& r : data.rows) {
+        rows.push_back({r[data.column("HorseName")].toString(),
+                        r[data.column("dteDate")].toString(), r[data.column("VATCh")],
+                        r[data.column("VATNoCh")], r[data.column("NonVATCh")],
+                        r[data.column("Amt")].toDouble()});
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    // Two dates of one horse, account and VAT flag: two rows.
+    EXPECT_EQ(rows[0].horse, "Bay Lady");
+    EXPECT_EQ(rows[0].date, "2011/04/03");
+    EXPECT_EQ(rows[1].date, "2011/04/20");
+    EXPECT_DOUBLE_EQ(rows[0].vatCharged.toDouble(), 60);
+    EXPECT_DOUBLE_EQ(rows[0].vatUncharged.toDouble(), 40);
+    EXPECT_TRUE(rows[0].nonVatCharged.isNull());
+    // No partnership row: empty share columns, the amount still counts.
+    EXPECT_EQ(rows[2].horse, "No Partners");
+    EXPECT_TRUE(rows[2].nonVatCharged.isNull());
+    EXPECT_DOUBLE_EQ(rows[2].amount, 70);
+
+    // The VAT report: the charged share only; interest, receipts and the
+    // horse without partners add nothing.
+    VatSums s = ComputeVatReportForPeriod(db, "2011/04/01", "2011/04/30");
+    EXPECT_DOUBLE_EQ(s.horseChargesVat, 120);
+    EXPECT_DOUBLE_EQ(s.horseChargesNonVat, 0);
+    EXPECT_DOUBLE_EQ(s.ownerChargesNonVat, 0);
+    EXPECT_DOUBLE_EQ(s.ownerCreditsNonVat, 0);
+    // A partner changed after the month closed changes the closed month.
+    execSql(db, "UPDATE tHorseOwner SET bCharge = 1");
+    s = ComputeVatReportForPeriod(db, "2011/04/01", "2011/04/30");
+    EXPECT_DOUBLE_EQ(s.horseChargesVat, 200);
+}
+
+}  // namespace
+}  // namespace kelvo::test
