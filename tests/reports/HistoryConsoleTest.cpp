@@ -10,8 +10,10 @@
 
 #include "LedgerReportSupport.h"
 #include "common/ui/Fields.h"
+#include "common/ui/WindowRegistry.h"
 #include "reports/HistoryStatements.h"
 #include "reports/ui/AccountingHistoryConsole.h"
+#include "reports/ui/ReportConsoleHorseSelection.h"
 #include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportViewer.h"
 
@@ -260,6 +262,28 @@ TEST_F(HistoryEdges, HorseRowsSplitByTodaysPartnersDateByDate) {
     execSql(db, "UPDATE tHorseOwner SET bCharge = 1");
     s = ComputeVatReportForPeriod(db, "2011/04/01", "2011/04/30");
     EXPECT_DOUBLE_EQ(s.horseChargesVat, 200);
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+class ReportMenus : public LedgerReportTest {};
+
+TEST_F(ReportMenus, OpenTheHistoryConsoleAndTheHorseSelection) {
+    WindowRegistry registry;
+    RegisterReportWindows(registry);
+    AppContext ctx{db};
+    for (const auto& [command, window] :
+         {std::pair{"mnuReportHistoryConsole", "AccountingHistoryConsole"},
+          std::pair{"mnuReportConsoleHorseSelection", "ReportConsoleHorseSelection"}}) {
+        const ChildFactory* factory = registry.child(QLatin1String(command));
+        ASSERT_NE(factory, nullptr) << command;
+        std::unique_ptr<QWidget> w((*factory)(ctx));
+        EXPECT_EQ(w->objectName(), QLatin1String(window));
+    }
 }
 
 }  // namespace
