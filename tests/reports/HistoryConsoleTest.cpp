@@ -1,6 +1,7 @@
 // "Accounting Report History Console" driven by object name: the range
 // fields, each option's report over the range, the stored invoices' dialog,
-// the charge selection seam, a range that runs backwards.
+// the charge selection seam, a range that runs backwards; the closed
+// months' horse summary and VAT edge cases; the menus that open the windows.
 
 #include <QLineEdit>
 #include <QPushButton>
