@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "common/DataDir.h"
 #include "db/Database.h"
+#include "reports/HistoryStatements.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
 
@@ -22,7 +23,7 @@ namespace {
 // over the target only when it is complete, so a failure never leaves half a
 // file and never touches what was there.
 ReportDocument exportReport(Database& db, const QString& name, const ReportPeriod& period,
-                            const QString& outPath, ReportFileFormat format) {
+                            const QString& outPath, ReportFileFormat format, bool history) {
     const QFileInfo target(outPath);
     QTemporaryFile temp(target.absoluteDir().filePath(
         format == ReportFileFormat::Csv ? QStringLiteral(".kelvo-report-XXXXXX.csv")
@@ -32,7 +33,9 @@ ReportDocument exportReport(Database& db, const QString& name, const ReportPerio
                               .arg(QDir::toNativeSeparators(outPath), temp.errorString()));
     }
     temp.close();
-    const ReportDocument doc = ExportCatalogueReport(db, name, period, temp.fileName(), {}, format);
+    const ReportDocument doc =
+        history ? ExportHistoryReport(db, name, period, temp.fileName(), {}, format)
+                : ExportCatalogueReport(db, name, period, temp.fileName(), {}, format);
     QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
@@ -56,7 +59,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out << "Usage: kelvo-cli report --data-dir DIR --report NAME --out FILE.pdf "
-               "[--from yyyy/mm/dd --to yyyy/mm/dd] [--format pdf|csv]\n\n"
+               "[--from yyyy/mm/dd --to yyyy/mm/dd] [--format pdf|csv] [--history]\n\n"
                "Renders a report of the data file in DIR to a PDF file. NAME is the report's\n"
                "name (crHorseList) or its load operation (LoadHorseList). The period (default\n"
                "1990/01/01 to today) bounds the reports that cover one. --format csv writes the\n"
@@ -66,12 +69,20 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
                 out << "  " << e.definition << '\n';
             }
         }
+        out << "\n--history reports on the closed months: the entries the month ends moved\n"
+               "into the history, dated from --from to --to (both included), as the\n"
+               "Accounting Report History Console does. Its reports:\n";
+        for (const QString& n : HistoryReportNames()) {
+            out << "  " << n << '\n';
+        }
         out.flush();
         return 0;
     }
     const QString unknown = UnknownArgument(
-        args, {QStringLiteral("data-dir"), QStringLiteral("report"), QStringLiteral("out"),
-               QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("format")});
+        args,
+        {QStringLiteral("data-dir"), QStringLiteral("report"), QStringLiteral("out"),
+         QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("format")},
+        {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--history")});
     if (!unknown.isEmpty()) {
         return fail(QStringLiteral("unknown option %1 (see kelvo-cli report --help)").arg(unknown),
                     2);
@@ -92,8 +103,12 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!format.isEmpty() && format != QLatin1String("pdf") && format != QLatin1String("csv")) {
         return fail(QStringLiteral("--format must be pdf or csv, not %1").arg(format), 2);
     }
-    if (!FindCatalogueReport(name)) {
-        return fail(QStringLiteral("there is no report named %1").arg(name), 2);
+    const bool history = args.contains(QStringLiteral("--history"));
+    if (history ? !IsHistoryReport(name) : !FindCatalogueReport(name)) {
+        return fail((history ? QStringLiteral("there is no report of the closed months named %1")
+                             : QStringLiteral("there is no report named %1"))
+                        .arg(name),
+                    2);
     }
     if (IsDataFolderOwnFile(outPath, dataDir)) {
         return fail(QStringLiteral("--out %1 is the data file or one of the data folder's own "
@@ -119,7 +134,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     const ReportCatalogueEntry* entry = FindCatalogueReport(name);
     Database db;
     OpenOptions options;
-    options.readOnly = !(entry && entry->prepare);
+    options.readOnly = history ? !HistoryReportWrites(name) : !(entry && entry->prepare);
     OpenResult opened = db.open(dataDir, options);
     if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
         options.readOnly = false;
@@ -133,8 +148,9 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         const ReportPeriod period{Option(args, QStringLiteral("from")),
                                   Option(args, QStringLiteral("to"))};
         const bool csv = format == QLatin1String("csv");
-        const ReportDocument doc = exportReport(db, name, period, outPath,
-                                                csv ? ReportFileFormat::Csv : ReportFileFormat::Pdf);
+        const ReportDocument doc =
+            exportReport(db, name, period, outPath,
+                         csv ? ReportFileFormat::Csv : ReportFileFormat::Pdf, history);
         out << "Wrote " << doc.title << " (" << doc.detailRows
             << (doc.detailRows == 1 ? " line" : " lines");
         if (!csv) {

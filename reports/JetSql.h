@@ -11,6 +11,10 @@
 //   Last(x) over rows ordered by x: the last row in that order
 //                  JetLastInOrder(x, from, where)
 //   x Between 'a' And 'b' on yyyy/mm/dd text dates: unchanged, both ends included
+//   Left(x, n)     JetLeft(x, n)           the first n characters
+//   x Like 'abc*' typed by a user, as a prefix
+//                  JetLikePrefix(x) with the value JetLikePrefixValue(text):
+//                  the text's own % and _ match only themselves
 //   Format(DateAdd('d', n, d), 'yyyy/MM/dd') on a yyyy/mm/dd text date
 //                  JetDateAddDays(d, n)    Null when d is no date
 
@@ -51,6 +55,26 @@ inline QString JetFalse(const QString& x) {
 inline QString JetLastInOrder(const QString& x, const QString& from, const QString& where) {
     return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC LIMIT 1)")
         .arg(x, from, where);
+}
+
+inline QString JetLeft(const QString& x, int n) {
+    return QStringLiteral("SUBSTR(%1, 1, %2)").arg(x).arg(n);
+}
+
+// "x LIKE ? ESCAPE '\'": binds JetLikePrefixValue(text).
+inline QString JetLikePrefix(const QString& x) {
+    return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(x);
+}
+// The text with \, % and _ escaped, followed by the wildcard %.
+inline QString JetLikePrefixValue(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            escaped += QLatin1Char('\\');
+        }
+        escaped += c;
+    }
+    return escaped + QLatin1Char('%');
 }
 
 // The yyyy/mm/dd text of the day n days after the yyyy/mm/dd text date d.

@@ -9,54 +9,98 @@ namespace {
 
 constexpr int kReceiptsAccount = 3;
 
-ReportQuery detailedOwner(const QString& table, const QString& where) {
+// The tables of one source and the date condition on them.
+class Source {
+  public:
+    explicit Source(const JournalSource& s) : m_s(s) {}
+
+    // "OwnerCharge" -> tGLOwnerCharge or tMonthOwnerCharge.
+    QString table(const char* kind) const {
+        return (m_s.closedMonths ? QStringLiteral("tMonth") : QStringLiteral("tGL")) +
+               QLatin1String(kind);
+    }
+    bool closed() const { return m_s.closedMonths; }
+    // "table.dteDate BETWEEN ? AND ?" over the closed months; empty otherwise.
+    QString dateCondition(const QString& table) const {
+        return m_s.closedMonths ? QStringLiteral("%1.dteDate BETWEEN ? AND ?").arg(table)
+                                : QString();
+    }
+    QVariantList values() const {
+        return m_s.closedMonths ? QVariantList{m_s.from, m_s.to} : QVariantList{};
+    }
+    // "WHERE a AND b " of the non-empty conditions; empty when there is none.
+    static QString where(const QStringList& conditions) {
+        QStringList present;
+        for (const QString& c : conditions) {
+            if (!c.isEmpty()) {
+                present << c;
+            }
+        }
+        return present.isEmpty() ? QString()
+                                 : QStringLiteral("WHERE ") +
+                                       present.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+    }
+
+  private:
+    const JournalSource& m_s;
+};
+
+ReportQuery detailedOwner(const Source& src, const QString& table, const QString& account) {
     return ReportQuery(
         QStringLiteral("SELECT tOwner.OwnerIR, tOwner.strSurname, %1.strDescription, "
                        "%1.dblAmount AS Amt, %1.dteDate, %1.refGLAccountNameID, "
                        "tGLAccountName.strDescription AS Account, ")
-            .arg(table) +
-        CompanyColumnsSql() +
-        QStringLiteral(" FROM %1 INNER JOIN tOwner ON %1.refOwnerID = tOwner.OwnerIR "
-                       "LEFT JOIN tGLAccountName ON %1.refGLAccountNameID = "
-                       "tGLAccountName.GLAccountNameIR %2"
-                       "ORDER BY tOwner.OwnerIR, %1.dteDate, %1.rowid")
-            .arg(table, where));
+                .arg(table) +
+            CompanyColumnsSql() +
+            QStringLiteral(" FROM %1 INNER JOIN tOwner ON %1.refOwnerID = tOwner.OwnerIR "
+                           "LEFT JOIN tGLAccountName ON %1.refGLAccountNameID = "
+                           "tGLAccountName.GLAccountNameIR %2"
+                           "ORDER BY tOwner.OwnerIR, %1.dteDate, %1.rowid")
+                .arg(table, Source::where({account, src.dateCondition(table)})),
+        src.values());
 }
 
-ReportQuery detailedHorse(const QString& table) {
+ReportQuery detailedHorse(const Source& src, const QString& table) {
     return ReportQuery(
         QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, %1.strDescription, "
                        "%1.dblAmount AS Amt, %1.dteDate, %1.refGLAccountNameID, "
                        "tGLAccountName.strDescription AS Account, ")
-            .arg(table) +
-        CompanyColumnsSql() +
-        QStringLiteral(" FROM %1 INNER JOIN tHorse ON %1.refHorseID = tHorse.HorseIR "
-                       "LEFT JOIN tGLAccountName ON %1.refGLAccountNameID = "
-                       "tGLAccountName.GLAccountNameIR "
-                       "ORDER BY tHorse.HorseIR, %1.dteDate, %1.rowid")
-            .arg(table));
+                .arg(table) +
+            CompanyColumnsSql() +
+            QStringLiteral(" FROM %1 INNER JOIN tHorse ON %1.refHorseID = tHorse.HorseIR "
+                           "LEFT JOIN tGLAccountName ON %1.refGLAccountNameID = "
+                           "tGLAccountName.GLAccountNameIR %2"
+                           "ORDER BY tHorse.HorseIR, %1.dteDate, %1.rowid")
+                .arg(table, Source::where({src.dateCondition(table)})),
+        src.values());
 }
 
-ReportQuery summaryOwner(const QString& table) {
+// Over the closed months: Amt per account only.
+ReportQuery summaryOwner(const Source& src, const QString& table) {
     const QString vat = JetTrue(table + QStringLiteral(".bVATCharge"));
     const QString amount = table + QStringLiteral(".dblAmount");
+    QString split;
+    if (!src.closed()) {
+        split = QStringLiteral("SUM(") + JetIIf(vat, amount, QStringLiteral("0")) +
+                QStringLiteral(") AS VATAmt, SUM(") + JetIIf(vat, QStringLiteral("0"), amount) +
+                QStringLiteral(") AS NVATAmt, ");
+    }
     return ReportQuery(
-        QStringLiteral("SELECT tGLAccountName.GLAccountNameIR, tGLAccountName.strDescription, "
-                       "SUM(") +
-        JetIIf(vat, amount, QStringLiteral("0")) + QStringLiteral(") AS VATAmt, SUM(") +
-        JetIIf(vat, QStringLiteral("0"), amount) +
-        QStringLiteral(") AS NVATAmt, SUM(%1) AS Amt, ").arg(amount) + CompanyColumnsSql() +
-        QStringLiteral(" FROM tGLAccountName INNER JOIN %1 ON tGLAccountName.GLAccountNameIR = "
-                       "%1.refGLAccountNameID "
-                       "GROUP BY tGLAccountName.GLAccountNameIR, tGLAccountName.strDescription "
-                       "ORDER BY tGLAccountName.strDescription, tGLAccountName.GLAccountNameIR")
-            .arg(table));
+        QStringLiteral("SELECT tGLAccountName.GLAccountNameIR, tGLAccountName.strDescription, ") +
+            split + QStringLiteral("SUM(%1) AS Amt, ").arg(amount) + CompanyColumnsSql() +
+            QStringLiteral(" FROM tGLAccountName INNER JOIN %1 ON tGLAccountName.GLAccountNameIR = "
+                           "%1.refGLAccountNameID %2"
+                           "GROUP BY tGLAccountName.GLAccountNameIR, tGLAccountName.strDescription "
+                           "ORDER BY tGLAccountName.strDescription, tGLAccountName.GLAccountNameIR")
+                .arg(table, Source::where({src.dateCondition(table)})),
+        src.values());
 }
 
 // Charged and uncharged owners' shares of each account's amounts per horse
-// and VAT flag. A share is the summed percentage of the horse's partnership
-// rows of that kind (Null when there are none) / 100 times the group's amount.
-ReportQuery summaryHorse(const QString& table, const QString& lastColumn) {
+// and VAT flag (over the closed months also per date). A share is the summed
+// percentage of the horse's partnership rows of that kind (Null when there
+// are none) / 100 times the group's amount.
+ReportQuery summaryHorse(const Source& src, const QString& table, const QString& lastColumn) {
     auto percentage = [&](bool charged) {
         return QStringLiteral(
                    "(SELECT SUM(tHorseOwner.dblPercentage) FROM tHorseOwner "
@@ -73,20 +117,24 @@ ReportQuery summaryHorse(const QString& table, const QString& lastColumn) {
             .arg(vat, vatGroup ? QStringLiteral("1") : QStringLiteral("0"), percentage(charged),
                  total);
     };
+    const QString date = src.closed() ? QStringLiteral(", %1.dteDate").arg(table) : QString();
     return ReportQuery(
         QStringLiteral("SELECT %1.refGLAccountNameID, tGLAccountName.strDescription, ").arg(table) +
-        share(false, true) + QStringLiteral(" AS NonVATCh, ") + share(false, false) +
-        QStringLiteral(" AS NonVATNoCh, ") + share(true, true) + QStringLiteral(" AS VATCh, ") +
-        share(true, false) + QStringLiteral(" AS VATNoCh, ") + total + QStringLiteral(" AS Amt, ") +
-        CompanyColumnsSql() + QStringLiteral(", SUM(") + percentage(false) +
-        QStringLiteral(") AS %1, %2.refHorseID, tHorse.strName AS HorseName "
-                       "FROM tGLAccountName INNER JOIN %2 ON tGLAccountName.GLAccountNameIR = "
-                       "%2.refGLAccountNameID LEFT JOIN tHorse ON tHorse.HorseIR = %2.refHorseID "
-                       "GROUP BY %2.refGLAccountNameID, tGLAccountName.strDescription, "
-                       "%2.refHorseID, %3 "
-                       "ORDER BY tGLAccountName.strDescription, %2.refGLAccountNameID, "
-                       "tHorse.strName, %2.refHorseID, %3")
-            .arg(lastColumn, table, vat));
+            share(false, true) + QStringLiteral(" AS NonVATCh, ") + share(false, false) +
+            QStringLiteral(" AS NonVATNoCh, ") + share(true, true) + QStringLiteral(" AS VATCh, ") +
+            share(true, false) + QStringLiteral(" AS VATNoCh, ") + total +
+            QStringLiteral(" AS Amt, ") + CompanyColumnsSql() + QStringLiteral(", SUM(") +
+            percentage(false) +
+            QStringLiteral(
+                ") AS %1, %2.refHorseID, tHorse.strName AS HorseName%4 "
+                "FROM tGLAccountName INNER JOIN %2 ON tGLAccountName.GLAccountNameIR = "
+                "%2.refGLAccountNameID LEFT JOIN tHorse ON tHorse.HorseIR = %2.refHorseID %5"
+                "GROUP BY %2.refGLAccountNameID, tGLAccountName.strDescription, "
+                "%2.refHorseID, %3%4 "
+                "ORDER BY tGLAccountName.strDescription, %2.refGLAccountNameID, "
+                "tHorse.strName, %2.refHorseID, %3%4")
+                .arg(lastColumn, table, vat, date, Source::where({src.dateCondition(table)})),
+        src.values());
 }
 
 }  // namespace
@@ -109,34 +157,37 @@ const std::vector<JournalReport>& JournalReports() {
     return reports;
 }
 
-ReportQuery JournalStatement(Journal journal) {
-    const QString ownerCharge = QStringLiteral("tGLOwnerCharge");
-    const QString ownerCredit = QStringLiteral("tGLOwnerCredit");
+ReportQuery JournalStatement(Journal journal, const JournalSource& source) {
+    const Source src(source);
+    const QString ownerCharge = src.table("OwnerCharge");
+    const QString ownerCredit = src.table("OwnerCredit");
+    const QString receipts = QStringLiteral("%1.refGLAccountNameID %2 %3").arg(ownerCredit);
     switch (journal) {
         case Journal::DetailedOwnerCharges:
-            return detailedOwner(ownerCharge, {});
+            return detailedOwner(src, ownerCharge, {});
         case Journal::DetailedOwnerCredits:
-            return detailedOwner(ownerCredit, {});
+            return detailedOwner(src, ownerCredit, {});
         case Journal::DetailedOwnerCreditsExclRcpts:
-            return detailedOwner(ownerCredit,
-                                 QStringLiteral("WHERE tGLOwnerCredit.refGLAccountNameID <> %1 ")
-                                     .arg(kReceiptsAccount));
+            return detailedOwner(src, ownerCredit,
+                                 receipts.arg(QStringLiteral("<>")).arg(kReceiptsAccount));
         case Journal::DetailedOwnerCreditsRcptsOnly:
-            return detailedOwner(ownerCredit,
-                                 QStringLiteral("WHERE tGLOwnerCredit.refGLAccountNameID = %1 ")
-                                     .arg(kReceiptsAccount));
+            return detailedOwner(src, ownerCredit,
+                                 receipts.arg(QStringLiteral("=")).arg(kReceiptsAccount));
         case Journal::DetailedHorseCharges:
-            return detailedHorse(QStringLiteral("tGLHorseCharge"));
+            return detailedHorse(src, src.table("HorseCharge"));
         case Journal::DetailedHorseCredits:
-            return detailedHorse(QStringLiteral("tGLHorseCredit"));
+            return detailedHorse(src, src.table("HorseCredit"));
         case Journal::SummaryOwnerCharges:
-            return summaryOwner(ownerCharge);
+            return summaryOwner(src, ownerCharge);
         case Journal::SummaryOwnerCredits:
-            return summaryOwner(ownerCredit);
+            return summaryOwner(src, ownerCredit);
         case Journal::SummaryHorseCharges:
-            return summaryHorse(QStringLiteral("tGLHorseCharge"), QStringLiteral("NoCharge"));
+            return summaryHorse(src, src.table("HorseCharge"), QStringLiteral("NoCharge"));
         case Journal::SummaryHorseCredits:
-            return summaryHorse(QStringLiteral("tGLHorseCredit"), QStringLiteral("NoCredit"));
+            // The closed months' credits summary names its column as the charges' one.
+            return summaryHorse(
+                src, src.table("HorseCredit"),
+                src.closed() ? QStringLiteral("NoCharge") : QStringLiteral("NoCredit"));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Statements of the open month's journals: every owner or horse charge or
-// credit in detail, and their sums per charge account. Each delivers the
+// Statements of the journals: every owner or horse charge or credit in
+// detail, and their sums per charge account, over the open month's ledger or
+// over the closed months' rows dated within a period. Each delivers the
 // company's strName and strLogoPath columns.
 
 #include <vector>
@@ -31,6 +32,20 @@ struct JournalReport {
 // The ten journals in the console's order.
 const std::vector<JournalReport>& JournalReports();
 
+// Where a journal's rows come from: the open month's ledger (tGL...) or the
+// closed months (tMonth...) dated from..to, both bounds included (the bounds
+// are bound values, compared as yyyy/mm/dd texts).
+struct JournalSource {
+    bool closedMonths = false;
+    QString from;
+    QString to;
+
+    static JournalSource OpenMonth() { return {}; }
+    static JournalSource ClosedMonths(const QString& from, const QString& to) {
+        return {true, from, to};
+    }
+};
+
 // Detailed owner journals: OwnerIR, strSurname, strDescription, Amt, dteDate,
 // refGLAccountNameID, Account (the account's name), by owner.
 // Detailed horse journals: HorseIR, strName, the same columns, by horse.
@@ -42,6 +57,10 @@ const std::vector<JournalReport>& JournalReports();
 // the uncharged percentage summed over the group's rows (NoCharge, for
 // credits NoCredit), refHorseID and HorseName. A horse without partnership
 // rows has Null shares.
-ReportQuery JournalStatement(Journal journal);
+// Over the closed months the owner summaries give Amt only, and the horse
+// summaries give one row per account, horse, VAT flag and date, with the
+// date (dteDate) and the uncharged percentage named NoCharge for credits too.
+ReportQuery JournalStatement(Journal journal,
+                             const JournalSource& source = JournalSource::OpenMonth());
 
 }  // namespace kelvo

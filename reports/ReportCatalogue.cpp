@@ -49,6 +49,11 @@ template <Journal J>
 ReportQuery journal(const ReportPeriod&) {
     return JournalStatement(J);
 }
+// The closed months' rows dated within the period.
+template <Journal J>
+ReportQuery historyJournal(const ReportPeriod& period) {
+    return JournalStatement(J, JournalSource::ClosedMonths(period.from, period.to));
+}
 // The horse and breeding reports run on their own: every horse (record,
 // owner, stallion); the breeding season is the year the period ends in.
 template <HorseReport report>
@@ -106,25 +111,27 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
         // Journals of closed months
         {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo,
-         "Owner Charges Journal - "},
+         "Owner Charges Journal - ", false, historyJournal<J::DetailedOwnerCharges>},
         {"hisDetailedOwnerCredits", "LoadHisDetailedOwnerCredits", H::TextFromTo,
-         "Owner Credits Journal - "},
+         "Owner Credits Journal - ", false, historyJournal<J::DetailedOwnerCredits>},
         {"hisDetailedOwnerCreditsExclRcpts", "LoadHisDetailedOwnerCreditsExclRcpts", H::TextFromTo,
-         "Owner Credits Journal - Excluding Receipts - "},
+         "Owner Credits Journal - Excluding Receipts - ", false,
+         historyJournal<J::DetailedOwnerCreditsExclRcpts>},
         {"hisDetailedOwnerCreditsRcptsOnly", "LoadHisDetailedOwnerCreditsRcptsOnly", H::TextFromTo,
-         "Owner Credits Journal - Receipts Only - "},
+         "Owner Credits Journal - Receipts Only - ", false,
+         historyJournal<J::DetailedOwnerCreditsRcptsOnly>},
         {"hisDetailedHorseCharges", "LoadHisDetailedHorseCharges", H::TextFromTo,
-         "Horse Charges Journal - "},
+         "Horse Charges Journal - ", false, historyJournal<J::DetailedHorseCharges>},
         {"hisDetailedHorseCredits", "LoadHisDetailedHorseCredits", H::TextFromTo,
-         "Horse Credits Journal - "},
+         "Horse Credits Journal - ", false, historyJournal<J::DetailedHorseCredits>},
         {"hisSummaryOwnerCharges", "LoadHisSummaryOwnerCharges", H::TextFromTo,
-         "Owner Charges Journal Account Summary - "},
+         "Owner Charges Journal Account Summary - ", false, historyJournal<J::SummaryOwnerCharges>},
         {"hisSummaryOwnerCredits", "LoadHisSummaryOwnerCredits", H::TextFromTo,
-         "Owner Credits Journal Account Summary - "},
+         "Owner Credits Journal Account Summary - ", false, historyJournal<J::SummaryOwnerCredits>},
         {"hisSummaryHorseCharges", "LoadHisSummaryHorseCharges", H::TextFromTo,
-         "Horse Charges Journal Account Summary - "},
+         "Horse Charges Journal Account Summary - ", false, historyJournal<J::SummaryHorseCharges>},
         {"hisSummaryHorseCredits", "LoadHisSummaryHorseCredits", H::TextFromTo,
-         "Horse Credits Journal Account Summary - "},
+         "Horse Credits Journal Account Summary - ", false, historyJournal<J::SummaryHorseCredits>},
         // Lists
         {"crHorseList", "LoadHorseList", H::None, "", false, horseListAll},
         {"crHorseListActive", "LoadHorseListActive", H::None, "", false, horseListActive},
@@ -249,18 +256,7 @@ ReportDocument BuildReport(Database& db, const QString& definition, const Report
     return layoutFetched(db, LoadReportDefinition(definition), data, formulas, printedAt);
 }
 
-ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
-                                     const QString& path, const QDateTime& printedAt,
-                                     ReportFileFormat format) {
-    const ReportCatalogueEntry* entry = FindCatalogueReport(name);
-    if (!entry) {
-        throw ReportError(QStringLiteral("There is no report named %1.").arg(name));
-    }
-    if (!entry->standalone) {
-        throw ReportError(
-            QStringLiteral("The report %1 is run from its console and cannot be run on its own.")
-                .arg(QLatin1String(entry->definition)));
-    }
+ReportPeriod CheckedReportPeriod(const ReportPeriod& period) {
     ReportPeriod p = period;
     for (QString* text : {&p.from, &p.to}) {
         if (text->isEmpty()) {
@@ -282,11 +278,14 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
         throw ReportError(
             QStringLiteral("The period starts after it ends (%1 to %2).").arg(p.from, p.to));
     }
-    if (entry->prepare) {
-        entry->prepare(db, p);
-    }
-    const ReportDefinition layout = LoadReportDefinition(QLatin1String(entry->definition));
-    const ReportData data = FetchReportData(db, entry->standalone(p));
+    return p;
+}
+
+ReportDocument ExportReport(Database& db, const QString& definition, const ReportQuery& query,
+                            const QStringList& formulas, const QString& path,
+                            const QDateTime& printedAt, ReportFileFormat format) {
+    const ReportDefinition layout = LoadReportDefinition(definition);
+    const ReportData data = FetchReportData(db, query);
     QString error;
     ReportDocument doc;
     bool written = false;
@@ -295,7 +294,7 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
         doc.detailRows = int(data.rows.size());
         written = WriteReportCsv(layout, data, path, &error);
     } else {
-        doc = layoutFetched(db, layout, data, CatalogueFormulas(db, *entry, p), printedAt);
+        doc = layoutFetched(db, layout, data, formulas, printedAt);
         written = WriteReportPdf(doc, path, &error);
     }
     if (!written) {
@@ -303,6 +302,26 @@ ReportDocument ExportCatalogueReport(Database& db, const QString& name, const Re
             QStringLiteral("The report could not be written to %1: %2").arg(path, error));
     }
     return doc;
+}
+
+ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,
+                                     const QString& path, const QDateTime& printedAt,
+                                     ReportFileFormat format) {
+    const ReportCatalogueEntry* entry = FindCatalogueReport(name);
+    if (!entry) {
+        throw ReportError(QStringLiteral("There is no report named %1.").arg(name));
+    }
+    if (!entry->standalone) {
+        throw ReportError(
+            QStringLiteral("The report %1 is run from its console and cannot be run on its own.")
+                .arg(QLatin1String(entry->definition)));
+    }
+    const ReportPeriod p = CheckedReportPeriod(period);
+    if (entry->prepare) {
+        entry->prepare(db, p);
+    }
+    return ExportReport(db, QLatin1String(entry->definition), entry->standalone(p),
+                        CatalogueFormulas(db, *entry, p), path, printedAt, format);
 }
 
 }  // namespace kelvo

@@ -63,6 +63,19 @@ ReportDocument BuildReport(Database& db, const QString& definition, const Report
 
 enum class ReportFileFormat { Pdf, Csv };
 
+// The period with its texts rewritten as yyyy/mm/dd (empty from: 1990/01/01,
+// empty to: today). Throws ReportError when a text is no date or the period
+// starts after it ends.
+ReportPeriod CheckedReportPeriod(const ReportPeriod& period);
+
+// Builds the report of the layout from the statement and writes it as PDF
+// or as CSV (which returns the title and the number of rows only). Throws
+// DbError or ReportError.
+ReportDocument ExportReport(Database& db, const QString& definition, const ReportQuery& query,
+                            const QStringList& formulas, const QString& path,
+                            const QDateTime& printedAt = {},
+                            ReportFileFormat format = ReportFileFormat::Pdf);
+
 // Builds a catalogue report with its own statement and writes it as PDF or as
 // CSV (the command line's "report"); a CSV export returns the title and the
 // number of rows only. Throws ReportError when the report cannot run on its

@@ -1,5 +1,7 @@
 #include "common/ui/WindowRegistry.h"
+#include "reports/ui/AccountingHistoryConsole.h"
 #include "reports/ui/ReportConsole.h"
+#include "reports/ui/ReportConsoleHorseSelection.h"
 #include "reports/ui/ReportConsoleOwner.h"
 #include "training/ui/TrainingReportConsole.h"
 
@@ -22,6 +24,14 @@ void RegisterReportWindows(WindowRegistry& registry) {
         };
         return new ReportConsole(ctx.db);
     });
+    // AccountingHistoryConsole::openSelectedCharges opens the charge selection
+    // dialog once it is part of the program; until then the option says so.
+    registry.registerChild(
+        QStringLiteral("mnuReportHistoryConsole"),
+        [](AppContext& ctx) -> QWidget* { return new AccountingHistoryConsole(ctx.db); });
+    registry.registerChild(
+        QStringLiteral("mnuReportConsoleHorseSelection"),
+        [](AppContext& ctx) -> QWidget* { return new ReportConsoleHorseSelection(ctx.db); });
 }
 
 }  // namespace kelvo

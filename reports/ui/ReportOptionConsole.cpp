@@ -5,11 +5,59 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/ui/Fields.h"
 #include "masterdata/ui/FormHelpers.h"
 
 namespace kelvo {
+
+QString ReportOptionObjectName(const QString& caption) {
+    QString name = QStringLiteral("opt");
+    for (const QChar c : caption) {
+        if (c.isLetterOrNumber()) {
+            name += c;
+        }
+    }
+    return name;
+}
+
+void CloseConsoleWindow(QWidget* console) {
+    QWidget* frame = console->parentWidget();
+    if (frame && frame->inherits("QMdiSubWindow")) {
+        frame->close();
+    } else {
+        console->close();
+    }
+}
+
+bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        return false;
+    }
+    CloseConsoleWindow(console);
+    return true;
+}
+
+void SetUpConsoleDate(DateField* field, const char* name, const QDate& start) {
+    field->setObjectName(QLatin1String(name));
+    field->pickerButton()->setObjectName(QLatin1String(name) + QStringLiteral("Picker"));
+    field->setMaxLength(10);
+    field->setAllowEmpty(false);
+    SizeForCharacters(field, 11);
+    field->setMaximumWidth(field->minimumWidth());
+    field->setDate(start);
+}
+
+QPushButton* AddConsoleButton(QWidget* console, QBoxLayout* row, const char* name,
+                              const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), console);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
 
 ReportOptionConsole::ReportOptionConsole(
     const QString& objectName, const QString& title,

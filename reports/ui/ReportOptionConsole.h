@@ -9,9 +9,30 @@
 #include <utility>
 #include <vector>
 
+class QBoxLayout;
+class QDate;
+class QKeyEvent;
+class QPushButton;
 class QRadioButton;
 
 namespace kelvo {
+
+class DateField;
+
+// The object name of a console's report option: "opt" and its caption's
+// letters and digits ("Vat Report" -> "optVatReport").
+QString ReportOptionObjectName(const QString& caption);
+
+// Closes a console window: its frame inside the main window, or the window itself.
+void CloseConsoleWindow(QWidget* console);
+// For a console's keyPressEvent: Escape closes it (returns true).
+bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event);
+// A console's date box: object name (its calendar button: name + "Picker"),
+// a required yyyy/mm/dd date of 10 characters, sized to it, showing start.
+void SetUpConsoleDate(DateField* field, const char* name, const QDate& start);
+// A console button (no default button: Enter walks fields) added to row.
+QPushButton* AddConsoleButton(QWidget* console, QBoxLayout* row, const char* name,
+                              const char* caption);
 
 class ReportOptionConsole : public QWidget {
     Q_OBJECT
