@@ -1,5 +1,6 @@
 #include "reports/SelectionStatements.h"
 
+#include "db/Database.h"
 #include "reports/JetSql.h"
 #include "reports/ReportStatements.h"
 
@@ -96,6 +97,24 @@ ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>&
     return ReportQuery(part(closed) + QStringLiteral(" UNION ALL ") + part(open) +
                            QStringLiteral(" ORDER BY Charge, refGLAccountNameID, dteDate"),
                        {from, to, from, to});
+}
+
+std::vector<std::pair<qint64, QString>> ChargeAccounts(Database& db, ChargeKind kind) {
+    const QString ownerCharge = kind == ChargeKind::Owner
+                                    ? JetTrue(QStringLiteral("tGL.bOwnerCharge"))
+                                    : JetFalse(QStringLiteral("tGL.bOwnerCharge"));
+    Query q(db, QStringLiteral("SELECT DISTINCT tGLAccountName.GLAccountNameIR, "
+                               "tGLAccountName.strDescription FROM tGL INNER JOIN tGLAccountName "
+                               "ON tGL.refGLAccountNameID = tGLAccountName.GLAccountNameIR "
+                               "WHERE %1 ORDER BY tGLAccountName.strDescription, "
+                               "tGLAccountName.GLAccountNameIR")
+                    .arg(ownerCharge));
+    q.exec();
+    std::vector<std::pair<qint64, QString>> accounts;
+    while (q.next()) {
+        accounts.emplace_back(q.lng(0), q.str(1));
+    }
+    return accounts;
 }
 
 }  // namespace kelvo

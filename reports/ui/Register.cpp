@@ -1,27 +1,11 @@
 #include "common/ui/WindowRegistry.h"
 #include "reports/ui/ReportConsole.h"
-#include "reports/ui/ReportConsoleOwner.h"
-#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
 
 void RegisterReportWindows(WindowRegistry& registry) {
-    registry.registerChild(QStringLiteral("mnuReportConsole"), [](AppContext& ctx) -> QWidget* {
-        // "Monthly Invoices" opens the owner invoice dialog for the console's date.
-        Database& db = ctx.db;
-        ReportConsole::openOwnerInvoices = [&db](QWidget* parent, const QString& date) {
-            ReportConsoleOwner dialog(db, parent);
-            dialog.g_CurrentMonth = true;
-            dialog.g_Date = date;
-            dialog.InitForm();
-            dialog.exec();
-        };
-        AppContext* context = &ctx;
-        ReportConsole::openHorseReports = [context](int reportId) {
-            OpenHorseReportDialog(*context, reportId);
-        };
-        return new ReportConsole(ctx.db);
-    });
+    registry.registerChild(QStringLiteral("mnuReportConsole"),
+                           [](AppContext& ctx) -> QWidget* { return new ReportConsole(ctx.db); });
 }
 
 }  // namespace kelvo

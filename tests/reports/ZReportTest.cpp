@@ -122,9 +122,8 @@ TEST_F(ZReport, EveryCatalogueReportHasItsLoadOperation) {
             ADD_FAILURE() << name << " ran a broken statement";
         } catch (const DbError&) {
         } catch (const ReportError& e) {
-            // Layouts still to come say so plainly.
-            EXPECT_TRUE(e.message().contains(QStringLiteral("is not part of this version")))
-                << name;
+            ADD_FAILURE() << name
+                          << " failed before its statement ran: " << e.message().toStdString();
         }
     }
     EXPECT_EQ(prompts->pendingModals(), 0u);
