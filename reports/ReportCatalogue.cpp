@@ -4,11 +4,11 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "reports/BreedingReports.h"
+#include "reports/HorseReports.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/JournalStatements.h"
 #include "reports/ReportCsv.h"
-#include "reports/BreedingReports.h"
-#include "reports/HorseReports.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
 #include "reports/VatReport.h"
@@ -240,13 +240,21 @@ ReportDocument layoutFetched(Database& db, const ReportDefinition& layout, const
 
 }  // namespace
 
+BuiltReport BuildReportWithRows(Database& db, const QString& definition, const ReportQuery& query,
+                                const QStringList& formulas, const QDateTime& printedAt) {
+    BuiltReport built;
+    built.data = FetchReportData(db, query);
+    if (IsOwnerInvoiceReport(definition)) {
+        AddInvoicePrintColumns(built.data);
+    }
+    built.definition = LoadReportDefinition(definition);
+    built.document = layoutFetched(db, built.definition, built.data, formulas, printedAt);
+    return built;
+}
+
 ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
                            const QStringList& formulas, const QDateTime& printedAt) {
-    ReportData data = FetchReportData(db, query);
-    if (IsOwnerInvoiceReport(definition)) {
-        AddInvoicePrintColumns(data);
-    }
-    return layoutFetched(db, LoadReportDefinition(definition), data, formulas, printedAt);
+    return BuildReportWithRows(db, definition, query, formulas, printedAt).document;
 }
 
 ReportDocument ExportCatalogueReport(Database& db, const QString& name, const ReportPeriod& period,

@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDocument.h"
 
@@ -108,6 +111,8 @@ class zReport : public QDialog {
 
     ReportViewer* viewer() const { return m_viewer; }
     const ReportDocument& report() const;
+    // The rows the report was made of, as the statement gave them.
+    const ReportData& rows() const { return m_built.data; }
 
     // The printer a report goes to, or nullptr when no printer is set up.
     // Tests replace it; by default it is the system's default printer.
@@ -118,11 +123,15 @@ class zReport : public QDialog {
     void load(const char* definition);
     void printReport(bool askOptions);
     void saveAsPdf();
+    void exportCsv();
+    // The save dialog for the report as a file of this kind; no value on Cancel.
+    std::optional<QString> chooseTarget(const QString& title, const QString& suffix,
+                                        const QString& filter);
     void offerPdfInstead();
 
     Database& m_db;
     ReportViewer* m_viewer;
-    ReportDocument m_document;
+    BuiltReport m_built;
 };
 
 }  // namespace kelvo
