@@ -66,6 +66,7 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     m_invoiceDate->setAllowEmpty(false);
     m_invoiceDate->setDate(Today());
     SizeForCharacters(m_invoiceDate, 11);
+    m_invoiceDate->setFixedWidth(m_invoiceDate->minimumWidth());
     dateLabel->setBuddy(m_invoiceDate);
     dateRow->addWidget(dateLabel);
     dateRow->addWidget(m_invoiceDate);

@@ -1,10 +1,13 @@
 #include "reports/ui/ReportSelectionDialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
@@ -20,6 +23,10 @@ namespace kelvo {
 namespace {
 // Rows the list shows before it scrolls.
 constexpr int kVisibleRows = 14;
+constexpr int kMaxListWidth = 900;
+constexpr int kColumnGap = 16;
+// Characters of a name (surname, horse, charge account) the list shows whole.
+constexpr int kNameCharacters = 26;
 }  // namespace
 
 ReportSelectionDialog::ReportSelectionDialog(Database& db, const char* objectName,
@@ -113,6 +120,7 @@ QHBoxLayout* ReportSelectionDialog::makePeriod() {
         date->setAllowEmpty(false);
         date->setMaxLength(10);
         SizeForCharacters(date, 11);
+        date->setFixedWidth(date->minimumWidth());
         label->setBuddy(date);
         *field = date;
         m_periodLabels << label;
@@ -189,7 +197,18 @@ void ReportSelectionDialog::startAtFirstRow() {
 }
 
 void ReportSelectionDialog::fitToContent() {
-    m_list->fitColumnsToContents(900);
+    m_list->fitColumnsToContents(kMaxListWidth);
+    // Some air between the columns; the name column (the second) room for a
+    // long name.
+    const int roomForName = m_list->fontMetrics().averageCharWidth() * kNameCharacters;
+    for (int c = 0; c + 1 < m_list->columnCount(); ++c) {
+        int width = m_list->columnWidth(c) + kColumnGap;
+        if (c == 1) {
+            width = std::max(width, roomForName);
+        }
+        m_list->setColumnWidth(c, width);
+    }
+    m_list->setMinimumWidth(std::min(m_list->widthForColumns(), kMaxListWidth));
     m_list->setMinimumRows(kVisibleRows);
     resize(sizeHint());
 }
@@ -200,7 +219,28 @@ void ReportSelectionDialog::finishKeyboard(const QList<QWidget*>& above,
                                   << m_list << m_selectButtons << below << m_actionButtons;
     SetFocusOrder(order);
     InstallEnterToTab(this);
+    m_belowFields = below;
     order.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void ReportSelectionDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter in the list goes on to the next field below it, past the select
+    // buttons, or to Preview when the list is the last field.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && focusWidget() == m_list) {
+        for (QWidget* field : m_belowFields) {
+            // Of a group of options only the chosen one is a stop.
+            auto* option = qobject_cast<QRadioButton*>(field);
+            if (field->isVisibleTo(this) && field->isEnabled() &&
+                (!option || option->isChecked())) {
+                field->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        m_actionButtons.first()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ReportSelectionDialog::showReport(const char* definition, const ReportQuery& query,

@@ -83,6 +83,8 @@ class ReportSelectionDialog : public QDialog {
     void showReport(const char* definition, const ReportQuery& query, const QString& from = {},
                     const QString& to = {});
 
+    void keyPressEvent(QKeyEvent* event) override;
+
     Database& m_db;
 
   private:
@@ -95,6 +97,7 @@ class ReportSelectionDialog : public QDialog {
     QList<QLabel*> m_periodLabels;
     QList<QWidget*> m_selectButtons;
     QList<QWidget*> m_actionButtons;
+    QList<QWidget*> m_belowFields;
 };
 
 }  // namespace kelvo

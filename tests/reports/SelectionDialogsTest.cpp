@@ -421,15 +421,20 @@ TEST_F(SelectionDialogs, EnterWalksTheFieldsInScreenOrder) {
         QTest::keyClick(at, Qt::Key_Return);
     }
     EXPECT_EQ(order, (QStringList{"optOwnerCharges", "txtFrom", "txtTo", "LVCharges"}));
+    // The list is the last field: Enter goes on to Preview, past the select buttons.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPreview"));
     charges.hide();
 
-    // Below the list: Enter from the horse option goes on to Preview.
+    // Below the list: Enter in the list goes on to the chosen horse option
+    // and from there to Preview.
     ReportConsoleOwnerPartnership partners(db);
     open(partners);
-    auto* all = child<QRadioButton>(&partners, QStringLiteral("optAllHorses"));
-    all->click();
-    all->setFocus();
-    QTest::keyClick(all, Qt::Key_Return);
+    child<QRadioButton>(&partners, QStringLiteral("optAllHorses"))->click();
+    partners.list()->setFocus();
+    QTest::keyClick(partners.list(), Qt::Key_Return);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optAllHorses"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPreview"));
 }
 

@@ -1,7 +1,9 @@
 // The trainer's report console and the horse-and-date dialog.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
@@ -116,6 +118,32 @@ TEST_F(TrainingReportDialog, SelectionButtonsAndTheNothingSelectedMessage) {
         EXPECT_EQ(d->fromField()->text(), QStringLiteral("2011/01/01"));
     });
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(TrainingReportDialog, FocusOpensOnTheListAndEnterGoesOnToThePeriod) {
+    // With the period shown Enter in the list goes to From and To; without
+    // it to Preview, past the select buttons.
+    const std::pair<int, QStringList> cases[] = {
+        {2, {"LVHorse", "txtFrom", "txtTo", "btnPreview"}},
+        {7, {"LVHorse", "btnPreview"}},
+    };
+    for (const auto& [report, expected] : cases) {
+        open(report, [&](TrainingReportConsoleHorse* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            QStringList order;
+            for (int i = 0; i < expected.size(); ++i) {
+                QWidget* at = QApplication::focusWidget();
+                ASSERT_NE(at, nullptr);
+                order << at->objectName();
+                if (i + 1 < expected.size()) {
+                    QTest::keyClick(at, Qt::Key_Return);
+                }
+            }
+            EXPECT_EQ(order, expected) << report;
+            d->hide();
+        });
+    }
 }
 
 TEST_F(TrainingReportDialog, StatementsTakeHorsesAsIntegerKeysAndDatesAsValues) {
