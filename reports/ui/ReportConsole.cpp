@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
@@ -146,6 +147,23 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     m_tabs->setCurrentIndex(kAccounts);
+
+    // Tab and Enter: the options of a tab (the chosen one is the stop), the
+    // invoice date on Accounts, then the buttons; the focus opens on the
+    // chosen option of Accounts.
+    QList<QWidget*> order;
+    for (const Option& o : m_options) {
+        order << o.button;
+        if (o.tab == kAccounts && o.caption == QLatin1String("Vat Report")) {
+            order << m_invoiceDate;
+        }
+    }
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        order << b;
+    }
+    SetFocusOrder(order);
+    InstallEnterToTab(this);
+    m_options.front().button->setFocus(Qt::OtherFocusReason);
     resize(sizeHint().expandedTo(QSize(460, 0)));
 }
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/ui/EnterNavigation.h"
 #include "masterdata/ui/FormHelpers.h"
 
 namespace kelvo {
@@ -40,6 +41,11 @@ ReportOptionConsole::ReportOptionConsole(
     layout->addLayout(buttons);
     connect(nextButton, &QPushButton::clicked, this, &ReportOptionConsole::next);
     connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    // Enter on the chosen option goes on to Next; the focus opens on it.
+    InstallEnterToTab(this);
+    if (!m_options.isEmpty()) {
+        m_options.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 int ReportOptionConsole::chosenOption() const {

@@ -1,9 +1,11 @@
 // The "Report Console" driven as a user drives it: tabs, options, the
 // invoice date, Preview of the journals and the VAT report, and the options
 // that open a selection dialog first.
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "LedgerReportSupport.h"
 #include "common/ui/Fields.h"
@@ -58,6 +60,26 @@ TEST_F(ReportConsoleWindow, OpensOnAccountsWithTodayAndEveryTabsFirstOption) {
               QStringLiteral("Age Analysis  (Owner Balances)"));
     EXPECT_EQ(tabs->widget(1)->findChildren<QRadioButton*>().size(), 11);
     EXPECT_EQ(tabs->widget(2)->findChildren<QRadioButton*>().size(), 11);
+}
+
+TEST_F(ReportConsoleWindow, EnterWalksTheChosenOptionAndTheInvoiceDateToPrint) {
+    ReportConsole console(db);
+    console.show();
+    QApplication::setActiveWindow(&console);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optMonthlyInvoices"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtInvoiceDate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPrint"));
+    // Another tab: its chosen option, then Print.
+    console.tabs()->setCurrentIndex(2);
+    auto* horses = child<QRadioButton>(&console, QStringLiteral("optHorseWorksheet"));
+    horses->setChecked(true);
+    horses->setFocus();
+    QTest::keyClick(horses, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPrint"));
+    EXPECT_TRUE(prompts->records().empty());
 }
 
 TEST_F(ReportConsoleWindow, PreviewRunsTheChosenReportOfTheVisibleTab) {

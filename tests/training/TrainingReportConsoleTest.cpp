@@ -166,6 +166,21 @@ TEST_F(TrainingReportDialog, StatementsTakeHorsesAsIntegerKeysAndDatesAsValues) 
 TEST_F(TrainingReportDialog, ConsoleOpensTheDialogForTheChosenReport) {
     AppContext ctx{db, nullptr, nullptr, {}};
     TrainingReportConsole console(ctx);
+    // The keyboard: the chosen option, Enter to Next, Enter opens the dialog.
+    console.show();
+    QApplication::setActiveWindow(&console);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optBlankDailyTraining"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnNext"));
+    bool opened = false;
+    prompts->queueModal([&](QDialog*) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(opened);
+
     EXPECT_EQ(console.windowTitle(), QStringLiteral("Training Report Console"));
     EXPECT_TRUE(
         child<QRadioButton>(&console, QStringLiteral("optBlankDailyTraining"))->isChecked());
