@@ -11,6 +11,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
+#include "reports/SelectionStatements.h"
 #include "reports/VatReport.h"
 
 namespace kelvo {
@@ -64,6 +65,21 @@ ReportQuery oestrusChart(const ReportPeriod&) {
     return OestrusReportStatement();
 }
 
+// The reports of a chosen set run over every owner, horse or account.
+ReportQuery everyOwnerMailing(const ReportPeriod&) {
+    return EveryOwnerMailingListStatement();
+}
+ReportQuery everyOwnerPartnership(const ReportPeriod&) {
+    return EveryOwnerPartnershipStatement(PartnershipHorses::All);
+}
+ReportQuery everyHorsePartnership(const ReportPeriod&) {
+    return EveryHorsePartnershipStatement();
+}
+template <ChargeKind kind>
+ReportQuery everyAccountCharges(const ReportPeriod& period) {
+    return EveryAccountChargesStatement(kind, period.from, period.to);
+}
+
 using H = ReportHeading;
 using J = Journal;
 
@@ -102,8 +118,10 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
          journal<J::SummaryHorseCharges>},
         {"crSummaryHorseCredits", "LoadSummaryHorseCredits", H::None, "", false,
          journal<J::SummaryHorseCredits>},
-        {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong},
-        {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
+        {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong, "", false,
+         everyAccountCharges<ChargeKind::Owner>},
+        {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong, "", false,
+         everyAccountCharges<ChargeKind::Horse>},
         // Journals of closed months
         {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo,
          "Owner Charges Journal - "},
@@ -130,9 +148,9 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crHorseListActive", "LoadHorseListActive", H::None, "", false, horseListActive},
         {"crHorseListInactive", "LoadHorseListInactive", H::None, "", false, horseListInactive},
         {"crOwnerList", "LoadOwnerList", H::None, "", false, ownerList},
-        {"crOwnerMailingList", "LoadOwnerMailingList"},
-        {"crPartnershipOwner", "LoadPartnershipOwner"},
-        {"crPartnershipHorse", "LoadPartnershipHorse"},
+        {"crOwnerMailingList", "LoadOwnerMailingList", H::None, "", false, everyOwnerMailing},
+        {"crPartnershipOwner", "LoadPartnershipOwner", H::None, "", false, everyOwnerPartnership},
+        {"crPartnershipHorse", "LoadPartnershipHorse", H::None, "", false, everyHorsePartnership},
         {"crOwnerWorksheet", "LoadOwnerWorksheet", H::None, "", false, ownerWorksheet},
         {"crHorseWorksheet", "LoadHorseWorksheet", H::None, "", false, horseWorksheet},
         {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo,

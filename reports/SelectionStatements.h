@@ -30,6 +30,13 @@ ReportQuery PartnershipHorseStatement(const std::vector<qint64>& horses);
 ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>& accounts,
                                      const QString& from, const QString& to);
 
+// The same reports over every owner, horse or account, for running them on
+// their own (the command line).
+ReportQuery EveryOwnerMailingListStatement();
+ReportQuery EveryOwnerPartnershipStatement(PartnershipHorses horses);
+ReportQuery EveryHorsePartnershipStatement();
+ReportQuery EveryAccountChargesStatement(ChargeKind kind, const QString& from, const QString& to);
+
 // The charge accounts a selected-charges report can choose from: the account
 // names used by price-list items of that kind (owner or horse charges), each
 // once, by name: (GLAccountNameIR, strDescription).

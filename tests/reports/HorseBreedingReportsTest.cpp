@@ -411,7 +411,6 @@ TEST_F(GeneratedYard, EveryCatalogueReportRenders) {
         const QString name = QLatin1String(r.definition);
         const ReportCatalogueEntry* entry = FindCatalogueReport(name);
         ASSERT_NE(entry, nullptr) << r.definition;
-        EXPECT_EQ(entry->standalone, nullptr) << r.definition;
         try {
             const ReportDocument doc = BuildReport(
                 db, name, r.statement, CatalogueFormulas(db, *entry, {from, to}), TestPrintedAt());
