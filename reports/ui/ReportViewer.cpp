@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvo {
@@ -84,6 +85,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     m_exportCsv = button(bar, QStringLiteral("btnExportCsv"), tr("Export to &CSV"),
                          tr("Save the report's rows as a CSV file, for a spreadsheet"));
     m_close = button(bar, QStringLiteral("btnClose"), tr("&Close"), tr("Close the preview"));
+    // The page arrows as narrow as their marks, so that the row of buttons
+    // fits a small screen whole.
+    for (QPushButton* arrow : {m_first, m_previous, m_next, m_last}) {
+        arrow->setFixedWidth(
+            std::max(32, arrow->fontMetrics().horizontalAdvance(arrow->text()) + 20));
+    }
     row->addWidget(m_first);
     row->addWidget(m_previous);
     row->addWidget(new QLabel(tr("Page"), bar));
