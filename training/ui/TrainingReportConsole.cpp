@@ -1,20 +1,13 @@
 #include "training/ui/TrainingReportConsole.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
-#include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
-#include "db/Database.h"
-#include "masterdata/ui/FormHelpers.h"
 #include "reports/HorseReports.h"
-#include "reports/ui/zReport.h"
 
 namespace kelvo {
 
