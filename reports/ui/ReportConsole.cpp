@@ -30,6 +30,13 @@ namespace {
 
 enum Tab { kAccounts, kJournals, kMiscellaneous, kHealth };
 
+// Opens a selection dialog modally; it makes its reports itself.
+template <typename Dialog>
+void showModal(Database& db, QWidget* owner) {
+    Dialog dialog(db, owner);
+    prompter().runModal(&dialog);
+}
+
 // The object name of an option: "opt" and its caption's letters and digits.
 QString optionName(const QString& caption) {
     QString name = QStringLiteral("opt");
@@ -204,26 +211,18 @@ void ReportConsole::runOption(const Option& option, bool print) {
             prompter().runModal(&dialog);
             return;
         }
-        case Opens::SelectedCharges: {
-            ReportConsoleCharge dialog(m_db, owner);
-            prompter().runModal(&dialog);
+        case Opens::SelectedCharges:
+            showModal<ReportConsoleCharge>(m_db, owner);
             return;
-        }
-        case Opens::MailingList: {
-            ReportConsoleOwnerList dialog(m_db, owner);
-            prompter().runModal(&dialog);
+        case Opens::MailingList:
+            showModal<ReportConsoleOwnerList>(m_db, owner);
             return;
-        }
-        case Opens::PartnershipByOwners: {
-            ReportConsoleOwnerPartnership dialog(m_db, owner);
-            prompter().runModal(&dialog);
+        case Opens::PartnershipByOwners:
+            showModal<ReportConsoleOwnerPartnership>(m_db, owner);
             return;
-        }
-        case Opens::PartnershipByHorses: {
-            ReportConsoleHorse dialog(m_db, owner);
-            prompter().runModal(&dialog);
+        case Opens::PartnershipByHorses:
+            showModal<ReportConsoleHorse>(m_db, owner);
             return;
-        }
         case Opens::HorseReport:
             OpenHorseReportDialog(m_db, owner, option.horseReport);
             return;

@@ -146,8 +146,9 @@ void zReport::offerPdfInstead() {
     }
 }
 
-std::optional<QString> zReport::chooseTarget(const QString& title, const QString& suffix,
-                                             const QString& filter) {
+void zReport::writeFile(const QString& title, const QString& suffix, const QString& filter,
+                        const QString& failure,
+                        const std::function<bool(const QString&, QString*)>& write) {
     QString name = report().title;
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name) {
@@ -162,47 +163,37 @@ std::optional<QString> zReport::chooseTarget(const QString& title, const QString
     const std::optional<QString> chosen =
         prompter().chooseFile(this, title, QDir(folder).filePath(name + suffix), filter, true);
     if (!chosen || chosen->trimmed().isEmpty()) {
-        return std::nullopt;
+        return;
     }
     QString path = chosen->trimmed();
     if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
         path += suffix;
     }
-    return path;
+    BusyPointer busy;
+    QString error;
+    if (!write(path, &error)) {
+        busy.release();
+        prompter().ask(this, failure.arg(path, error), QString::fromLatin1(kTitle),
+                       PromptButtons::Ok, PromptIcon::Warning);
+    }
 }
 
 void zReport::saveAsPdf() {
-    const std::optional<QString> path =
-        chooseTarget(QStringLiteral("Save Report as PDF"), QStringLiteral(".pdf"),
-                     QStringLiteral("PDF files (*.pdf)"));
-    if (!path) {
-        return;
-    }
-    BusyPointer busy;
-    QString error;
-    if (!WriteReportPdf(report(), *path, &error)) {
-        busy.release();
-        prompter().ask(
-            this, QStringLiteral("The report could not be saved as %1.\n\n%2").arg(*path, error),
-            QString::fromLatin1(kTitle), PromptButtons::Ok, PromptIcon::Warning);
-    }
+    writeFile(QStringLiteral("Save Report as PDF"), QStringLiteral(".pdf"),
+              QStringLiteral("PDF files (*.pdf)"),
+              QStringLiteral("The report could not be saved as %1.\n\n%2"),
+              [this](const QString& path, QString* error) {
+                  return WriteReportPdf(report(), path, error);
+              });
 }
 
 void zReport::exportCsv() {
-    const std::optional<QString> path =
-        chooseTarget(QStringLiteral("Export to CSV"), QStringLiteral(".csv"),
-                     QStringLiteral("CSV files (*.csv)"));
-    if (!path) {
-        return;
-    }
-    BusyPointer busy;
-    QString error;
-    if (!WriteReportCsv(m_built.definition, m_built.data, *path, &error)) {
-        busy.release();
-        prompter().ask(
-            this, QStringLiteral("The report could not be exported to %1.\n\n%2").arg(*path, error),
-            QString::fromLatin1(kTitle), PromptButtons::Ok, PromptIcon::Warning);
-    }
+    writeFile(QStringLiteral("Export to CSV"), QStringLiteral(".csv"),
+              QStringLiteral("CSV files (*.csv)"),
+              QStringLiteral("The report could not be exported to %1.\n\n%2"),
+              [this](const QString& path, QString* error) {
+                  return WriteReportCsv(m_built.definition, m_built.data, path, error);
+              });
 }
 
 // One load operation per report of the catalogue.

@@ -17,8 +17,6 @@
 #include <functional>
 #include <memory>
 
-#include <optional>
-
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDocument.h"
@@ -124,9 +122,11 @@ class zReport : public QDialog {
     void printReport(bool askOptions);
     void saveAsPdf();
     void exportCsv();
-    // The save dialog for the report as a file of this kind; no value on Cancel.
-    std::optional<QString> chooseTarget(const QString& title, const QString& suffix,
-                                        const QString& filter);
+    // Asks for a file of this kind (named after the report) and writes it;
+    // a failure is shown with failure (%1 the path, %2 the reason).
+    void writeFile(const QString& title, const QString& suffix, const QString& filter,
+                   const QString& failure,
+                   const std::function<bool(const QString& path, QString* error)>& write);
     void offerPdfInstead();
 
     Database& m_db;
