@@ -4,13 +4,14 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "reports/BreedingReports.h"
+#include "reports/HorseReports.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/JournalStatements.h"
 #include "reports/ReportCsv.h"
-#include "reports/BreedingReports.h"
-#include "reports/HorseReports.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
+#include "reports/SelectionStatements.h"
 #include "reports/VatReport.h"
 
 namespace kelvo {
@@ -69,6 +70,21 @@ ReportQuery oestrusChart(const ReportPeriod&) {
     return OestrusReportStatement();
 }
 
+// The reports of a chosen set run over every owner, horse or account.
+ReportQuery everyOwnerMailing(const ReportPeriod&) {
+    return EveryOwnerMailingListStatement();
+}
+ReportQuery everyOwnerPartnership(const ReportPeriod&) {
+    return EveryOwnerPartnershipStatement(PartnershipHorses::All);
+}
+ReportQuery everyHorsePartnership(const ReportPeriod&) {
+    return EveryHorsePartnershipStatement();
+}
+template <ChargeKind kind>
+ReportQuery everyAccountCharges(const ReportPeriod& period) {
+    return EveryAccountChargesStatement(kind, period.from, period.to);
+}
+
 using H = ReportHeading;
 using J = Journal;
 
@@ -107,8 +123,10 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
          journal<J::SummaryHorseCharges>},
         {"crSummaryHorseCredits", "LoadSummaryHorseCredits", H::None, "", false,
          journal<J::SummaryHorseCredits>},
-        {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong},
-        {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong},
+        {"crSelectedOwnerCharges", "LoadSelectedOwnerCharge", H::DateRangeLong, "", false,
+         everyAccountCharges<ChargeKind::Owner>},
+        {"crSelectedHorseCharges", "LoadSelectedHorseCharge", H::DateRangeLong, "", false,
+         everyAccountCharges<ChargeKind::Horse>},
         // Journals of closed months
         {"hisDetailedOwnerCharges", "LoadHisDetailedOwnerCharges", H::TextFromTo,
          "Owner Charges Journal - ", false, historyJournal<J::DetailedOwnerCharges>},
@@ -137,9 +155,9 @@ const std::vector<ReportCatalogueEntry>& ReportCatalogue() {
         {"crHorseListActive", "LoadHorseListActive", H::None, "", false, horseListActive},
         {"crHorseListInactive", "LoadHorseListInactive", H::None, "", false, horseListInactive},
         {"crOwnerList", "LoadOwnerList", H::None, "", false, ownerList},
-        {"crOwnerMailingList", "LoadOwnerMailingList"},
-        {"crPartnershipOwner", "LoadPartnershipOwner"},
-        {"crPartnershipHorse", "LoadPartnershipHorse"},
+        {"crOwnerMailingList", "LoadOwnerMailingList", H::None, "", false, everyOwnerMailing},
+        {"crPartnershipOwner", "LoadPartnershipOwner", H::None, "", false, everyOwnerPartnership},
+        {"crPartnershipHorse", "LoadPartnershipHorse", H::None, "", false, everyHorsePartnership},
         {"crOwnerWorksheet", "LoadOwnerWorksheet", H::None, "", false, ownerWorksheet},
         {"crHorseWorksheet", "LoadHorseWorksheet", H::None, "", false, horseWorksheet},
         {"crHorseArrivalDeparture", "LoadHorseArrivalDeparture", H::TextFromTo,
@@ -247,13 +265,21 @@ ReportDocument layoutFetched(Database& db, const ReportDefinition& layout, const
 
 }  // namespace
 
+BuiltReport BuildReportWithRows(Database& db, const QString& definition, const ReportQuery& query,
+                                const QStringList& formulas, const QDateTime& printedAt) {
+    BuiltReport built;
+    built.data = FetchReportData(db, query);
+    if (IsOwnerInvoiceReport(definition)) {
+        AddInvoicePrintColumns(built.data);
+    }
+    built.definition = LoadReportDefinition(definition);
+    built.document = layoutFetched(db, built.definition, built.data, formulas, printedAt);
+    return built;
+}
+
 ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
                            const QStringList& formulas, const QDateTime& printedAt) {
-    ReportData data = FetchReportData(db, query);
-    if (IsOwnerInvoiceReport(definition)) {
-        AddInvoicePrintColumns(data);
-    }
-    return layoutFetched(db, LoadReportDefinition(definition), data, formulas, printedAt);
+    return BuildReportWithRows(db, definition, query, formulas, printedAt).document;
 }
 
 ReportPeriod CheckedReportPeriod(const ReportPeriod& period) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reports/ReportData.h"
+#include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
 
 namespace kelvo {
@@ -60,6 +61,16 @@ QStringList CatalogueFormulas(Database& db, const ReportCatalogueEntry& entry,
 // the pages still carry their header. Throws DbError or ReportError.
 ReportDocument BuildReport(Database& db, const QString& definition, const ReportQuery& query,
                            const QStringList& formulas, const QDateTime& printedAt = {});
+
+// A built report together with what it was made of: its layout and its rows,
+// so that the same rows can also be written as CSV.
+struct BuiltReport {
+    ReportDefinition definition;
+    ReportData data;
+    ReportDocument document;
+};
+BuiltReport BuildReportWithRows(Database& db, const QString& definition, const ReportQuery& query,
+                                const QStringList& formulas, const QDateTime& printedAt = {});
 
 enum class ReportFileFormat { Pdf, Csv };
 

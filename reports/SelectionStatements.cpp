@@ -1,5 +1,6 @@
 #include "reports/SelectionStatements.h"
 
+#include "db/Database.h"
 #include "reports/JetSql.h"
 #include "reports/ReportStatements.h"
 
@@ -18,21 +19,25 @@ QString percentText() {
         {JetNumberText(QStringLiteral("tHorseOwner.dblPercentage")), QStringLiteral("'%'")});
 }
 
-}  // namespace
+// "column IN (keys)" for a chosen set, or a condition every row meets.
+QString keyFilter(const QString& column, const std::vector<qint64>* keys) {
+    return keys ? QStringLiteral("%1 IN (%2)").arg(column, KeyList(*keys))
+                : QStringLiteral("1 = 1");
+}
 
-ReportQuery OwnerMailingListStatement(const std::vector<qint64>& owners) {
+ReportQuery mailingList(const std::vector<qint64>* owners) {
     return ReportQuery(
         QStringLiteral("SELECT ") + CompanyColumnsSql() +
         QStringLiteral(", tOwner.OwnerIR, tOwner.strTitle, tOwner.strInitials, tOwner.strFName, "
                        "tOwner.strSurname, tOwner.strPhone1, tOwner.strCell, tOwner.strFax, "
                        "tOwner.strEmail, tOwner.strPostAddress1, tOwner.strPostAddress2, "
                        "tOwner.strPostAddress3, tOwner.strPostAddress4, tOwner.strPostAddress5 "
-                       "FROM tOwner WHERE tOwner.OwnerIR IN (%1) "
+                       "FROM tOwner WHERE %1 "
                        "ORDER BY tOwner.strSurname, tOwner.strFName, tOwner.OwnerIR")
-            .arg(KeyList(owners)));
+            .arg(keyFilter(QStringLiteral("tOwner.OwnerIR"), owners)));
 }
 
-ReportQuery PartnershipOwnerStatement(const std::vector<qint64>& owners, PartnershipHorses horses) {
+ReportQuery partnershipOwner(const std::vector<qint64>* owners, PartnershipHorses horses) {
     QString status;
     if (horses == PartnershipHorses::Active) {
         status = QStringLiteral(" AND ") + JetTrue(QStringLiteral("tHorse.bStatus"));
@@ -45,25 +50,25 @@ ReportQuery PartnershipOwnerStatement(const std::vector<qint64>& owners, Partner
                        QStringLiteral(" AS [Percent], tHorse.strName AS HorseName "
                                       "FROM tOwner LEFT JOIN tHorseOwner ON tOwner.OwnerIR = "
                                       "tHorseOwner.refOwnerID LEFT JOIN tHorse ON tHorse.HorseIR = "
-                                      "tHorseOwner.refHorseID WHERE tOwner.OwnerIR IN (%1)%2 "
+                                      "tHorseOwner.refHorseID WHERE %1%2 "
                                       "ORDER BY OwnerName, tOwner.OwnerIR, tHorse.strName")
-                           .arg(KeyList(owners), status));
+                           .arg(keyFilter(QStringLiteral("tOwner.OwnerIR"), owners), status));
 }
 
-ReportQuery PartnershipHorseStatement(const std::vector<qint64>& horses) {
+ReportQuery partnershipHorse(const std::vector<qint64>* horses) {
     return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() +
                        QStringLiteral(", tHorse.strName AS HorseName, tHorseOwner.bCharge, ") +
                        ownerFullName() + QStringLiteral(" AS OwnerName, ") + percentText() +
                        QStringLiteral(" AS [Percent], tHorse.HorseIR "
                                       "FROM tHorse LEFT JOIN tHorseOwner ON tHorse.HorseIR = "
                                       "tHorseOwner.refHorseID LEFT JOIN tOwner ON tOwner.OwnerIR = "
-                                      "tHorseOwner.refOwnerID WHERE tHorse.HorseIR IN (%1) "
+                                      "tHorseOwner.refOwnerID WHERE %1 "
                                       "ORDER BY tHorse.strName, tHorse.HorseIR, OwnerName")
-                           .arg(KeyList(horses)));
+                           .arg(keyFilter(QStringLiteral("tHorse.HorseIR"), horses)));
 }
 
-ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>& accounts,
-                                     const QString& from, const QString& to) {
+ReportQuery selectedCharges(ChargeKind kind, const std::vector<qint64>* accounts,
+                            const QString& from, const QString& to) {
     const bool owner = kind == ChargeKind::Owner;
     auto part = [&](const QString& table) {
         const QString who =
@@ -85,9 +90,10 @@ ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>&
                QStringLiteral(
                    ", %1.strDescription, %1.dblAmount FROM %1 %2 INNER JOIN "
                    "tGLAccountName ON %1.refGLAccountNameID = "
-                   "tGLAccountName.GLAccountNameIR WHERE %1.refGLAccountNameID IN (%3) "
+                   "tGLAccountName.GLAccountNameIR WHERE %3 "
                    "AND %1.dteDate BETWEEN ? AND ?")
-                   .arg(table, join, KeyList(accounts));
+                   .arg(table, join,
+                        keyFilter(table + QStringLiteral(".refGLAccountNameID"), accounts));
     };
     const QString closed =
         owner ? QStringLiteral("tMonthOwnerCharge") : QStringLiteral("tMonthHorseCharge");
@@ -96,6 +102,52 @@ ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>&
     return ReportQuery(part(closed) + QStringLiteral(" UNION ALL ") + part(open) +
                            QStringLiteral(" ORDER BY Charge, refGLAccountNameID, dteDate"),
                        {from, to, from, to});
+}
+
+}  // namespace
+
+ReportQuery OwnerMailingListStatement(const std::vector<qint64>& owners) {
+    return mailingList(&owners);
+}
+ReportQuery EveryOwnerMailingListStatement() {
+    return mailingList(nullptr);
+}
+ReportQuery PartnershipOwnerStatement(const std::vector<qint64>& owners, PartnershipHorses horses) {
+    return partnershipOwner(&owners, horses);
+}
+ReportQuery EveryOwnerPartnershipStatement(PartnershipHorses horses) {
+    return partnershipOwner(nullptr, horses);
+}
+ReportQuery PartnershipHorseStatement(const std::vector<qint64>& horses) {
+    return partnershipHorse(&horses);
+}
+ReportQuery EveryHorsePartnershipStatement() {
+    return partnershipHorse(nullptr);
+}
+ReportQuery SelectedChargesStatement(ChargeKind kind, const std::vector<qint64>& accounts,
+                                     const QString& from, const QString& to) {
+    return selectedCharges(kind, &accounts, from, to);
+}
+ReportQuery EveryAccountChargesStatement(ChargeKind kind, const QString& from, const QString& to) {
+    return selectedCharges(kind, nullptr, from, to);
+}
+
+std::vector<std::pair<qint64, QString>> ChargeAccounts(Database& db, ChargeKind kind) {
+    const QString ownerCharge = kind == ChargeKind::Owner
+                                    ? JetTrue(QStringLiteral("tGL.bOwnerCharge"))
+                                    : JetFalse(QStringLiteral("tGL.bOwnerCharge"));
+    Query q(db, QStringLiteral("SELECT DISTINCT tGLAccountName.GLAccountNameIR, "
+                               "tGLAccountName.strDescription FROM tGL INNER JOIN tGLAccountName "
+                               "ON tGL.refGLAccountNameID = tGLAccountName.GLAccountNameIR "
+                               "WHERE %1 ORDER BY tGLAccountName.strDescription, "
+                               "tGLAccountName.GLAccountNameIR")
+                    .arg(ownerCharge));
+    q.exec();
+    std::vector<std::pair<qint64, QString>> accounts;
+    while (q.next()) {
+        accounts.emplace_back(q.lng(0), q.str(1));
+    }
+    return accounts;
 }
 
 }  // namespace kelvo

@@ -19,13 +19,12 @@
 #include "reports/HistoryStatements.h"
 #include "reports/ReportDefinition.h"
 #include "reports/VatReport.h"
+#include "reports/ui/ReportConsoleCharge.h"
 #include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
 
 namespace kelvo {
-
-std::function<void(QWidget*)> AccountingHistoryConsole::openSelectedCharges;
 
 namespace {
 
@@ -138,13 +137,9 @@ void AccountingHistoryConsole::RunConsoleReport(bool print) {
 
 void AccountingHistoryConsole::runOption(const Option& option, bool print) {
     if (option.caption == QLatin1String(kSelectedCharges)) {
-        // The dialog asks for its own dates.
-        if (!openSelectedCharges) {
-            prompter().info(this, QStringLiteral("Horse / Owner Details for Selected Charges is "
-                                                 "not part of this version."));
-            return;
-        }
-        openSelectedCharges(window());
+        // The dialog asks for its own dates; like the reports, it belongs to the main window.
+        ReportConsoleCharge dialog(m_db, window());
+        prompter().runModal(&dialog);
         return;
     }
     if (!m_from->validate() || !m_to->validate()) {

@@ -21,11 +21,6 @@ class AccountingHistoryConsole : public QWidget {
   public:
     explicit AccountingHistoryConsole(Database& db, QWidget* parent = nullptr);
 
-    // Opens the charge selection dialog (selected charges by owner or
-    // horse, over its own dates); set by the window that provides it. While
-    // unset, the option says that it is not available.
-    static std::function<void(QWidget* parent)> openSelectedCharges;
-
     // Prints (true) or previews (false) the chosen report of the visible tab.
     void RunConsoleReport(bool print);
 

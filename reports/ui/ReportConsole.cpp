@@ -11,29 +11,31 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "reports/JournalStatements.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
+#include "reports/ui/ReportConsoleCharge.h"
+#include "reports/ui/ReportConsoleLists.h"
+#include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/zReport.h"
+#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
-
-std::function<void(QWidget*, const QString&)> ReportConsole::openOwnerInvoices;
-std::function<void(int)> ReportConsole::openHorseReports;
 
 namespace {
 
 enum Tab { kAccounts, kJournals, kMiscellaneous, kHealth };
 
-// Options whose dialog is still to come name no report and give this text.
-const char* const kHorseDateDialog =
-    "Reports by horse and date range are not part of this version.";
-const char* const kSelectionDialog =
-    "This report needs a selection of owners, horses or charges, which is not part of this "
-    "version.";
+// Opens a selection dialog modally; it makes its reports itself.
+template <typename Dialog>
+void showModal(Database& db, QWidget* owner) {
+    Dialog dialog(db, owner);
+    prompter().runModal(&dialog);
+}
 
 // The object name of an option: "opt" and its caption's letters and digits.
 QString optionName(const QString& caption) {
@@ -59,10 +61,11 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
         m_tabs->addTab(page, QString::fromLatin1(caption));
     }
 
-    addOption(kAccounts, QStringLiteral("Monthly Invoices"), {});
-    addOption(kAccounts, QStringLiteral("Age Analysis  (Owner Balances)"),
+    using O = Opens;
+    addOption(kAccounts, QStringLiteral("Monthly Invoices"), O::OwnerInvoices);
+    addOption(kAccounts, QStringLiteral("Age Analysis  (Owner Balances)"), O::Report,
               QStringLiteral("crAgeAnalysis"));
-    addOption(kAccounts, QStringLiteral("Vat Report"), QStringLiteral("crVatReport"));
+    addOption(kAccounts, QStringLiteral("Vat Report"), O::Report, QStringLiteral("crVatReport"));
     auto* dateRow = new QHBoxLayout;
     auto* dateLabel = new QLabel(QStringLiteral("Invoice Date"), this);
     dateLabel->setObjectName(QStringLiteral("lblInvoiceDate"));
@@ -70,6 +73,8 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     m_invoiceDate->setMaxLength(10);
     m_invoiceDate->setAllowEmpty(false);
     m_invoiceDate->setDate(Today());
+    SizeForCharacters(m_invoiceDate, 11);
+    m_invoiceDate->setFixedWidth(m_invoiceDate->minimumWidth());
     dateLabel->setBuddy(m_invoiceDate);
     dateRow->addWidget(dateLabel);
     dateRow->addWidget(m_invoiceDate);
@@ -78,28 +83,38 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     static_cast<QVBoxLayout*>(m_tabs->widget(kAccounts)->layout())->addLayout(dateRow);
 
     for (const JournalReport& j : JournalReports()) {
-        addOption(kJournals, QString::fromUtf8(j.caption), QString::fromUtf8(j.definition));
+        addOption(kJournals, QString::fromUtf8(j.caption), O::Report,
+                  QString::fromUtf8(j.definition));
     }
-    addOption(kJournals, QStringLiteral("Horse / Owner Details for Selected Charges"), {});
+    addOption(kJournals, QStringLiteral("Horse / Owner Details for Selected Charges"),
+              O::SelectedCharges);
 
-    addOption(kMiscellaneous, QStringLiteral("Horse List"), QStringLiteral("crHorseList"));
-    addOption(kMiscellaneous, QStringLiteral("Horse List - Active Horses"),
+    addOption(kMiscellaneous, QStringLiteral("Horse List"), O::Report,
+              QStringLiteral("crHorseList"));
+    addOption(kMiscellaneous, QStringLiteral("Horse List - Active Horses"), O::Report,
               QStringLiteral("crHorseListActive"));
-    addOption(kMiscellaneous, QStringLiteral("Horse List - Inactive Horses"),
+    addOption(kMiscellaneous, QStringLiteral("Horse List - Inactive Horses"), O::Report,
               QStringLiteral("crHorseListInactive"));
-    addOption(kMiscellaneous, QStringLiteral("Owner List"), QStringLiteral("crOwnerList"));
-    addOption(kMiscellaneous, QStringLiteral("Owner Mailing List"), {});
-    addOption(kMiscellaneous, QStringLiteral("Partnership Listing - By Owners"), {});
-    addOption(kMiscellaneous, QStringLiteral("Partnership Listing - By Horses"), {});
-    addOption(kMiscellaneous, QStringLiteral("Owner Worksheet"),
+    addOption(kMiscellaneous, QStringLiteral("Owner List"), O::Report,
+              QStringLiteral("crOwnerList"));
+    addOption(kMiscellaneous, QStringLiteral("Owner Mailing List"), O::MailingList);
+    addOption(kMiscellaneous, QStringLiteral("Partnership Listing - By Owners"),
+              O::PartnershipByOwners);
+    addOption(kMiscellaneous, QStringLiteral("Partnership Listing - By Horses"),
+              O::PartnershipByHorses);
+    addOption(kMiscellaneous, QStringLiteral("Owner Worksheet"), O::Report,
               QStringLiteral("crOwnerWorksheet"));
-    addOption(kMiscellaneous, QStringLiteral("Horse Worksheet"),
+    addOption(kMiscellaneous, QStringLiteral("Horse Worksheet"), O::Report,
               QStringLiteral("crHorseWorksheet"));
-    addOption(kMiscellaneous, QStringLiteral("Horse Arrivals and Departures"), {});
-    addOption(kMiscellaneous, QStringLiteral("Horse Passport Details"), {});
+    addOption(kMiscellaneous, QStringLiteral("Horse Arrivals and Departures"), O::HorseReport, {},
+              int(HorseReport::ArrivalDeparture));
+    addOption(kMiscellaneous, QStringLiteral("Horse Passport Details"), O::HorseReport, {},
+              int(HorseReport::Passport));
 
-    addOption(kHealth, QStringLiteral("Health Reminder"), {});
-    addOption(kHealth, QStringLiteral("Health History"), {});
+    addOption(kHealth, QStringLiteral("Health Reminder"), O::HorseReport, {},
+              int(HorseReport::HealthReminder));
+    addOption(kHealth, QStringLiteral("Health History"), O::HorseReport, {},
+              int(HorseReport::HealthHistory));
 
     for (int tab = 0; tab < m_tabs->count(); ++tab) {
         static_cast<QVBoxLayout*>(m_tabs->widget(tab)->layout())->addStretch();
@@ -139,14 +154,32 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     m_tabs->setCurrentIndex(kAccounts);
+
+    // Tab and Enter: the options of a tab (the chosen one is the stop), the
+    // invoice date on Accounts, then the buttons; the focus opens on the
+    // chosen option of Accounts.
+    QList<QWidget*> order;
+    for (const Option& o : m_options) {
+        order << o.button;
+        if (o.tab == kAccounts && o.caption == QLatin1String("Vat Report")) {
+            order << m_invoiceDate;
+        }
+    }
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        order << b;
+    }
+    SetFocusOrder(order);
+    InstallEnterToTab(this);
+    m_options.front().button->setFocus(Qt::OtherFocusReason);
     resize(sizeHint().expandedTo(QSize(460, 0)));
 }
 
-void ReportConsole::addOption(int tab, const QString& caption, const QString& definition) {
+void ReportConsole::addOption(int tab, const QString& caption, Opens opens,
+                              const QString& definition, int horseReport) {
     auto* button = new QRadioButton(caption, m_tabs->widget(tab));
     button->setObjectName(optionName(caption));
     static_cast<QVBoxLayout*>(m_tabs->widget(tab)->layout())->addWidget(button);
-    m_options.push_back({tab, caption, definition, button});
+    m_options.push_back({tab, caption, opens, definition, horseReport, button});
 }
 
 void ReportConsole::RunConsoleReport(bool print) {
@@ -159,34 +192,44 @@ void ReportConsole::RunConsoleReport(bool print) {
 }
 
 void ReportConsole::runOption(const Option& option, bool print) {
-    if (option.caption == QLatin1String("Monthly Invoices")) {
-        if (!m_invoiceDate->validate()) {
+    // The dialogs are owned by the main window, as the reports they make.
+    QWidget* owner = window();
+    switch (option.opens) {
+        case Opens::Report:
+            runReport(option, print);
+            return;
+        case Opens::OwnerInvoices: {
+            if (!m_invoiceDate->validate()) {
+                return;
+            }
+            ReportConsoleOwner dialog(m_db, owner);
+            dialog.g_CurrentMonth = true;
+            dialog.g_Date = m_invoiceDate->text();
+            // The invoices are printed or previewed as the console's button said.
+            dialog.blnPrint = print;
+            dialog.InitForm();
+            prompter().runModal(&dialog);
             return;
         }
-        if (!openOwnerInvoices) {
-            prompter().info(this, QStringLiteral("Monthly Invoices are not part of this version."));
+        case Opens::SelectedCharges:
+            showModal<ReportConsoleCharge>(m_db, owner);
             return;
-        }
-        openOwnerInvoices(this, m_invoiceDate->text());
-        return;
+        case Opens::MailingList:
+            showModal<ReportConsoleOwnerList>(m_db, owner);
+            return;
+        case Opens::PartnershipByOwners:
+            showModal<ReportConsoleOwnerPartnership>(m_db, owner);
+            return;
+        case Opens::PartnershipByHorses:
+            showModal<ReportConsoleHorse>(m_db, owner);
+            return;
+        case Opens::HorseReport:
+            OpenHorseReportDialog(m_db, owner, option.horseReport);
+            return;
     }
-    if (option.definition.isEmpty()) {
-        const bool horseDates = option.tab == kHealth ||
-                                option.caption.startsWith(QLatin1String("Horse Arrivals")) ||
-                                option.caption.startsWith(QLatin1String("Horse Passport"));
-        if (horseDates && openHorseReports) {
-            const HorseReport report =
-                option.caption.startsWith(QLatin1String("Horse Arrivals"))
-                    ? HorseReport::ArrivalDeparture
-                : option.caption.startsWith(QLatin1String("Horse Passport")) ? HorseReport::Passport
-                : option.caption == QLatin1String("Health Reminder") ? HorseReport::HealthReminder
-                                                                     : HorseReport::HealthHistory;
-            openHorseReports(static_cast<int>(report));
-            return;
-        }
-        prompter().info(this, QString::fromUtf8(horseDates ? kHorseDateDialog : kSelectionDialog));
-        return;
-    }
+}
+
+void ReportConsole::runReport(const Option& option, bool print) {
     const ReportCatalogueEntry* entry = FindCatalogueReport(option.definition);
     try {
         if (!entry || !entry->standalone) {

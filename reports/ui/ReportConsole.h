@@ -4,7 +4,6 @@
 // Close.
 
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 class QRadioButton;
@@ -20,28 +19,34 @@ class ReportConsole : public QWidget {
   public:
     explicit ReportConsole(Database& db, QWidget* parent = nullptr);
 
-    // Opens the owner invoice dialog for the open month with the invoice
-    // date text; set by the window that raises the invoices. While unset,
-    // "Monthly Invoices" says that it is not available.
-    static std::function<void(QWidget* parent, const QString& invoiceDate)> openOwnerInvoices;
-    // Opens the horse-and-date dialog for a horse report (see HorseReport);
-    // while unset, the horse options say that they are not available.
-    static std::function<void(int reportId)> openHorseReports;
-
     // Prints (true) or previews (false) the chosen report of the visible tab.
     void RunConsoleReport(bool print);
 
     QTabWidget* tabs() const { return m_tabs; }
 
   private:
+    // What an option opens: a catalogue report made at once, or a dialog.
+    enum class Opens {
+        Report,
+        OwnerInvoices,
+        SelectedCharges,
+        MailingList,
+        PartnershipByOwners,
+        PartnershipByHorses,
+        HorseReport,
+    };
     struct Option {
         int tab;
         QString caption;
-        QString definition;  // the catalogue report, or empty for a dialog
+        Opens opens;
+        QString definition;   // Report: the catalogue report
+        int horseReport = 0;  // HorseReport: the report of the horse-and-date dialog
         QRadioButton* button = nullptr;
     };
-    void addOption(int tab, const QString& caption, const QString& definition);
+    void addOption(int tab, const QString& caption, Opens opens, const QString& definition = {},
+                   int horseReport = 0);
     void runOption(const Option& option, bool print);
+    void runReport(const Option& option, bool print);
 
     Database& m_db;
     QTabWidget* m_tabs;

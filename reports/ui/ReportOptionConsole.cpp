@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "masterdata/ui/FormHelpers.h"
 
@@ -88,6 +89,11 @@ ReportOptionConsole::ReportOptionConsole(
     layout->addLayout(buttons);
     connect(nextButton, &QPushButton::clicked, this, &ReportOptionConsole::next);
     connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    // Enter on the chosen option goes on to Next; the focus opens on it.
+    InstallEnterToTab(this);
+    if (!m_options.isEmpty()) {
+        m_options.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 int ReportOptionConsole::chosenOption() const {

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvo {
@@ -81,7 +82,15 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
         button(bar, QStringLiteral("btnPrint"), tr("&Print..."), tr("Print the report (Ctrl+P)"));
     m_export = button(bar, QStringLiteral("btnSavePdf"), tr("Save as P&DF..."),
                       tr("Save the report as a PDF file"));
+    m_exportCsv = button(bar, QStringLiteral("btnExportCsv"), tr("Export to &CSV"),
+                         tr("Save the report's rows as a CSV file, for a spreadsheet"));
     m_close = button(bar, QStringLiteral("btnClose"), tr("&Close"), tr("Close the preview"));
+    // The page arrows as narrow as their marks, so that the row of buttons
+    // fits a small screen whole.
+    for (QPushButton* arrow : {m_first, m_previous, m_next, m_last}) {
+        arrow->setFixedWidth(
+            std::max(32, arrow->fontMetrics().horizontalAdvance(arrow->text()) + 20));
+    }
     row->addWidget(m_first);
     row->addWidget(m_previous);
     row->addWidget(new QLabel(tr("Page"), bar));
@@ -95,6 +104,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     row->addWidget(m_print);
     row->addWidget(m_export);
+    row->addWidget(m_exportCsv);
     row->addWidget(m_close);
     layout->addWidget(bar);
 
@@ -126,6 +136,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this, &ReportViewer::zoomChosen);
     connect(m_print, &QPushButton::clicked, this, &ReportViewer::printRequested);
     connect(m_export, &QPushButton::clicked, this, &ReportViewer::exportRequested);
+    connect(m_exportCsv, &QPushButton::clicked, this, &ReportViewer::csvExportRequested);
     connect(m_close, &QPushButton::clicked, this, &ReportViewer::closeRequested);
     connect(m_tree, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < int(m_document.bookmarks.size())) {
@@ -261,6 +272,7 @@ void ReportViewer::refresh() {
     m_last->setEnabled(m_page + 1 < count);
     m_print->setEnabled(count > 0);
     m_export->setEnabled(count > 0);
+    m_exportCsv->setEnabled(count > 0);
     {
         const QSignalBlocker block(m_tree);
         int row = -1;

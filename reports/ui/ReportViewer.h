@@ -1,7 +1,7 @@
 #pragma once
 // The report viewer inside the "Reports" window: one page at a time with
 // page navigation, zoom, a group tree to jump to a group's first page, and
-// buttons to print, save as PDF and close.
+// buttons to print, save as PDF, export the rows to CSV and close.
 
 #include <QWidget>
 
@@ -47,6 +47,7 @@ class ReportViewer : public QWidget {
   signals:
     void printRequested();
     void exportRequested();
+    void csvExportRequested();
     void closeRequested();
 
   protected:
@@ -73,6 +74,7 @@ class ReportViewer : public QWidget {
     QComboBox* m_zoomBox;
     QPushButton* m_print;
     QPushButton* m_export;
+    QPushButton* m_exportCsv;
     QPushButton* m_close;
     QSplitter* m_splitter;
     QListWidget* m_tree;

@@ -11,6 +11,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "reports/ReportCatalogue.h"
+#include "reports/ReportCsv.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ui/ReportViewer.h"
 
@@ -69,13 +70,14 @@ zReport::zReport(Database& db, QWidget* owner) : QDialog(owner), m_db(db) {
     layout->addWidget(m_viewer);
     connect(m_viewer, &ReportViewer::printRequested, this, [this] { printReport(true); });
     connect(m_viewer, &ReportViewer::exportRequested, this, &zReport::saveAsPdf);
+    connect(m_viewer, &ReportViewer::csvExportRequested, this, &zReport::exportCsv);
     connect(m_viewer, &ReportViewer::closeRequested, this, &QDialog::accept);
 }
 
 zReport::~zReport() = default;
 
 const ReportDocument& zReport::report() const {
-    return m_document;
+    return m_built.document;
 }
 
 void zReport::Load(const QString& name) {
@@ -97,13 +99,13 @@ void zReport::load(const char* definition) {
         !g_strFormulas.isEmpty()
             ? g_strFormulas
             : CatalogueFormulas(m_db, *entry, ReportPeriod{g_strFrom, g_strTo});
-    m_document = BuildReport(m_db, QLatin1String(definition), g_strSQL, formulas);
+    m_built = BuildReportWithRows(m_db, QLatin1String(definition), g_strSQL, formulas);
     if (blnPrint) {
         busy.release();
         printReport(false);
         return;
     }
-    m_viewer->setReportSource(m_document);
+    m_viewer->setReportSource(m_built.document);
     m_viewer->setDisplayGroupTree(!entry->treeOff);
     busy.release();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -144,7 +146,9 @@ void zReport::offerPdfInstead() {
     }
 }
 
-void zReport::saveAsPdf() {
+void zReport::writeFile(const QString& title, const QString& suffix, const QString& filter,
+                        const QString& failure,
+                        const std::function<bool(const QString&, QString*)>& write) {
     QString name = report().title;
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name) {
@@ -157,24 +161,39 @@ void zReport::saveAsPdf() {
         folder = QDir::homePath();
     }
     const std::optional<QString> chosen =
-        prompter().chooseFile(this, QStringLiteral("Save Report as PDF"),
-                              QDir(folder).filePath(name + QStringLiteral(".pdf")),
-                              QStringLiteral("PDF files (*.pdf)"), true);
+        prompter().chooseFile(this, title, QDir(folder).filePath(name + suffix), filter, true);
     if (!chosen || chosen->trimmed().isEmpty()) {
         return;
     }
     QString path = chosen->trimmed();
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".pdf");
+    if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+        path += suffix;
     }
     BusyPointer busy;
     QString error;
-    if (!WriteReportPdf(report(), path, &error)) {
+    if (!write(path, &error)) {
         busy.release();
-        prompter().ask(
-            this, QStringLiteral("The report could not be saved as %1.\n\n%2").arg(path, error),
-            QString::fromLatin1(kTitle), PromptButtons::Ok, PromptIcon::Warning);
+        prompter().ask(this, failure.arg(path, error), QString::fromLatin1(kTitle),
+                       PromptButtons::Ok, PromptIcon::Warning);
     }
+}
+
+void zReport::saveAsPdf() {
+    writeFile(QStringLiteral("Save Report as PDF"), QStringLiteral(".pdf"),
+              QStringLiteral("PDF files (*.pdf)"),
+              QStringLiteral("The report could not be saved as %1.\n\n%2"),
+              [this](const QString& path, QString* error) {
+                  return WriteReportPdf(report(), path, error);
+              });
+}
+
+void zReport::exportCsv() {
+    writeFile(QStringLiteral("Export to CSV"), QStringLiteral(".csv"),
+              QStringLiteral("CSV files (*.csv)"),
+              QStringLiteral("The report could not be exported to %1.\n\n%2"),
+              [this](const QString& path, QString* error) {
+                  return WriteReportCsv(m_built.definition, m_built.data, path, error);
+              });
 }
 
 // One load operation per report of the catalogue.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDocument.h"
 
@@ -108,6 +109,8 @@ class zReport : public QDialog {
 
     ReportViewer* viewer() const { return m_viewer; }
     const ReportDocument& report() const;
+    // The rows the report was made of, as the statement gave them.
+    const ReportData& rows() const { return m_built.data; }
 
     // The printer a report goes to, or nullptr when no printer is set up.
     // Tests replace it; by default it is the system's default printer.
@@ -118,11 +121,17 @@ class zReport : public QDialog {
     void load(const char* definition);
     void printReport(bool askOptions);
     void saveAsPdf();
+    void exportCsv();
+    // Asks for a file of this kind (named after the report) and writes it;
+    // a failure is shown with failure (%1 the path, %2 the reason).
+    void writeFile(const QString& title, const QString& suffix, const QString& filter,
+                   const QString& failure,
+                   const std::function<bool(const QString& path, QString* error)>& write);
     void offerPdfInstead();
 
     Database& m_db;
     ReportViewer* m_viewer;
-    ReportDocument m_document;
+    BuiltReport m_built;
 };
 
 }  // namespace kelvo

@@ -34,10 +34,6 @@ class HistoryConsole : public LedgerReportTest {
         addHorseRow("tMonthHorseCharge", horse, livery, 200, false, "2011/04/30");
         addHorseRow("tMonthHorseCharge", horse, livery, 80, false, "2011/05/01");
     }
-    void TearDown() override {
-        AccountingHistoryConsole::openSelectedCharges = nullptr;
-        LedgerReportTest::TearDown();
-    }
     static void click(QWidget& w, const char* name) {
         child<QPushButton>(&w, QLatin1String(name))->click();
     }
@@ -189,17 +185,23 @@ TEST_F(HistoryConsole, MonthlyInvoicesOpenTheStoredInvoicesOfTheRange) {
     EXPECT_EQ(to, "2011/04/30");
 }
 
-TEST_F(HistoryConsole, SelectedChargesGoToTheChargeDialogWhenThereIsOne) {
+TEST_F(HistoryConsole, SelectedChargesOpenTheChargeDialogWithItsOwnDates) {
     AccountingHistoryConsole w(db);
     choose(w, 1, "optHorseOwnerDetailsforSelectedCharges");
     setRange(w, "2011/05/01", "2011/04/30");  // the dialog has its own dates
+    QString name, caption;
+    QWidget* owner = nullptr;
+    prompts->queueModal([&](QDialog* dialog) {
+        name = dialog->objectName();
+        caption = dialog->windowTitle();
+        owner = dialog->parentWidget();
+        return int(QDialog::Rejected);
+    });
     click(w, "btnPreview");
-    EXPECT_EQ(prompts->lastText(),
-              "Horse / Owner Details for Selected Charges is not part of this version.");
-    QWidget* parent = nullptr;
-    AccountingHistoryConsole::openSelectedCharges = [&](QWidget* p) { parent = p; };
-    click(w, "btnPreview");
-    EXPECT_EQ(parent, w.window());
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(name, "ReportConsoleCharge");
+    EXPECT_EQ(caption, "Select Charges for Report");
+    EXPECT_EQ(owner, w.window());
 }
 
 }  // namespace
@@ -276,7 +278,7 @@ class ReportMenus : public LedgerReportTest {};
 TEST_F(ReportMenus, OpenTheHistoryConsoleAndTheHorseSelection) {
     WindowRegistry registry;
     RegisterReportWindows(registry);
-    AppContext ctx{db};
+    AppContext ctx{db, nullptr, nullptr, {}};
     for (const auto& [command, window] :
          {std::pair{"mnuReportHistoryConsole", "AccountingHistoryConsole"},
           std::pair{"mnuReportConsoleHorseSelection", "ReportConsoleHorseSelection"}}) {

@@ -1,12 +1,19 @@
 // The trainer's, horse and breeding reports: their statements over a small
 // fixture, rendered to PDF and read back; the breeding activities grid; and
-// every report that runs on its own over a generated yard.
+// every report of the catalogue over a generated yard.
 #include <QDir>
 
+#include <algorithm>
 #include "ReportTestSupport.h"
+
+#include "db/Database.h"
+#include "ledger/Invoices.h"
 #include "ledger/YardGenerator.h"
 #include "reports/BreedingReports.h"
 #include "reports/HorseReports.h"
+#include "reports/HorseSelection.h"
+#include "reports/InvoiceStatements.h"
+#include "reports/SelectionStatements.h"
 
 namespace kelvo::test {
 namespace {
@@ -296,11 +303,25 @@ TEST_F(BreedingReports, SelectionListsAndReportsOfASeason) {
     EXPECT_TRUE(weaning.contains(QStringLiteral("2010/06/01")));
 }
 
-// Every report that runs on its own renders over a generated yard with a
-// few training and breeding rows.
-class GeneratedYard : public ReportTest {};
+// Every report of the catalogue renders over a generated yard with a few
+// training and breeding rows: those that run on their own with their own
+// statement, the others with the statement their dialog makes for a chosen
+// set of owners, horses or accounts.
+class GeneratedYard : public ReportTest {
+  protected:
+    std::vector<qint64> firstKeys(const QString& key, const QString& table, int n) {
+        std::vector<qint64> keys;
+        Query q(db,
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT %3").arg(key, table).arg(n));
+        q.exec();
+        while (q.next()) {
+            keys.push_back(q.lng(0));
+        }
+        return keys;
+    }
+};
 
-TEST_F(GeneratedYard, EveryStandaloneReportRenders) {
+TEST_F(GeneratedYard, EveryCatalogueReportRenders) {
     YardOptions options;
     options.size = YardSize::Small;
     GenerateYard(db, options);
@@ -347,6 +368,72 @@ TEST_F(GeneratedYard, EveryStandaloneReportRenders) {
     }
     EXPECT_GE(rendered, 16);
     EXPECT_TRUE(PdfText(pdfPath(QStringLiteral("crBrdOestrus"))).contains(mare));
+
+    // The reports made from a dialog's choice: the first owners, horses and
+    // every charge account of the kind; the invoices of the open month, of a
+    // month end and as stored.
+    const std::vector<qint64> owners =
+        firstKeys(QStringLiteral("OwnerIR"), QStringLiteral("tOwner"), 5);
+    const std::vector<qint64> horseKeys =
+        firstKeys(QStringLiteral("HorseIR"), QStringLiteral("tHorse"), 5);
+    const QString from = QStringLiteral("2010/01/01");
+    const QString to = QStringLiteral("2011/05/31");
+    std::vector<qint64> ownerAccounts, horseAccounts;
+    for (const auto& [key, name] : ChargeAccounts(db, ChargeKind::Owner)) {
+        ownerAccounts.push_back(key);
+    }
+    for (const auto& [key, name] : ChargeAccounts(db, ChargeKind::Horse)) {
+        horseAccounts.push_back(key);
+    }
+    const InvoiceBuildResult stored = BuildInvoices(db, MonthEndInvoiceBuild(to));
+    ASSERT_GT(stored.invoices, 0);
+    BuildInvoiceScratch(db, owners, to);
+    struct DialogReport {
+        const char* definition;
+        ReportQuery statement;
+    };
+    const DialogReport dialogReports[] = {
+        {"crInvoice", CurrentInvoiceStatement()},
+        {"crNoHeadingInvoice", CurrentInvoiceStatement()},
+        {"crInvoiceMonthEnd", MonthEndInvoiceStatement(stored.firstInvoiceIR)},
+        {"crNoHeadingInvoiceMonthEnd", MonthEndInvoiceStatement(stored.firstInvoiceIR)},
+        {"HisInvoice", HistoryInvoiceStatement(from, to, owners)},
+        {"HisNoHeadingInvoice", HistoryInvoiceStatement(from, to, owners)},
+        {"crHorseInvoice", HorseInvoiceStatement(horseKeys.front())},
+        {"crSelectedOwnerCharges",
+         SelectedChargesStatement(ChargeKind::Owner, ownerAccounts, from, to)},
+        {"crSelectedHorseCharges",
+         SelectedChargesStatement(ChargeKind::Horse, horseAccounts, from, to)},
+        {"crOwnerMailingList", OwnerMailingListStatement(owners)},
+        {"crPartnershipOwner", PartnershipOwnerStatement(owners, PartnershipHorses::All)},
+        {"crPartnershipHorse", PartnershipHorseStatement(horseKeys)},
+        {"crHorseSelection", HorseSelectionStatement({}, {})},
+    };
+    for (const DialogReport& r : dialogReports) {
+        const QString name = QLatin1String(r.definition);
+        const ReportCatalogueEntry* entry = FindCatalogueReport(name);
+        ASSERT_NE(entry, nullptr) << r.definition;
+        try {
+            const ReportDocument doc = BuildReport(
+                db, name, r.statement, CatalogueFormulas(db, *entry, {from, to}), TestPrintedAt());
+            EXPECT_GT(doc.detailRows, 0) << r.definition;
+            QString error;
+            EXPECT_TRUE(WriteReportPdf(doc, pdfPath(name), &error)) << error.toStdString();
+            ++rendered;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << r.definition << ": " << e.what();
+        }
+    }
+    // Every report of the catalogue is made by one of the two.
+    for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
+        const QString name = QLatin1String(entry.definition);
+        const bool covered =
+            entry.standalone ||
+            std::any_of(std::begin(dialogReports), std::end(dialogReports),
+                        [&](const DialogReport& r) { return name == QLatin1String(r.definition); });
+        EXPECT_TRUE(covered) << entry.definition << " is rendered by no statement";
+    }
+    EXPECT_GE(rendered, int(ReportCatalogue().size()));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The "Report Console" driven as a user drives it: tabs, options, the
 // invoice date, Preview of the journals and the VAT report, and the options
-// whose dialogs are not part of this version.
+// that open a selection dialog first.
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "LedgerReportSupport.h"
 #include "common/ui/Fields.h"
 #include "reports/ui/ReportConsole.h"
+#include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportViewer.h"
 #include "reports/ui/zReport.h"
 
@@ -59,6 +62,26 @@ TEST_F(ReportConsoleWindow, OpensOnAccountsWithTodayAndEveryTabsFirstOption) {
     EXPECT_EQ(tabs->widget(2)->findChildren<QRadioButton*>().size(), 11);
 }
 
+TEST_F(ReportConsoleWindow, EnterWalksTheChosenOptionAndTheInvoiceDateToPrint) {
+    ReportConsole console(db);
+    console.show();
+    QApplication::setActiveWindow(&console);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optMonthlyInvoices"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtInvoiceDate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPrint"));
+    // Another tab: its chosen option, then Print.
+    console.tabs()->setCurrentIndex(2);
+    auto* horses = child<QRadioButton>(&console, QStringLiteral("optHorseWorksheet"));
+    horses->setChecked(true);
+    horses->setFocus();
+    QTest::keyClick(horses, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnPrint"));
+    EXPECT_TRUE(prompts->records().empty());
+}
+
 TEST_F(ReportConsoleWindow, PreviewRunsTheChosenReportOfTheVisibleTab) {
     const qint64 owner = addOwner(QStringLiteral("O'Brien"), QStringLiteral("P"));
     addOwnerRow(QStringLiteral("tGLOwnerCharge"), owner, addAccount(QStringLiteral("Training")),
@@ -81,44 +104,83 @@ TEST_F(ReportConsoleWindow, PreviewRunsTheChosenReportOfTheVisibleTab) {
     EXPECT_TRUE(prompts->records().empty()) << prompts->lastText().toStdString();
 }
 
-TEST_F(ReportConsoleWindow, OptionsWithoutTheirDialogSaySoPlainly) {
+TEST_F(ReportConsoleWindow, SelectionOptionsOpenTheirDialogOwnedByTheConsolesWindow) {
     ReportConsole console(db);
     struct Case {
         int tab;
         const char* option;
-        const char* message;
+        const char* dialog;
+        const char* caption;
     };
     const Case cases[] = {
-        {2, "optHorseArrivalsandDepartures",
-         "Reports by horse and date range are not part of this version."},
-        {2, "optHorsePassportDetails",
-         "Reports by horse and date range are not part of this version."},
-        {3, "optHealthHistory", "Reports by horse and date range are not part of this version."},
-        {1, "optHorseOwnerDetailsforSelectedCharges",
-         "This report needs a selection of owners, horses or charges, which is not part of this "
-         "version."},
+        {1, "optHorseOwnerDetailsforSelectedCharges", "ReportConsoleCharge",
+         "Select Charges for Report"},
+        {2, "optOwnerMailingList", "ReportConsoleOwnerList", "Select Owners for Mailing List"},
+        {2, "optPartnershipListingByOwners", "ReportConsoleOwnerPartnership",
+         "Select Owners for Partnership Listings"},
+        {2, "optPartnershipListingByHorses", "ReportConsoleHorse",
+         "Select Horses for Partnership Listings"},
+        {2, "optHorseArrivalsandDepartures", "TrainingReportConsoleHorse",
+         "Select Horses For  Horse Arrival / Departure Report"},
+        {2, "optHorsePassportDetails", "TrainingReportConsoleHorse",
+         "Select Horses For  Horse Passport Details Report"},
+        {3, "optHealthReminder", "TrainingReportConsoleHorse",
+         "Select Horses For  Health Reminder Report"},
+        {3, "optHealthHistory", "TrainingReportConsoleHorse",
+         "Select Horses For  Health History Report"},
     };
     for (const Case& c : cases) {
-        prompts->clear();
-        EXPECT_EQ(preview(console, c.tab, QString::fromLatin1(c.option)), QString());
-        EXPECT_EQ(prompts->lastText(), QString::fromUtf8(c.message)) << c.option;
-        prompts->clear();
+        console.tabs()->setCurrentIndex(c.tab);
+        child<QRadioButton>(&console, QString::fromLatin1(c.option))->setChecked(true);
+        QString name, caption;
+        QWidget* owner = nullptr;
+        prompts->queueModal([&](QDialog* dialog) {
+            name = dialog->objectName();
+            caption = dialog->windowTitle();
+            owner = dialog->parentWidget();
+            return int(QDialog::Rejected);
+        });
+        child<QPushButton>(&console, QStringLiteral("btnPreview"))->click();
+        EXPECT_EQ(name, QLatin1String(c.dialog)) << c.option;
+        EXPECT_EQ(caption, QLatin1String(c.caption)) << c.option;
+        EXPECT_EQ(owner, console.window()) << c.option;
     }
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_TRUE(prompts->records().empty()) << prompts->lastText().toStdString();
 }
 
-TEST_F(ReportConsoleWindow, MonthlyInvoicesHandOverAValidInvoiceDate) {
+TEST_F(ReportConsoleWindow, MonthlyInvoicesHandOverAValidInvoiceDateAndPrintOrPreview) {
     ReportConsole console(db);
     auto* date = child<DateField>(&console, QStringLiteral("txtInvoiceDate"));
     QString handed;
-    ReportConsole::openOwnerInvoices = [&](QWidget*, const QString& d) { handed = d; };
+    bool printing = false;
+    auto catchDialog = [&] {
+        prompts->queueModal([&](QDialog* dialog) {
+            auto* owners = qobject_cast<ReportConsoleOwner*>(dialog);
+            EXPECT_NE(owners, nullptr);
+            if (owners) {
+                handed = owners->g_Date;
+                printing = owners->blnPrint;
+                EXPECT_TRUE(owners->g_CurrentMonth);
+            }
+            return int(QDialog::Rejected);
+        });
+    };
     date->setText(QStringLiteral("2011/02/30"));
+    catchDialog();
     child<QPushButton>(&console, QStringLiteral("btnPrint"))->click();
     EXPECT_EQ(prompts->lastText(), QStringLiteral("Invalid Date!"));
     EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(prompts->pendingModals(), 1u);
+
     date->setText(QStringLiteral("2011/05/31"));
     child<QPushButton>(&console, QStringLiteral("btnPrint"))->click();
     EXPECT_EQ(handed, QStringLiteral("2011/05/31"));
-    ReportConsole::openOwnerInvoices = nullptr;
+    EXPECT_TRUE(printing);
+    catchDialog();
+    child<QPushButton>(&console, QStringLiteral("btnPreview"))->click();
+    EXPECT_FALSE(printing);
+    EXPECT_EQ(prompts->pendingModals(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The reports run for chosen owners, horses or charge accounts, rendered to
 // PDF and read back.
+#include <QFile>
+
 #include "LedgerReportSupport.h"
 #include "reports/SelectionStatements.h"
 
@@ -116,6 +118,47 @@ TEST_F(SelectionReports, PartnershipsByHorseAndTheMailingList) {
     EXPECT_TRUE(m.contains(QStringLiteral("Kenilworth")));
     EXPECT_TRUE(m.contains(QStringLiteral("Number of owners: 2")));
     EXPECT_FALSE(m.contains(QStringLiteral("Smith")));
+}
+
+// Run on their own (the command line), the same reports take every owner,
+// horse or account of the kind.
+TEST_F(SelectionReports, OnTheirOwnTheyTakeEveryOwnerHorseOrAccount) {
+    addOwnerRow(QStringLiteral("tMonthOwnerCharge"), obrien, training, 100, true,
+                QStringLiteral("2011/03/01"));
+    addOwnerRow(QStringLiteral("tGLOwnerCharge"), smith, farrier, 70, false,
+                QStringLiteral("2011/05/03"));
+    addOwnerRow(QStringLiteral("tGLOwnerCharge"), smith, farrier, 5, false,
+                QStringLiteral("2011/06/01"));  // after the period
+    addHorseRow(QStringLiteral("tGLHorseCharge"), bay, farrier, 40, false,
+                QStringLiteral("2011/05/01"));
+    struct Case {
+        const char* report;
+        int rows;
+        QStringList contains;
+    };
+    const Case cases[] = {
+        {"crOwnerMailingList", 3, {"Adams", "O'Brien", "Smith"}},
+        {"crPartnershipOwner", 4, {"Adams, Ms Thandi", "Dancing \"\"Queen\"\""}},
+        {"crPartnershipHorse", 3, {"Bay Lady", "Dancing \"\"Queen\"\"", "Smith, Mr John"}},
+        {"crSelectedOwnerCharges", 2, {"100", "70"}},
+        {"crSelectedHorseCharges", 1, {"Bay Lady"}},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            dataDir() + QLatin1Char('/') + QLatin1String(c.report) + QStringLiteral(".csv");
+        const ReportDocument doc =
+            ExportCatalogueReport(db, QLatin1String(c.report),
+                                  {QStringLiteral("2011/01/01"), QStringLiteral("2011/05/31")},
+                                  path, TestPrintedAt(), ReportFileFormat::Csv);
+        EXPECT_EQ(doc.detailRows, c.rows) << c.report;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.report;
+        const QString csv = QString::fromUtf8(file.readAll());
+        for (const QString& text : c.contains) {
+            EXPECT_TRUE(csv.contains(text)) << c.report << ": " << text.toStdString() << "\n"
+                                            << csv.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The "Reports" window: the load protocol, the preview, printing and saving.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
 
 #include "ReportTestSupport.h"
+#include "reports/ReportCsv.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportStatements.h"
 #include "reports/ui/ReportViewer.h"
@@ -122,9 +124,8 @@ TEST_F(ZReport, EveryCatalogueReportHasItsLoadOperation) {
             ADD_FAILURE() << name << " ran a broken statement";
         } catch (const DbError&) {
         } catch (const ReportError& e) {
-            // Layouts still to come say so plainly.
-            EXPECT_TRUE(e.message().contains(QStringLiteral("is not part of this version")))
-                << name;
+            ADD_FAILURE() << name
+                          << " failed before its statement ran: " << e.message().toStdString();
         }
     }
     EXPECT_EQ(prompts->pendingModals(), 0u);
@@ -251,6 +252,48 @@ TEST_F(ZReport, ThePreviewPrintsAndSavesAsPdf) {
     EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Owner Worksheet")));
     EXPECT_TRUE(PdfText(saved).contains(QStringLiteral("Owner Worksheet")));
     EXPECT_EQ(prompts->pendingModals(), 0u);
+}
+
+TEST_F(ZReport, ThePreviewExportsItsRowsToCsv) {
+    // Two horses with a passport number and an arrival, one with quotes in its name.
+    const qint64 quoted =
+        addHorse(QStringLiteral("Dancing \"Queen\", the 2nd"), true, QStringLiteral("ZA-7"));
+    addMovement(quoted, QStringLiteral("2011/04/02"), true);
+    const QString csv = dataDir() + QStringLiteral("/horses");
+    const QString unwritable = dataDir() + QStringLiteral("/no/such/folder/horses.csv");
+    prompts->queueModal([&](QDialog* dialog) {
+        auto* button = child<QPushButton>(dialog, QStringLiteral("btnExportCsv"));
+        EXPECT_EQ(button->text(), QStringLiteral("Export to &CSV"));
+        prompts->queueFile(std::nullopt);  // Cancel: nothing written
+        button->click();
+        prompts->queueFile(unwritable);
+        button->click();
+        prompts->queueFile(csv);  // the suffix is added
+        button->click();
+        return int(QDialog::Accepted);
+    });
+    zReport rpt(db);
+    rpt.g_strSQL = HorseListStatement(HorseStatus::All);
+    rpt.LoadHorseList();
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    ASSERT_EQ(prompts->records().size(), 1u);
+    EXPECT_TRUE(prompts->lastText().startsWith(
+        QStringLiteral("The report could not be exported to ") + unwritable))
+        << prompts->lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+
+    QFile file(csv + QStringLiteral(".csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // The same rows the command line writes for the report.
+    EXPECT_EQ(bytes, ReportCsv(LoadReportDefinition(QStringLiteral("crHorseList")), rpt.rows()));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1 + 121);
+    EXPECT_EQ(rpt.rows().rows.size(), 121u);
+    EXPECT_TRUE(
+        QString::fromUtf8(bytes).contains(QStringLiteral("\"Dancing \"\"Queen\"\", the 2nd\"")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("2011/04/02")));
 }
 
 TEST_F(ZReport, ACallersHeadingIsPrintedAsTyped) {

@@ -1,7 +1,9 @@
 // The trainer's report console and the horse-and-date dialog.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
@@ -118,6 +120,32 @@ TEST_F(TrainingReportDialog, SelectionButtonsAndTheNothingSelectedMessage) {
     EXPECT_EQ(reports, 1);
 }
 
+TEST_F(TrainingReportDialog, FocusOpensOnTheListAndEnterGoesOnToThePeriod) {
+    // With the period shown Enter in the list goes to From and To; without
+    // it to Preview, past the select buttons.
+    const std::pair<int, QStringList> cases[] = {
+        {2, {"LVHorse", "txtFrom", "txtTo", "btnPreview"}},
+        {7, {"LVHorse", "btnPreview"}},
+    };
+    for (const auto& [report, expected] : cases) {
+        open(report, [&](TrainingReportConsoleHorse* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            QStringList order;
+            for (int i = 0; i < expected.size(); ++i) {
+                QWidget* at = QApplication::focusWidget();
+                ASSERT_NE(at, nullptr);
+                order << at->objectName();
+                if (i + 1 < expected.size()) {
+                    QTest::keyClick(at, Qt::Key_Return);
+                }
+            }
+            EXPECT_EQ(order, expected) << report;
+            d->hide();
+        });
+    }
+}
+
 TEST_F(TrainingReportDialog, StatementsTakeHorsesAsIntegerKeysAndDatesAsValues) {
     const ReportQuery q =
         HorseReportStatement(HorseReport::DailyTraining, {4, 2}, QStringLiteral("2011/01/01'--"),
@@ -138,6 +166,21 @@ TEST_F(TrainingReportDialog, StatementsTakeHorsesAsIntegerKeysAndDatesAsValues) 
 TEST_F(TrainingReportDialog, ConsoleOpensTheDialogForTheChosenReport) {
     AppContext ctx{db, nullptr, nullptr, {}};
     TrainingReportConsole console(ctx);
+    // The keyboard: the chosen option, Enter to Next, Enter opens the dialog.
+    console.show();
+    QApplication::setActiveWindow(&console);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optBlankDailyTraining"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btnNext"));
+    bool opened = false;
+    prompts->queueModal([&](QDialog*) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(opened);
+
     EXPECT_EQ(console.windowTitle(), QStringLiteral("Training Report Console"));
     EXPECT_TRUE(
         child<QRadioButton>(&console, QStringLiteral("optBlankDailyTraining"))->isChecked());

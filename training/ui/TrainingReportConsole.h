@@ -2,23 +2,19 @@
 // The trainer's report console and the horse-and-date dialog that makes the
 // training reports and the horse reports of the Report Console.
 
-#include <QDialog>
 #include <QWidget>
 
 #include "reports/ui/ReportOptionConsole.h"
-
-class QLabel;
+#include "reports/ui/ReportSelectionDialog.h"
 
 namespace kelvo {
 
 class Database;
-class DateField;
-class SelectionList;
 struct AppContext;
 
 // "Select Horses For ...": the horses (and, for most reports, the period)
 // of one report; Preview and Print make it as often as the user likes.
-class TrainingReportConsoleHorse : public QDialog {
+class TrainingReportConsoleHorse : public ReportSelectionDialog {
     Q_OBJECT
   public:
     explicit TrainingReportConsoleHorse(Database& db, QWidget* parent = nullptr);
@@ -28,24 +24,13 @@ class TrainingReportConsoleHorse : public QDialog {
     // Shows or hides the period, sets its start values and fills the list.
     void InitForm();
 
-    SelectionList* list() const { return m_list; }
-    DateField* fromField() const { return m_from; }
-    DateField* toField() const { return m_to; }
-
-  private:
-    void run(bool print);
-    void selectStatus(const QString& status);
-
-    Database& m_db;
-    SelectionList* m_list;
-    DateField* m_from;
-    DateField* m_to;
-    QLabel* m_fromLabel;
-    QLabel* m_toLabel;
+  protected:
+    void makeReport(const std::vector<qint64>& horses) override;
 };
 
 // Opens the horse-and-date dialog for a report (1 to 8) modally, owned by
 // the main window: the one entry point of both report consoles.
+void OpenHorseReportDialog(Database& db, QWidget* mainWindow, int reportId);
 void OpenHorseReportDialog(AppContext& ctx, int reportId);
 
 // The "Training Report Console" window: chooses one of the four training
