@@ -25,6 +25,10 @@ struct AppContext {
     std::function<QWidget*(const QString& commandId)> openChild;
 };
 
+// Closes a child window: inside the main window its frame, else the window
+// itself (never the main window around it).
+void CloseChildWindow(QWidget* window);
+
 // A child window: created once, shown inside the main window.
 using ChildFactory = std::function<QWidget*(AppContext&)>;
 // Anything else: a modal dialog or an action.

@@ -12,6 +12,7 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Invoices.h"
@@ -103,12 +104,7 @@ void CurrentInvoiceWindow::finish(const QList<QPushButton*>& extraButtons) {
     connect(addCharge, &QPushButton::clicked, this, [this] { addEntry(false); });
     connect(addCredit, &QPushButton::clicked, this, [this] { addEntry(true); });
     connect(remove, &QPushButton::clicked, this, &CurrentInvoiceWindow::deleteRow);
-    connect(close, &QPushButton::clicked, this, [this] {
-        // Inside the main window the frame around the window closes.
-        QWidget* frame =
-            parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        frame->close();
-    });
+    connect(close, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
     try {
         const QSignalBlocker blocker(m_choice);
         FillChoices(m_choice, m_side == Side::Owner ? OwnersBySurname(m_db) : HorsesByName(m_db));

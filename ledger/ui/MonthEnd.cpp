@@ -16,6 +16,7 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/DebtorsWidgets.h"
@@ -87,10 +88,7 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
 }
 
 void MonthEnd::closeWindow() {
-    // Inside the main window the frame around the window closes.
-    QWidget* frame =
-        parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-    frame->close();
+    CloseChildWindow(this);
 }
 
 void MonthEnd::runClicked() {

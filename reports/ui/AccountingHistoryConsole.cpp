@@ -14,6 +14,7 @@
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "reports/HistoryStatements.h"
@@ -90,7 +91,7 @@ AccountingHistoryConsole::AccountingHistoryConsole(Database& db, QWidget* parent
     auto* close = AddConsoleButton(this, buttons, "btnClose", "&Close");
     connect(preview, &QPushButton::clicked, this, [this] { RunConsoleReport(false); });
     connect(print, &QPushButton::clicked, this, [this] { RunConsoleReport(true); });
-    connect(close, &QPushButton::clicked, this, [this] { CloseConsoleWindow(this); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);

@@ -14,6 +14,7 @@
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "reports/JournalStatements.h"
 #include "reports/ReportCatalogue.h"
@@ -21,6 +22,7 @@
 #include "reports/ui/ReportConsoleCharge.h"
 #include "reports/ui/ReportConsoleLists.h"
 #include "reports/ui/ReportConsoleOwner.h"
+#include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
 #include "training/ui/TrainingReportConsole.h"
 
@@ -35,17 +37,6 @@ template <typename Dialog>
 void showModal(Database& db, QWidget* owner) {
     Dialog dialog(db, owner);
     prompter().runModal(&dialog);
-}
-
-// The object name of an option: "opt" and its caption's letters and digits.
-QString optionName(const QString& caption) {
-    QString name = QStringLiteral("opt");
-    for (const QChar c : caption) {
-        if (c.isLetterOrNumber()) {
-            name += c;
-        }
-    }
-    return name;
 }
 
 }  // namespace
@@ -132,23 +123,14 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto addButton = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return AddConsoleButton(this, buttons, name, caption);
     };
     connect(addButton("btnPrint", "P&rint"), &QPushButton::clicked, this,
             [this] { RunConsoleReport(true); });
     connect(addButton("btnPreview", "&Preview"), &QPushButton::clicked, this,
             [this] { RunConsoleReport(false); });
-    connect(addButton("btnClose", "&Close"), &QPushButton::clicked, this, [this] {
-        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) {
-            parentWidget()->close();
-        } else {
-            close();
-        }
-    });
+    connect(addButton("btnClose", "&Close"), &QPushButton::clicked, this,
+            [this] { CloseChildWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -177,7 +159,7 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
 void ReportConsole::addOption(int tab, const QString& caption, Opens opens,
                               const QString& definition, int horseReport) {
     auto* button = new QRadioButton(caption, m_tabs->widget(tab));
-    button->setObjectName(optionName(caption));
+    button->setObjectName(ReportOptionObjectName(caption));
     static_cast<QVBoxLayout*>(m_tabs->widget(tab)->layout())->addWidget(button);
     m_options.push_back({tab, caption, opens, definition, horseReport, button});
 }

@@ -16,6 +16,7 @@
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "reports/HorseSelection.h"
 #include "reports/ui/ReportOptionConsole.h"
@@ -165,7 +166,7 @@ ReportConsoleHorseSelection::ReportConsoleHorseSelection(Database& db, QWidget* 
     connect(m_back, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_preview, &QPushButton::clicked, this, [this] { RunReport(false); });
     connect(m_print, &QPushButton::clicked, this, [this] { RunReport(true); });
-    connect(close, &QPushButton::clicked, this, [this] { CloseConsoleWindow(this); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);

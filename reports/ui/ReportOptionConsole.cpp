@@ -10,6 +10,7 @@
 
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
+#include "common/ui/WindowRegistry.h"
 #include "masterdata/ui/FormHelpers.h"
 
 namespace kelvo {
@@ -24,20 +25,11 @@ QString ReportOptionObjectName(const QString& caption) {
     return name;
 }
 
-void CloseConsoleWindow(QWidget* console) {
-    QWidget* frame = console->parentWidget();
-    if (frame && frame->inherits("QMdiSubWindow")) {
-        frame->close();
-    } else {
-        console->close();
-    }
-}
-
 bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape) {
         return false;
     }
-    CloseConsoleWindow(console);
+    CloseChildWindow(console);
     return true;
 }
 
@@ -88,7 +80,7 @@ ReportOptionConsole::ReportOptionConsole(
     layout->addWidget(box);
     layout->addLayout(buttons);
     connect(nextButton, &QPushButton::clicked, this, &ReportOptionConsole::next);
-    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
     // Enter on the chosen option goes on to Next; the focus opens on it.
     InstallEnterToTab(this);
     if (!m_options.isEmpty()) {
@@ -118,11 +110,9 @@ void ReportOptionConsole::next() {
 }
 
 void ReportOptionConsole::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        window()->close();
-        return;
+    if (!CloseConsoleOnEscape(this, event)) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace kelvo

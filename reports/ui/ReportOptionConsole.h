@@ -23,8 +23,6 @@ class DateField;
 // letters and digits ("Vat Report" -> "optVatReport").
 QString ReportOptionObjectName(const QString& caption);
 
-// Closes a console window: its frame inside the main window, or the window itself.
-void CloseConsoleWindow(QWidget* console);
 // For a console's keyPressEvent: Escape closes it (returns true).
 bool CloseConsoleOnEscape(QWidget* console, QKeyEvent* event);
 // A console's date box: object name (its calendar button: name + "Picker"),

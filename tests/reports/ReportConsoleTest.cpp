@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LedgerReportSupport.h"
+#include "app/MainWindow.h"
 #include "common/ui/Fields.h"
 #include "reports/ui/ReportConsole.h"
 #include "reports/ui/ReportConsoleOwner.h"
@@ -181,6 +182,37 @@ TEST_F(ReportConsoleWindow, MonthlyInvoicesHandOverAValidInvoiceDateAndPrintOrPr
     child<QPushButton>(&console, QStringLiteral("btnPreview"))->click();
     EXPECT_FALSE(printing);
     EXPECT_EQ(prompts->pendingModals(), 0u);
+}
+
+// Close or Escape on a report console inside the main window closes that
+// console only, never the program.
+TEST_F(ReportConsoleWindow, ConsolesCloseOnlyThemselvesInsideTheMainWindow) {
+    MainWindow main(db);
+    main.show();
+    struct Case {
+        const char* command;
+        bool escape;  // Escape (true) or the Close button
+    };
+    const Case cases[] = {{"mnuReportConsole", false},
+                          {"mnuReportHistoryConsole", false},
+                          {"mnuReportHistoryConsole", true},
+                          {"mnuReportConsoleHorseSelection", false},
+                          {"mnuReportConsoleHorseSelection", true},
+                          {"mnuTrainingReportConsole", false},
+                          {"mnuTrainingReportConsole", true},
+                          {"mnuBreedingReportConsole", false},
+                          {"mnuBreedingReportConsole", true}};
+    for (const Case& c : cases) {
+        QWidget* w = main.openChild(QLatin1String(c.command));
+        ASSERT_NE(w, nullptr) << c.command;
+        if (c.escape) {
+            QTest::keyClick(w, Qt::Key_Escape);
+        } else {
+            child<QPushButton>(w, QStringLiteral("btnClose"))->click();
+        }
+        EXPECT_FALSE(main.openChildren().contains(w)) << c.command << (c.escape ? " Escape" : "");
+        EXPECT_TRUE(main.isVisible()) << c.command << (c.escape ? " Escape" : "");
+    }
 }
 
 }  // namespace
