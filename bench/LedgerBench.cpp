@@ -339,10 +339,12 @@ void BM_InterestRun_LargeYard(benchmark::State& state) {
 }
 BENCHMARK(BM_InterestRun_LargeYard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Generating the large yard through the engine; its floor is SQLite writing
+// Generating the large yard (arg 0: the rows in bulk, as kelvo-cli does;
+// arg 1: every row posted through the engine); its floor is SQLite writing
 // the same rows in bulk (every table of a generated yard copied into an
 // empty file with INSERT ... SELECT).
 void BM_GenerateLargeYard(benchmark::State& state) {
+    const bool throughEngine = state.range(0) != 0;
     double floorTotal = 0;
     double engineTotal = 0;
     for (auto _ : state) {
@@ -353,6 +355,7 @@ void BM_GenerateLargeYard(benchmark::State& state) {
         YardOptions options;
         options.size = YardSize::Large;
         options.seed = 1;
+        options.throughEngine = throughEngine;
         const YardSummary s = GenerateYard(db, options);
         engineTotal += threadCpuSeconds() - start;
         state.counters["ledgerRows"] = s.ledgerRows();
@@ -385,7 +388,12 @@ void BM_GenerateLargeYard(benchmark::State& state) {
     state.counters["floor_s"] = floorTotal / n;
     state.counters["ratio"] = engineTotal / floorTotal;
 }
-BENCHMARK(BM_GenerateLargeYard)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GenerateLargeYard)
+    ->ArgName("throughEngine")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Opening the large yard's data file (the schema check included) and closing it.
 void BM_OpenLargeYard(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
+#include <array>
 #include <vector>
 
 #include "common/SystemFunctions.h"
@@ -848,9 +849,32 @@ void updateRow(Database& db, const QString& table, const QString& keyColumn, qin
 
 // ---- Transaction ----
 
+namespace {
+
+// The statements of a nesting level, written once (postings open and close a
+// savepoint each).
+enum class Step { Begin, Commit, Rollback, Release };
+const QString& transactionSql(Step step, int level) {
+    static const QString outer[] = {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
+                                    QStringLiteral("ROLLBACK"), QString()};
+    if (level == 0) {
+        return outer[int(step)];
+    }
+    thread_local std::vector<std::array<QString, 4>> inner;
+    while (int(inner.size()) < level) {
+        const int n = int(inner.size()) + 1;
+        inner.push_back({QStringLiteral("SAVEPOINT kelvo_sp%1").arg(n),
+                         QStringLiteral("RELEASE kelvo_sp%1").arg(n),
+                         QStringLiteral("ROLLBACK TO kelvo_sp%1").arg(n),
+                         QStringLiteral("RELEASE kelvo_sp%1").arg(n)});
+    }
+    return inner[size_t(level - 1)][size_t(step)];
+}
+
+}  // namespace
+
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()) {
-    run(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                     : QStringLiteral("SAVEPOINT kelvo_sp%1").arg(m_level));
+    run(transactionSql(Step::Begin, m_level));
     ++m_db.transactionDepth();
 }
 
@@ -860,11 +884,9 @@ Transaction::~Transaction() {
     }
     --m_db.transactionDepth();
     try {
-        if (m_level == 0) {
-            run(QStringLiteral("ROLLBACK"));
-        } else {
-            run(QStringLiteral("ROLLBACK TO kelvo_sp%1").arg(m_level));
-            run(QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
+        run(transactionSql(Step::Rollback, m_level));
+        if (m_level > 0) {
+            run(transactionSql(Step::Release, m_level));
         }
     } catch (const DbError&) {
         // A failed rollback leaves nothing more to undo from a destructor.
@@ -875,8 +897,7 @@ void Transaction::commit() {
     if (m_done) {
         return;
     }
-    run(m_level == 0 ? QStringLiteral("COMMIT")
-                     : QStringLiteral("RELEASE kelvo_sp%1").arg(m_level));
+    run(transactionSql(Step::Commit, m_level));
     m_done = true;
     --m_db.transactionDepth();
 }

@@ -13,9 +13,8 @@ namespace kelvo {
 
 namespace {
 
-double firstSystemValue(Database& db, const char* column) {
-    return NullToZero(scalar(db, QStringLiteral("SELECT %1 FROM tSystem ORDER BY SystemIR LIMIT 1")
-                                     .arg(QLatin1String(column))));
+double firstSystemValue(Database& db, const QString& sql) {
+    return NullToZero(scalar(db, sql));
 }
 
 // Moves every charged owner of a horse by sign x his share of amount: the
@@ -42,29 +41,35 @@ void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, 
     update.bind(horseId).exec();
 }
 
-qint64 insertHorseRow(Database& db, const QString& table, const HorseEntry& e, bool monthly) {
-    return insertRow(db, table,
-                     {{"refGLAccountNameID", e.accountNameId},
-                      {"refHorseID", e.horseId},
-                      {"strDescription", e.description},
-                      {"dblAmount", e.amount},
-                      {"dteDate", e.date},
-                      {"bVATCharge", yesNo(e.vat)},
-                      {"bDiscountable", yesNo(e.discountable)},
-                      {"bMonthly", yesNo(monthly)}});
+// The INSERT of a ledger row, its text written once per table.
+QString insertLedgerSql(const char* table, const char* subjectColumn, bool withBalance) {
+    return QStringLiteral(
+               "INSERT INTO %1 (refGLAccountNameID, %2, strDescription, dblAmount, "
+               "dteDate, bVATCharge, bDiscountable, bMonthly%3) VALUES (?, ?, ?, ?, ?, "
+               "?, ?, ?%4)")
+        .arg(QLatin1String(table), QLatin1String(subjectColumn),
+             withBalance ? QStringLiteral(", strBalance") : QString(),
+             withBalance ? QStringLiteral(", ?") : QString());
 }
 
-qint64 insertOwnerRow(Database& db, const QString& table, const OwnerEntry& e, bool discountable) {
-    return insertRow(db, table,
-                     {{"refGLAccountNameID", e.accountNameId},
-                      {"refOwnerID", e.ownerId},
-                      {"strDescription", e.description},
-                      {"dblAmount", e.amount},
-                      {"dteDate", e.date},
-                      {"bVATCharge", yesNo(e.vat)},
-                      {"bDiscountable", yesNo(discountable)},
-                      {"bMonthly", 0},
-                      {"strBalance", BucketCode(e.bucket)}});
+qint64 insertHorseRow(Database& db, bool credit, const HorseEntry& e, bool monthly) {
+    static const QString charge = insertLedgerSql("tGLHorseCharge", "refHorseID", false);
+    static const QString creditSql = insertLedgerSql("tGLHorseCredit", "refHorseID", false);
+    Query q(db, credit ? creditSql : charge,
+            {e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
+             yesNo(e.discountable), yesNo(monthly)});
+    q.exec();
+    return q.lastInsertId();
+}
+
+qint64 insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool discountable) {
+    static const QString charge = insertLedgerSql("tGLOwnerCharge", "refOwnerID", true);
+    static const QString creditSql = insertLedgerSql("tGLOwnerCredit", "refOwnerID", true);
+    Query q(db, credit ? creditSql : charge,
+            {e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
+             yesNo(discountable), 0, BucketCode(e.bucket)});
+    q.exec();
+    return q.lastInsertId();
 }
 
 // amount, times (1 + VAT rate) when the row bears VAT and the owner is charged
@@ -81,11 +86,15 @@ double withOwnerVat(Database& db, double amount, bool rowVat, bool ownerChargeVa
 // ---- Rates and shares ----
 
 double GetVatRate(Database& db) {
-    return RateAsFraction(firstSystemValue(db, "dblVAT"));
+    static const QString sql =
+        QStringLiteral("SELECT dblVAT FROM tSystem ORDER BY SystemIR LIMIT 1");
+    return RateAsFraction(firstSystemValue(db, sql));
 }
 
 double GetInterestRate(Database& db) {
-    return RateAsFraction(firstSystemValue(db, "dblInterestRate"));
+    static const QString sql =
+        QStringLiteral("SELECT dblInterestRate FROM tSystem ORDER BY SystemIR LIMIT 1");
+    return RateAsFraction(firstSystemValue(db, sql));
 }
 
 double ShareFactor(double percentage) {
@@ -125,7 +134,7 @@ void WriteOwnerBalances(Database& db, qint64 ownerId, const OwnerBalances& b) {
 
 qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
-    const qint64 key = insertHorseRow(db, QStringLiteral("tGLHorseCharge"), entry, entry.monthly);
+    const qint64 key = insertHorseRow(db, false, entry, entry.monthly);
     const double rate = GetVatRate(db);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, +1.0);
     tx.commit();
@@ -134,7 +143,7 @@ qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
 
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
-    const qint64 key = insertHorseRow(db, QStringLiteral("tGLHorseCredit"), entry, false);
+    const qint64 key = insertHorseRow(db, true, entry, false);
     const double rate = GetVatRate(db);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, -1.0);
     tx.commit();
@@ -143,8 +152,7 @@ qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
 
 qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     Transaction tx(db);
-    const qint64 key =
-        insertOwnerRow(db, QStringLiteral("tGLOwnerCharge"), entry, entry.discountable);
+    const qint64 key = insertOwnerRow(db, false, entry, entry.discountable);
     OwnerBalances owner;
     // A charge of zero or less counts as nothing, as in the recalculation.
     if (entry.amount > 0 && ReadOwnerBalances(db, entry.ownerId, &owner)) {
@@ -169,7 +177,7 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
         WriteOwnerBalances(db, entry.ownerId, owner);
     }
     // The row keeps the bucket chosen, not the one where the credit stopped.
-    result.rowId = insertOwnerRow(db, QStringLiteral("tGLOwnerCredit"), entry, false);
+    result.rowId = insertOwnerRow(db, true, entry, false);
     tx.commit();
     return result;
 }

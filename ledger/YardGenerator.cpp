@@ -4,12 +4,15 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/Seed.h"
+#include "ledger/Aging.h"
 #include "ledger/Ledger.h"
 
 namespace kelvo {
@@ -174,6 +177,175 @@ struct ItemRow {
     Item item;
 };
 
+// An INSERT of one table's columns, prepared once and run for every row.
+class RowInsert {
+  public:
+    RowInsert(Database& db, const char* table, const QStringList& columns)
+        : m_query(
+              db,
+              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(
+                      QLatin1String(table), columns.join(QStringLiteral(", ")),
+                      QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))),
+          m_columns(int(columns.size())) {}
+    qint64 operator()(std::initializer_list<QVariant> values) {
+        if (int(values.size()) != m_columns) {
+            throw std::logic_error("RowInsert: one value for each column");
+        }
+        for (const QVariant& v : values) {
+            m_query.bind(v);
+        }
+        m_query.exec();
+        return m_query.lastInsertId();
+    }
+
+  private:
+    Query m_query;
+    int m_columns;
+};
+
+// Where the month's ledger rows go, and the owners' balances as they stand
+// between the rows.
+class LedgerSink {
+  public:
+    virtual ~LedgerSink() = default;
+    // A new owner with his opening balances, and a charged partnership line.
+    virtual void owner(qint64 /*id*/, const OwnerBalances& /*opening*/) {}
+    virtual void chargedShare(qint64 /*horse*/, qint64 /*owner*/, double /*percentage*/) {}
+    virtual void horseRow(const HorseEntry& e, bool credit) = 0;
+    virtual void ownerCharge(const OwnerEntry& e) = 0;
+    virtual void ownerCredit(const OwnerEntry& e) = 0;
+    virtual OwnerBalances balances(qint64 owner) = 0;
+    virtual void finish() {}
+};
+
+// Every row through the ledger engine, as the windows post them.
+class EngineSink final : public LedgerSink {
+  public:
+    explicit EngineSink(Database& db) : m_db(db) {}
+    void horseRow(const HorseEntry& e, bool credit) override {
+        credit ? PostHorseCredit(m_db, e) : PostHorseCharge(m_db, e);
+    }
+    void ownerCharge(const OwnerEntry& e) override { PostOwnerCharge(m_db, e); }
+    void ownerCredit(const OwnerEntry& e) override { PostOwnerCredit(m_db, e); }
+    OwnerBalances balances(qint64 owner) override {
+        OwnerBalances b;
+        ReadOwnerBalances(m_db, owner, &b);
+        return b;
+    }
+
+  private:
+    Database& m_db;
+};
+
+// The rows through statements prepared once; the balances kept in memory and
+// moved with the engine's own arithmetic, operation for operation, so they
+// come out the same to the last bit (a test compares the two sinks), then
+// written once at the end.
+class BulkSink final : public LedgerSink {
+  public:
+    explicit BulkSink(Database& db)
+        : m_db(db),
+          m_rate(GetVatRate(db)),
+          m_horseCharge(db, "tGLHorseCharge", horseColumns()),
+          m_horseCredit(db, "tGLHorseCredit", horseColumns()),
+          m_ownerCharge(db, "tGLOwnerCharge", ownerColumns()),
+          m_ownerCredit(db, "tGLOwnerCredit", ownerColumns()) {}
+
+    void owner(qint64 id, const OwnerBalances& opening) override {
+        m_order.push_back(id);
+        m_owners.emplace(id, opening);
+    }
+    void chargedShare(qint64 horse, qint64 owner, double percentage) override {
+        m_shares[horse].push_back({owner, percentage});
+    }
+    void horseRow(const HorseEntry& e, bool credit) override {
+        (credit ? m_horseCredit : m_horseCharge)(
+            {e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
+             yesNo(e.discountable), yesNo(!credit && e.monthly)});
+        // Each charged owner of the horse by the sum of his lines' shares.
+        const auto lines = m_shares.find(e.horseId);
+        if (lines == m_shares.end()) {
+            return;
+        }
+        const double sign = credit ? -1.0 : 1.0;
+        std::vector<qint64> moved;
+        for (const Share& s : lines->second) {
+            if (std::find(moved.begin(), moved.end(), s.owner) != moved.end()) {
+                continue;
+            }
+            moved.push_back(s.owner);
+            OwnerBalances& b = m_owners.at(s.owner);
+            const double vatFactor = e.vat && b.chargeVat ? 1 + m_rate : 1;
+            double delta = 0.0;
+            for (const Share& t : lines->second) {
+                if (t.owner == s.owner) {
+                    delta += sign * (t.percentage / 100.0 * e.amount) * vatFactor;
+                }
+            }
+            b.buckets.current += delta;
+            b.closing += delta;
+        }
+    }
+    void ownerCharge(const OwnerEntry& e) override {
+        ownerRow(m_ownerCharge, e, e.discountable);
+        const auto found = m_owners.find(e.ownerId);
+        if (e.amount > 0 && found != m_owners.end()) {
+            OwnerBalances& b = found->second;
+            const double amount = withVat(e, b);
+            b.buckets[e.bucket] += amount;
+            b.closing += amount;
+        }
+    }
+    void ownerCredit(const OwnerEntry& e) override {
+        const auto found = m_owners.find(e.ownerId);
+        if (found != m_owners.end()) {
+            OwnerBalances& b = found->second;
+            const double amount = withVat(e, b);
+            ApplyCreditToBuckets(b.buckets, e.bucket, amount);
+            b.closing = b.closing - amount;
+        }
+        ownerRow(m_ownerCredit, e, false);
+    }
+    OwnerBalances balances(qint64 owner) override {
+        const auto found = m_owners.find(owner);
+        return found == m_owners.end() ? OwnerBalances{} : found->second;
+    }
+    void finish() override {
+        for (qint64 id : m_order) {
+            WriteOwnerBalances(m_db, id, m_owners.at(id));
+        }
+    }
+
+  private:
+    struct Share {
+        qint64 owner;
+        double percentage;
+    };
+    static QStringList horseColumns() {
+        return {"refGLAccountNameID", "refHorseID",    "strDescription", "dblAmount", "dteDate",
+                "bVATCharge",         "bDiscountable", "bMonthly"};
+    }
+    static QStringList ownerColumns() {
+        return {"refGLAccountNameID", "refOwnerID",    "strDescription", "dblAmount", "dteDate",
+                "bVATCharge",         "bDiscountable", "bMonthly",       "strBalance"};
+    }
+    static void ownerRow(RowInsert& insert, const OwnerEntry& e, bool discountable) {
+        insert({e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
+                yesNo(discountable), 0, BucketCode(e.bucket)});
+    }
+    double withVat(const OwnerEntry& e, const OwnerBalances& b) const {
+        return e.vat && b.chargeVat ? e.amount * (1 + m_rate) : e.amount;
+    }
+
+    Database& m_db;
+    double m_rate;
+    RowInsert m_horseCharge, m_horseCredit, m_ownerCharge, m_ownerCredit;
+    std::vector<qint64> m_order;
+    std::unordered_map<qint64, OwnerBalances> m_owners;
+    std::unordered_map<qint64, std::vector<Share>> m_shares;
+};
+
 }  // namespace
 
 bool YardIsEmpty(Database& db) {
@@ -277,6 +449,23 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         db, QStringLiteral("SELECT refGLAccountNameID FROM tGL ORDER BY GLIR LIMIT 1 OFFSET 2")));
 
     // Owners with aged opening balances (buckets and last month's buckets).
+    std::unique_ptr<LedgerSink> sink;
+    if (options.throughEngine) {
+        sink = std::make_unique<EngineSink>(db);
+    } else {
+        sink = std::make_unique<BulkSink>(db);
+    }
+    RowInsert insertOwner(db, "tOwner",
+                          {"strTitle",          "strInitials",       "strFName",
+                           "strSurname",        "strSalutation",     "strPhone1",
+                           "strCell",           "strEmail",          "lngJockeyClubNumber",
+                           "strVATNo",          "strPostAddress1",   "strPostAddress2",
+                           "strPostAddress3",   "lngDaysCredit",     "dblDiscount",
+                           "bChargeInterest",   "bChargeVAT",        "bPayPresents",
+                           "bPayStakes",        "dblCurrent",        "dblThirty",
+                           "dblSixty",          "dblNinety",         "dblPrevCurrent",
+                           "dblPrevThirty",     "dblPrevSixty",      "dblPrevNinety",
+                           "dblOpeningBalance", "dblClosingBalance", "lngMonthInvNo"});
     std::vector<qint64> owners;
     for (int i = 0; i < counts.owners; ++i) {
         AgedBalances open;
@@ -291,43 +480,54 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         const QString surname = kSurnames[r.below(int(kSurnames.size()))];
         const QString first = kFirstNames[r.below(int(kFirstNames.size()))];
         const int days[] = {0, 30, 30, 30, 60, 90};
-        const qint64 id = insertRow(
-            db, QStringLiteral("tOwner"),
-            {{"strTitle", kTitles[r.below(int(kTitles.size()))]},
-             {"strInitials", first.left(1)},
-             {"strFName", first},
-             {"strSurname", surname},
-             {"strSalutation", first},
-             {"strPhone1", QStringLiteral("021 %1").arg(1000000 + r.below(8999999))},
-             {"strCell", QStringLiteral("082 %1").arg(1000000 + r.below(8999999))},
-             {"strEmail",
-              QStringLiteral("%1.%2@example.com").arg(first.toLower(), QString::number(i + 1))},
-             {"lngJockeyClubNumber", r.chance(40) ? 10000 + r.below(90000) : 0},
-             {"strVATNo",
-              r.chance(30) ? QString::number(4000000000LL + r.below(99999999)) : QString()},
-             {"strPostAddress1", QStringLiteral("%1 %2")
-                                     .arg(1 + r.below(200))
-                                     .arg(kStreets[r.below(int(kStreets.size()))])},
-             {"strPostAddress2", kTowns[r.below(int(kTowns.size()))]},
-             {"strPostAddress3", QString::number(7000 + r.below(900))},
-             {"lngDaysCredit", days[r.below(6)]},
-             {"dblDiscount", 0.0},
-             {"bChargeInterest", yesNo(r.chance(70))},
-             {"bChargeVAT", yesNo(r.chance(85))},
-             {"bPayPresents", 1},
-             {"bPayStakes", 1},
-             {"dblCurrent", open.current},
-             {"dblThirty", open.thirty},
-             {"dblSixty", open.sixty},
-             {"dblNinety", open.ninety},
-             {"dblPrevCurrent", open.current},
-             {"dblPrevThirty", open.thirty},
-             {"dblPrevSixty", open.sixty},
-             {"dblPrevNinety", open.ninety},
-             {"dblOpeningBalance", open.total()},
-             {"dblClosingBalance", open.total()},
-             {"lngMonthInvNo", 0}});
+        // (Each draw in its own statement, in the order of the columns: the
+        // order of function arguments is not fixed.)
+        const QString title = kTitles[r.below(int(kTitles.size()))];
+        const QString phone = QStringLiteral("021 %1").arg(1000000 + r.below(8999999));
+        const QString cell = QStringLiteral("082 %1").arg(1000000 + r.below(8999999));
+        const int jockeyClub = r.chance(40) ? 10000 + r.below(90000) : 0;
+        const QString vatNo =
+            r.chance(30) ? QString::number(4000000000LL + r.below(99999999)) : QString();
+        const int streetNo = 1 + r.below(200);
+        const QString street = kStreets[r.below(int(kStreets.size()))];
+        const QString town = kTowns[r.below(int(kTowns.size()))];
+        const QString postCode = QString::number(7000 + r.below(900));
+        const int daysCredit = days[r.below(6)];
+        const bool chargeInterest = r.chance(70);
+        const bool chargeVat = r.chance(85);
+        const qint64 id = insertOwner(
+            {title,
+             first.left(1),
+             first,
+             surname,
+             first,
+             phone,
+             cell,
+             QStringLiteral("%1.%2@example.com").arg(first.toLower(), QString::number(i + 1)),
+             jockeyClub,
+             vatNo,
+             QStringLiteral("%1 %2").arg(streetNo).arg(street),
+             town,
+             postCode,
+             daysCredit,
+             0.0,
+             yesNo(chargeInterest),
+             yesNo(chargeVat),
+             1,
+             1,
+             open.current,
+             open.thirty,
+             open.sixty,
+             open.ninety,
+             open.current,
+             open.thirty,
+             open.sixty,
+             open.ninety,
+             open.total(),
+             open.total(),
+             0});
         owners.push_back(id);
+        sink->owner(id, OwnerBalances{open, open.total(), chargeVat});
     }
     summary.owners = int(owners.size());
 
@@ -345,6 +545,11 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
     };
     std::vector<HorseRow> horses;
     std::vector<qint64> activeHorses;
+    RowInsert insertHorse(
+        db, "tHorse",
+        {"strName", "strPassportNumber", "dteDOB", "refColourID", "refGenderID", "strSire",
+         "strDam", "strLocation", "lngRacesWon", "lngMeritRating", "bStatus"});
+    RowInsert insertArrival(db, "tHorseArrival", {"refHorseID", "dteDate", "bArrival"});
     for (int i = 0; i < counts.horses; ++i) {
         const int n = nameOrder[size_t(i) % nameOrder.size()];
         QString name = kNameFirst[n / int(kNameSecond.size())] + QLatin1Char(' ') +
@@ -356,30 +561,20 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         const int foaledYear = month.year() - 2 - r.below(8);
         const int foaledMonth = 1 + r.below(12);
         const QDate foaled(foaledYear, foaledMonth, 1 + r.below(28));
-        const qint64 id =
-            insertRow(db, QStringLiteral("tHorse"),
-                      {{"strName", name},
-                       {"strPassportNumber", r.chance(80) ? QStringLiteral("ZA%1").arg(100000 + i)
-                                                          : QStringLiteral("0")},
-                       {"dteDOB", DateText(foaled)},
-                       {"refColourID", colours > 0 ? 1 + r.below(colours) : 0},
-                       {"refGenderID", 1 + r.below(5)},
-                       {"strSire", kSires[r.below(int(kSires.size()))]},
-                       {"strDam", damName(kNameSecond[r.below(int(kNameSecond.size()))])},
-                       {"strLocation", kLocations[r.below(int(kLocations.size()))]},
-                       {"lngRacesWon", r.below(8)},
-                       {"lngMeritRating", 40 + r.below(80)},
-                       {"bStatus", yesNo(!departed)}});
+        // (The values in braces are drawn in the order written.)
+        const qint64 id = insertHorse(
+            {name, r.chance(80) ? QStringLiteral("ZA%1").arg(100000 + i) : QStringLiteral("0"),
+             DateText(foaled), colours > 0 ? 1 + r.below(colours) : 0, 1 + r.below(5),
+             kSires[r.below(int(kSires.size()))],
+             damName(kNameSecond[r.below(int(kNameSecond.size()))]),
+             kLocations[r.below(int(kLocations.size()))], r.below(8), 40 + r.below(80),
+             yesNo(!departed)});
         const QDate arrived = month.addDays(-30 - r.below(3 * 365));
-        insertRow(db, QStringLiteral("tHorseArrival"),
-                  {{"refHorseID", id}, {"dteDate", DateText(arrived)}, {"bArrival", 1}});
+        insertArrival({id, DateText(arrived), 1});
         if (departed) {
             const QDate left =
                 arrived.addDays(1 + r.below(int(std::max<qint64>(1, arrived.daysTo(month)))));
-            insertRow(db, QStringLiteral("tHorseArrival"),
-                      {{"refHorseID", id},
-                       {"dteDate", DateText(std::min(left, month.addDays(-1)))},
-                       {"bArrival", 0}});
+            insertArrival({id, DateText(std::min(left, month.addDays(-1))), 0});
         } else {
             activeHorses.push_back(id);
         }
@@ -388,6 +583,8 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
     summary.horses = int(horses.size());
 
     // Partnerships: one to four owners per horse, about 2.4 on average.
+    RowInsert insertShare(db, "tHorseOwner",
+                          {"refHorseID", "refOwnerID", "dblPercentage", "bCharge"});
     for (const HorseRow& h : horses) {
         const int roll = r.below(100);
         const int k = std::min(int(owners.size()), roll < 25   ? 1
@@ -403,11 +600,11 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         }
         const std::vector<double> pct = shares(k, r);
         for (int j = 0; j < k; ++j) {
-            insertRow(db, QStringLiteral("tHorseOwner"),
-                      {{"refHorseID", h.id},
-                       {"refOwnerID", chosen[size_t(j)]},
-                       {"dblPercentage", pct[size_t(j)]},
-                       {"bCharge", yesNo(k == 1 || r.chance(92))}});
+            const bool charged = k == 1 || r.chance(92);
+            insertShare({h.id, chosen[size_t(j)], pct[size_t(j)], yesNo(charged)});
+            if (charged) {
+                sink->chargedShare(h.id, chosen[size_t(j)], pct[size_t(j)]);
+            }
             ++summary.partnerships;
         }
     }
@@ -426,13 +623,8 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         e.vat = it.item.vat;
         e.discountable = !it.item.credit;
         e.monthly = it.item.monthly;
-        if (credit) {
-            PostHorseCredit(db, e);
-            ++summary.horseCredits;
-        } else {
-            PostHorseCharge(db, e);
-            ++summary.horseCharges;
-        }
+        sink->horseRow(e, credit);
+        ++(credit ? summary.horseCredits : summary.horseCharges);
     };
     for (qint64 horse : activeHorses) {
         if (summary.ledgerRows() >= counts.ledgerRows) {
@@ -476,7 +668,7 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
             e.vat = it.item.vat;
             e.discountable = false;
             e.bucket = r.chance(90) ? Bucket::Current : Bucket::Thirty;
-            PostOwnerCharge(db, e);
+            sink->ownerCharge(e);
             ++summary.ownerCharges;
         } else {
             OwnerEntry e;
@@ -484,8 +676,7 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
             e.date = date;
             if (r.chance(85)) {
                 // A receipt: paid against the oldest debt first.
-                OwnerBalances b;
-                ReadOwnerBalances(db, e.ownerId, &b);
+                const OwnerBalances b = sink->balances(e.ownerId);
                 e.accountNameId = receiptsAccount;
                 e.description = QStringLiteral("Payment - Thank You");
                 e.amount = b.closing > 100 ? std::round(b.closing * (30 + r.below(71))) / 100.0
@@ -501,10 +692,11 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
                 e.amount = r.cents(20, it.item.amount);
                 e.vat = it.item.vat;
             }
-            PostOwnerCredit(db, e);
+            sink->ownerCredit(e);
             ++summary.ownerCredits;
         }
     }
+    sink->finish();
     tx.commit();
     return summary;
 }

@@ -2,8 +2,9 @@
 // A synthetic yard for demonstrations, tests and benchmarks: owners with aged
 // opening balances, horses with their arrivals, partnerships totalling 100
 // (some shares not charged), VAT and non-VAT charge items, monthly items and
-// one month of current ledger rows written through the ledger engine. The
-// same seed always gives the same yard, on every machine.
+// one month of current ledger rows with the owners' balances moved exactly as
+// the ledger engine moves them. The same seed always gives the same yard, on
+// every machine.
 
 #include <QDate>
 #include <QString>
@@ -23,6 +24,10 @@ struct YardOptions {
     quint64 seed = 1;
     // The open month the ledger rows are dated in (any day of it).
     QDate month = QDate(2011, 5, 1);
+    // Post every ledger row through the ledger engine, one by one, as the
+    // windows do. The yard is the same either way; the default writes the rows
+    // in bulk and keeps the balances in memory, many times faster.
+    bool throughEngine = false;
 };
 
 struct YardSummary {

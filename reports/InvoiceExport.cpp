@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
@@ -95,11 +98,25 @@ QString csvCell(const QString& text) {
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// A new file of the export folder. The folder is new, so a file that cannot be
+// written whole is removed and the export stops; the files are not synced to
+// disk one by one (thousands of syncs would take most of an export's time).
 void writeFile(const QString& path, const QByteArray& data) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
         throw ReportError(QStringLiteral("%1 could not be written: %2")
                               .arg(QDir::toNativeSeparators(path), f.errorString()));
+    }
+    const bool written = f.write(data) == data.size() && f.flush();
+    QString reason = f.errorString();
+    f.close();
+    if (!written || f.error() != QFileDevice::NoError) {
+        if (written) {
+            reason = f.errorString();
+        }
+        f.remove();
+        throw ReportError(QStringLiteral("%1 could not be written: %2")
+                              .arg(QDir::toNativeSeparators(path), reason));
     }
 }
 
@@ -184,11 +201,16 @@ QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate) 
 
 InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
                                          const std::function<void(int, int)>& progress) {
+#ifdef __GLIBC__
+    // Every PDF builds and frees buffers of a few megabytes: keeping them for
+    // the next one, rather than handing them back to the system and taking
+    // them again, saves a good part of the time.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
     InvoiceExportResult result;
     result.folder = folder;
     const ReportDefinition layout = LoadReportDefinition(QStringLiteral("crInvoice"));
-    ReportData data = FetchReportData(db, CurrentInvoiceStatement());
-    AddInvoicePrintColumns(data);
     ReportInputs inputs;
     inputs.formulas = {GetInvoiceMessage(db)};
 
@@ -215,100 +237,112 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
             addresses.insert(q.lng(0), a.isEmpty() ? EmailAddresses(q.str(2)) : a);
         }
     }
-
-    const int cKey = data.column(QStringLiteral("InvoiceKey"));
-    const int cNo = data.column(QStringLiteral("lngInvoiceNo"));
-    const int cOwner = data.column(QStringLiteral("refOwnerID"));
-    const int cName = data.column(QStringLiteral("AddressName"));
-    const int cSurname = data.column(QStringLiteral("strSurname"));
-    const int cDate = data.column(QStringLiteral("dteInvoiceDate"));
-    const int cDue = data.column(QStringLiteral("PrintClosing"));
-    int total = 0;
-    for (size_t i = 0; i < data.rows.size(); ++i) {
-        if (i == 0 || data.rows[i].value(cKey) != data.rows[i - 1].value(cKey)) {
-            ++total;
+    // The invoices are read and written a batch at a time, so that memory
+    // stays small however many owners there are.
+    std::vector<qint64> keys;
+    {
+        Query q(db, QStringLiteral("SELECT InvoiceIR FROM tmpInvoice ORDER BY InvoiceIR"));
+        q.exec();
+        while (q.next()) {
+            keys.push_back(q.lng(0));
         }
     }
+    const int total = int(keys.size());
+    constexpr size_t kInvoicesPerBatch = 100;
 
     QStringList index;
     index << QStringLiteral(
         "\"Invoice No\",\"Owner Code\",\"Owner\",\"Balance\",\"E-mail To\",\"PDF\",\"E-mail File\","
         "\"Note\"");
     const QString message = GetInvoiceMessage(db);
-    size_t start = 0;
-    while (start < data.rows.size()) {
-        size_t end = start;
-        while (end < data.rows.size() &&
-               data.rows[end].value(cKey) == data.rows[start].value(cKey)) {
-            ++end;
-        }
-        ReportData one;
-        one.columns = data.columns;
-        one.rows.assign(data.rows.begin() + qsizetype(start), data.rows.begin() + qsizetype(end));
-        const QVariantList& row = one.rows.front();
-        const qint64 number = row.value(cNo).toLongLong();
-        const qint64 owner = row.value(cOwner).toLongLong();
-        const QString name = row.value(cName).toString();
-        const QString base = QStringLiteral("Invoice %1 %2")
-                                 .arg(number, 5, 10, QLatin1Char('0'))
-                                 .arg(safeFileName(row.value(cSurname).toString()));
-        const QString pdfName = base + QStringLiteral(".pdf");
-        const QString pdfPath = QDir(folder).filePath(pdfName);
-        const ReportDocument doc = LayoutReport(layout, one, inputs);
-        QString error;
-        if (!WriteReportPdf(doc, pdfPath, &error)) {
-            throw ReportError(QStringLiteral("%1 could not be written: %2")
-                                  .arg(QDir::toNativeSeparators(pdfPath), error));
-        }
-        ++result.invoices;
+    const ReportLayoutReuse reuse;  // every invoice measures the same texts
+    for (size_t batch = 0; batch < keys.size(); batch += kInvoicesPerBatch) {
+        const size_t last = std::min(keys.size(), batch + kInvoicesPerBatch) - 1;
+        ReportData data = FetchReportData(db, CurrentInvoiceStatement(keys[batch], keys[last]));
+        AddInvoicePrintColumns(data);
+        const int cKey = data.column(QStringLiteral("InvoiceKey"));
+        const int cNo = data.column(QStringLiteral("lngInvoiceNo"));
+        const int cOwner = data.column(QStringLiteral("refOwnerID"));
+        const int cName = data.column(QStringLiteral("AddressName"));
+        const int cSurname = data.column(QStringLiteral("strSurname"));
+        const int cDate = data.column(QStringLiteral("dteInvoiceDate"));
+        const int cDue = data.column(QStringLiteral("PrintClosing"));
+        size_t start = 0;
+        while (start < data.rows.size()) {
+            size_t end = start;
+            while (end < data.rows.size() &&
+                   data.rows[end].value(cKey) == data.rows[start].value(cKey)) {
+                ++end;
+            }
+            ReportData one;
+            one.columns = data.columns;
+            one.rows.assign(data.rows.begin() + qsizetype(start),
+                            data.rows.begin() + qsizetype(end));
+            const QVariantList& row = one.rows.front();
+            const qint64 number = row.value(cNo).toLongLong();
+            const qint64 owner = row.value(cOwner).toLongLong();
+            const QString name = row.value(cName).toString();
+            const QString base = QStringLiteral("Invoice %1 %2")
+                                     .arg(number, 5, 10, QLatin1Char('0'))
+                                     .arg(safeFileName(row.value(cSurname).toString()));
+            const QString pdfName = base + QStringLiteral(".pdf");
+            const QString pdfPath = QDir(folder).filePath(pdfName);
+            QString error;
+            const QByteArray pdf = ReportPdfData(LayoutReport(layout, one, inputs), &error);
+            if (pdf.isEmpty()) {
+                throw ReportError(QStringLiteral("%1 could not be written: %2")
+                                      .arg(QDir::toNativeSeparators(pdfPath), error));
+            }
+            writeFile(pdfPath, pdf);
+            ++result.invoices;
 
-        const QStringList to = addresses.value(owner);
-        QString emlName;
-        QString note;
-        if (!to.isEmpty()) {
-            QFile pdf(pdfPath);
-            pdf.open(QIODevice::ReadOnly);
-            const QDate date = ParseDateText(row.value(cDate).toString()).value_or(Today());
-            InvoiceEmail email;
-            email.from = companyEmail;
-            email.fromName = company;
-            email.to = to;
-            email.subject =
-                QStringLiteral("%1 - Invoice %2 - %3")
-                    .arg(company)
-                    .arg(number)
-                    .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy")));
-            email.body =
-                QStringLiteral("Dear %1\n\nPlease find attached invoice %2 for %3.\n\n")
-                    .arg(name.isEmpty() ? QStringLiteral("Sir or Madam") : name)
-                    .arg(number)
-                    .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"))) +
-                (message.trimmed().isEmpty() ? QString()
-                                             : message.trimmed() + QStringLiteral("\n\n")) +
-                QStringLiteral("Kind regards\n%1\n").arg(company);
-            email.attachmentName = pdfName;
-            email.attachment = pdf.readAll();
-            emlName = base + QStringLiteral(".eml");
-            writeFile(QDir(folder).filePath(emlName),
-                      MimeMessage(email, QDateTime::currentDateTime()));
-            ++result.emails;
-        } else {
-            note = QStringLiteral("No e-mail address: post the paper copy");
-            result.paperOnly << name;
+            const QStringList to = addresses.value(owner);
+            QString emlName;
+            QString note;
+            if (!to.isEmpty()) {
+                const QDate date = ParseDateText(row.value(cDate).toString()).value_or(Today());
+                InvoiceEmail email;
+                email.from = companyEmail;
+                email.fromName = company;
+                email.to = to;
+                email.subject =
+                    QStringLiteral("%1 - Invoice %2 - %3")
+                        .arg(company)
+                        .arg(number)
+                        .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy")));
+                email.body =
+                    QStringLiteral("Dear %1\n\nPlease find attached invoice %2 for %3.\n\n")
+                        .arg(name.isEmpty() ? QStringLiteral("Sir or Madam") : name)
+                        .arg(number)
+                        .arg(
+                            QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"))) +
+                    (message.trimmed().isEmpty() ? QString()
+                                                 : message.trimmed() + QStringLiteral("\n\n")) +
+                    QStringLiteral("Kind regards\n%1\n").arg(company);
+                email.attachmentName = pdfName;
+                email.attachment = pdf;
+                emlName = base + QStringLiteral(".eml");
+                writeFile(QDir(folder).filePath(emlName),
+                          MimeMessage(email, QDateTime::currentDateTime()));
+                ++result.emails;
+            } else {
+                note = QStringLiteral("No e-mail address: post the paper copy");
+                result.paperOnly << name;
+            }
+            index << QStringList{csvCell(QString::number(number)),
+                                 csvCell(ZeroPad5(owner)),
+                                 csvCell(name),
+                                 csvCell(QString::number(row.value(cDue).toDouble(), 'f', 2)),
+                                 csvCell(to.join(QStringLiteral("; "))),
+                                 csvCell(pdfName),
+                                 csvCell(emlName),
+                                 csvCell(note)}
+                         .join(QLatin1Char(','));
+            if (progress) {
+                progress(result.invoices, total);
+            }
+            start = end;
         }
-        index << QStringList{csvCell(QString::number(number)),
-                             csvCell(ZeroPad5(owner)),
-                             csvCell(name),
-                             csvCell(QString::number(row.value(cDue).toDouble(), 'f', 2)),
-                             csvCell(to.join(QStringLiteral("; "))),
-                             csvCell(pdfName),
-                             csvCell(emlName),
-                             csvCell(note)}
-                     .join(QLatin1Char(','));
-        if (progress) {
-            progress(result.invoices, total);
-        }
-        start = end;
     }
     result.indexPath = QDir(folder).filePath(QStringLiteral("index.csv"));
     writeFile(result.indexPath,

@@ -79,6 +79,14 @@ ReportQuery CurrentInvoiceStatement() {
         kOrder.arg(QStringLiteral("tmpInvoice"), QStringLiteral("tmpInvoiceItem")));
 }
 
+ReportQuery CurrentInvoiceStatement(qint64 fromKey, qint64 toKey) {
+    return ReportQuery(
+        invoiceSelect(QStringLiteral("tmpInvoice"), QStringLiteral("tmpInvoiceItem")) +
+            QStringLiteral("WHERE tmpInvoice.InvoiceIR BETWEEN ? AND ? ") +
+            kOrder.arg(QStringLiteral("tmpInvoice"), QStringLiteral("tmpInvoiceItem")),
+        {fromKey, toKey});
+}
+
 ReportQuery HistoryInvoiceStatement(const QString& from, const QString& to,
                                     const std::vector<qint64>& ownerIds) {
     return ReportQuery(invoiceSelect(QStringLiteral("tInvoice"), QStringLiteral("tInvoiceItem")) +

@@ -14,6 +14,8 @@ namespace kelvo {
 // built and lines in the order they were added. An invoice without lines is
 // one row with empty line columns.
 ReportQuery CurrentInvoiceStatement();
+// The same for the invoices whose keys (InvoiceIR) lie in fromKey..toKey.
+ReportQuery CurrentInvoiceStatement(qint64 fromKey, qint64 toKey);
 // HisInvoice, HisNoHeadingInvoice: the stored invoices of the chosen owners
 // dated from..to (yyyy/mm/dd, both included).
 ReportQuery HistoryInvoiceStatement(const QString& from, const QString& to,

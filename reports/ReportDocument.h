@@ -3,6 +3,7 @@
 // points from the paper's top-left corner. The same pages are painted on the
 // printer, into a PDF file and onto the preview, so all three look alike.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFont>
 #include <QImage>
@@ -69,6 +70,21 @@ struct ReportInputs {
     QVariantMap fallback;
 };
 
+class TextMeasure;
+// While one lives, the layouts made on this thread share their text
+// measurements: a run of many documents of one layout (the invoices of every
+// owner) measures each caption, name and amount once.
+class ReportLayoutReuse {
+  public:
+    ReportLayoutReuse();
+    ~ReportLayoutReuse();
+    ReportLayoutReuse(const ReportLayoutReuse&) = delete;
+    ReportLayoutReuse& operator=(const ReportLayoutReuse&) = delete;
+
+  private:
+    TextMeasure* m_measure = nullptr;  // owned when this one lent it
+};
+
 // Lays the rows out on pages. Throws ReportError when the layout needs a
 // column the rows do not have.
 ReportDocument LayoutReport(const ReportDefinition& definition, const ReportData& data,
@@ -87,6 +103,9 @@ QString FormatReportValue(const QVariant& value, const QString& format);
 // Painting. The painter's device decides the resolution; its origin must be
 // the paper's top-left corner.
 void PaintReportPage(QPainter& painter, const ReportDocument& document, int page);
+// Every page as the bytes of a PDF file; empty (with the reason in *error)
+// when the painting fails.
+QByteArray ReportPdfData(const ReportDocument& document, QString* error = nullptr);
 // Writes every page into a PDF file (replaced only when the whole file is written).
 bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error = nullptr);
 // Prints every page (or pages from..to, 1-based, when the printer asks for a range).

@@ -8,8 +8,10 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "common/SystemFunctions.h"
 #include "reports/ReportData.h"
@@ -33,6 +35,10 @@ constexpr double kEpsilon = 0.01;
 const QColor kRuleColour(0x4A, 0x55, 0x60);
 const QColor kMutedText(0x55, 0x5B, 0x63);
 
+}  // namespace
+
+// Measures text on the reference device, keeping each font's metrics and the
+// widths already measured.
 class TextMeasure {
   public:
     struct Line {
@@ -51,19 +57,23 @@ class TextMeasure {
         m_reference.setDotsPerMeterY(dotsPerMetre);
     }
 
-    const Metrics& metrics(const QFont& font) {
-        const QString key = font.key();
-        auto it = m_metrics.find(key);
-        if (it == m_metrics.end()) {
-            QFontMetricsF fm(font, &m_reference);
-            Metrics m{fm, fm.ascent() / kUnitsPerPoint, fm.lineSpacing() / kUnitsPerPoint};
-            it = m_metrics.emplace(key, m).first;
-        }
-        return it->second;
-    }
+    const Metrics& metrics(const QFont& font) { return entry(font).metrics; }
 
+    // Widths are kept: a report measures the same captions, names and amounts
+    // again and again, and a run of invoices lays out the same texts for
+    // every owner.
     double width(const QString& text, const QFont& font) {
-        return metrics(font).fm.horizontalAdvance(text) / kUnitsPerPoint;
+        Entry& e = entry(font);
+        const auto found = e.widths.constFind(text);
+        if (found != e.widths.constEnd()) {
+            return found.value();
+        }
+        if (e.widths.size() >= kKeptWidths) {
+            e.widths.clear();
+        }
+        const double w = e.metrics.fm.horizontalAdvance(text) / kUnitsPerPoint;
+        e.widths.insert(text, w);
+        return w;
     }
 
     // The lines of a text in a column of the given width (points). Nothing is
@@ -112,9 +122,37 @@ class TextMeasure {
         return s.left(n);
     }
 
+    struct Entry {
+        QFont font;
+        Metrics metrics;
+        QHash<QString, double> widths;
+    };
+    static constexpr qsizetype kKeptWidths = 20000;
+
+    // A report uses a handful of fonts: a list compared font by font is
+    // quicker than building each font's key.
+    Entry& entry(const QFont& font) {
+        for (Entry& e : m_fonts) {
+            if (e.font == font) {
+                return e;
+            }
+        }
+        QFontMetricsF fm(font, &m_reference);
+        m_fonts.push_back(
+            {font,
+             Metrics{fm, fm.ascent() / kUnitsPerPoint, fm.lineSpacing() / kUnitsPerPoint},
+             {}});
+        return m_fonts.back();
+    }
+
     QImage m_reference;
-    std::map<QString, Metrics> m_metrics;
+    std::deque<Entry> m_fonts;  // stable references
 };
+
+namespace {
+
+// The measure that a ReportLayoutReuse on this thread lends to every layout.
+thread_local TextMeasure* g_sharedMeasure = nullptr;
 
 // A band laid out: its height and its primitives, y from the band's top.
 struct Laid {
@@ -256,7 +294,9 @@ class Layouter {
     QHash<QString, int> m_columns;  // lower-case name -> index
     QHash<QString, QVariant> m_fallback;
     QDateTime m_printedAt;
-    TextMeasure m_measure;
+    std::unique_ptr<TextMeasure> m_ownMeasure =
+        g_sharedMeasure ? nullptr : std::make_unique<TextMeasure>();
+    TextMeasure& m_measure = g_sharedMeasure ? *g_sharedMeasure : *m_ownMeasure;
     QHash<QString, QImage> m_logos;
 
     std::vector<int> m_order;  // row indices in report order
@@ -1158,6 +1198,20 @@ ReportDocument Layouter::run() {
 }
 
 }  // namespace
+
+ReportLayoutReuse::ReportLayoutReuse() {
+    if (!g_sharedMeasure) {
+        m_measure = new TextMeasure;
+        g_sharedMeasure = m_measure;
+    }
+}
+
+ReportLayoutReuse::~ReportLayoutReuse() {
+    if (m_measure) {
+        g_sharedMeasure = nullptr;
+        delete m_measure;
+    }
+}
 
 ReportDocument LayoutReport(const ReportDefinition& definition, const ReportData& data,
                             const ReportInputs& inputs) {

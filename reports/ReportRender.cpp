@@ -1,10 +1,14 @@
 // Painting laid-out report pages on any device: the printer, a PDF file, or a
 // picture for the preview.
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
@@ -36,6 +40,11 @@ void PaintReportPage(QPainter& painter, const ReportDocument& document, int page
     // size is divided by the same scale.
     painter.scale(dpiX / 72.0, dpiY / 72.0);
     const double fontScale = 72.0 / dpiY;
+    // Each font of the page scaled once, and font and colour set only when
+    // they change: a page has a handful of fonts and hundreds of texts.
+    std::vector<std::pair<QFont, QFont>> fonts;
+    int currentFont = -1;
+    std::optional<QColor> currentColour;
     for (const ReportPrimitive& p : document.pages[size_t(page)].items) {
         switch (p.kind) {
             case ReportPrimitive::Kind::Fill:
@@ -46,6 +55,7 @@ void PaintReportPage(QPainter& painter, const ReportDocument& document, int page
                 pen.setWidthF(p.penWidth);
                 pen.setCapStyle(Qt::FlatCap);
                 painter.setPen(pen);
+                currentColour.reset();  // the text pen is set again
                 painter.drawLine(p.line);
                 break;
             }
@@ -53,10 +63,23 @@ void PaintReportPage(QPainter& painter, const ReportDocument& document, int page
                 painter.drawImage(p.rect, p.image);
                 break;
             case ReportPrimitive::Kind::Text: {
-                QFont f = p.font;
-                f.setPointSizeF(p.font.pointSizeF() * fontScale);
-                painter.setFont(f);
-                painter.setPen(p.color);
+                int f = 0;
+                while (f < int(fonts.size()) && !(fonts[size_t(f)].first == p.font)) {
+                    ++f;
+                }
+                if (f == int(fonts.size())) {
+                    QFont scaled = p.font;
+                    scaled.setPointSizeF(p.font.pointSizeF() * fontScale);
+                    fonts.emplace_back(p.font, scaled);
+                }
+                if (f != currentFont) {
+                    painter.setFont(fonts[size_t(f)].second);
+                    currentFont = f;
+                }
+                if (currentColour != p.color) {
+                    painter.setPen(p.color);
+                    currentColour = p.color;
+                }
                 painter.drawText(QPointF(p.rect.left(), p.baseline), p.text);
                 break;
             }
@@ -91,26 +114,30 @@ bool paintAll(const ReportDocument& document, QPagedPaintDevice& device, int fro
 
 }  // namespace
 
-bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
+QByteArray ReportPdfData(const ReportDocument& document, QString* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(1200);
         writer.setPageLayout(document.pageLayout());
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("Kelvo 2011 - Stable Management"));
         if (!paintAll(document, writer, 0, std::max(0, document.pageCount() - 1), error)) {
-            file.cancelWriting();
-            return false;
+            return {};
         }
     }
-    if (!file.commit()) {
+    return bytes;
+}
+
+bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error) {
+    const QByteArray bytes = ReportPdfData(document, error);
+    if (bytes.isEmpty()) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) {
             *error = file.errorString();
         }

@@ -310,6 +310,41 @@ TEST_F(LedgerRates, FirstSystemRowIsTheOneRead) {
     EXPECT_NEAR(GetVatRate(db), 0.15, 1e-15);
 }
 
+// Postings inside one transaction read the rate once, yet a change of the
+// rate in that transaction, however it is written, counts for the next one.
+TEST_F(LedgerRates, ARateChangedInsideATransactionCountsForTheNextPosting) {
+    setRates(15);
+    const qint64 owner = addOwner(true);
+    const qint64 h = addHorse();
+    addPartner(h, owner, 100);
+    HorseEntry e = horseEntry(h, 100);
+    e.vat = true;
+    {
+        Transaction outer(db);
+        PostHorseCharge(db, e);
+        EXPECT_NEAR(balances(owner).closing, 115, 1e-9);
+        setRates(10);
+        PostHorseCharge(db, e);
+        EXPECT_NEAR(balances(owner).closing, 225, 1e-9);
+        updateRow(db, "tSystem", "SystemIR",
+                  scalar(db, "SELECT min(SystemIR) FROM tSystem").toLongLong(), {{"dblVAT", 20.0}});
+        PostHorseCharge(db, e);
+        EXPECT_NEAR(balances(owner).closing, 345, 1e-9);
+        {
+            // A change rolled back with its savepoint leaves the rate it found.
+            Transaction inner(db);
+            setRates(50);
+            EXPECT_NEAR(GetVatRate(db), 0.5, 1e-15);
+        }
+        PostHorseCharge(db, e);
+        EXPECT_NEAR(balances(owner).closing, 465, 1e-9);
+        outer.commit();
+    }
+    setRates(0);
+    PostHorseCharge(db, e);
+    EXPECT_NEAR(balances(owner).closing, 565, 1e-9);
+}
+
 TEST(LedgerShareFactor, PercentagesAreAlwaysDividedByHundred) {
     EXPECT_EQ(ShareFactor(50), 0.5);
     EXPECT_EQ(ShareFactor(0.5), 0.005);

@@ -1,5 +1,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <map>
 #include <stdexcept>
 
 #include "ledger/Ledger.h"
@@ -112,6 +113,58 @@ TEST_F(YardGeneratorTest, TheSameSeedGivesTheSameYard) {
     EXPECT_NE(first, dump(third));
     EXPECT_EQ(
         countRows(third, "tGLOwnerCharge", "dteDate NOT BETWEEN '2012/02/01' AND '2012/02/29'"), 0);
+}
+
+// The default writes the rows in bulk and keeps the balances in memory; it
+// must give, cell for cell, the yard that posting every row through the
+// engine gives, and balances that the recalculation confirms.
+TEST_F(YardGeneratorTest, RowsWrittenInBulkGiveTheYardThePostingsGive) {
+    struct Case {
+        quint64 seed;
+        QDate month;
+    };
+    for (const Case& c : {Case{7, QDate(2011, 5, 1)}, Case{42, QDate(2012, 2, 10)},
+                          Case{1001, QDate(2010, 12, 31)}}) {
+        SCOPED_TRACE(c.seed);
+        QTemporaryDir bulkDir;
+        QTemporaryDir engineDir;
+        Database bulk;
+        Database engine;
+        ASSERT_TRUE(bulk.open(bulkDir.path()));
+        ASSERT_TRUE(engine.open(engineDir.path()));
+        YardOptions options;
+        options.seed = c.seed;
+        options.month = c.month;
+        const YardSummary fast = GenerateYard(bulk, options);
+        options.throughEngine = true;
+        const YardSummary slow = GenerateYard(engine, options);
+        EXPECT_EQ(fast.ledgerRows(), slow.ledgerRows());
+        EXPECT_EQ(fast.ownerCredits, slow.ownerCredits);
+        const QStringList rows = dump(bulk);
+        const QStringList posted = dump(engine);
+        EXPECT_GT(rows.size(), 1000);
+        ASSERT_EQ(rows.size(), posted.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].toStdString(), posted[i].toStdString());
+        }
+
+        // Every owner's closing balance is what the rows say.
+        std::map<qint64, double> closing;
+        Query before(bulk, "SELECT OwnerIR, dblClosingBalance FROM tOwner");
+        before.exec();
+        while (before.next()) {
+            closing[before.lng(0)] = before.dbl(1);
+        }
+        RecalcAllOwners(bulk, GetVatRate(bulk));
+        Query after(bulk, "SELECT OwnerIR, dblClosingBalance FROM tOwner");
+        after.exec();
+        int owners = 0;
+        while (after.next()) {
+            EXPECT_NEAR(after.dbl(1), closing.at(after.lng(0)), 1e-9) << after.lng(0);
+            ++owners;
+        }
+        EXPECT_EQ(owners, 20);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
 #include "reports/InvoiceExport.h"
+#include "reports/InvoiceStatements.h"
+#include "reports/ReportData.h"
 
 namespace kelvo::test {
 namespace {
@@ -35,14 +37,17 @@ class InvoiceExport : public ReportTest {
         paper = addOwner(QStringLiteral("Nkosi"), QStringLiteral("T"));
         execSql(db, QStringLiteral("UPDATE tOwner SET strEmail = '' WHERE OwnerIR = ?"), {paper});
         for (qint64 o : {mailed, paper}) {
-            OwnerEntry e;
-            e.ownerId = o;
-            e.accountNameId = 4;
-            e.description = QStringLiteral("Livery");
-            e.amount = 250;
-            e.date = QStringLiteral("2011/05/02");
-            PostOwnerCharge(db, e);
+            charge(o, QStringLiteral("Livery"), 250);
         }
+    }
+    void charge(qint64 owner, const QString& description, double amount) {
+        OwnerEntry e;
+        e.ownerId = owner;
+        e.accountNameId = 4;
+        e.description = description;
+        e.amount = amount;
+        e.date = QStringLiteral("2011/05/02");
+        PostOwnerCharge(db, e);
     }
     qint64 mailed = 0, paper = 0;
 };
@@ -91,6 +96,9 @@ TEST_F(InvoiceExport, WritesPdfsEmailsAndAnIndex) {
     const QByteArray pdf =
         QByteArray::fromBase64(parts[2].section(QStringLiteral("\r\n\r\n"), 1).toLatin1());
     EXPECT_TRUE(pdf.startsWith("%PDF"));
+    QFile written(QDir(folder).filePath("Invoice 00002 Smith.pdf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf, written.readAll());  // the very file beside it
 
     const QString index = readText(r.indexPath);
     EXPECT_TRUE(index.contains(QStringLiteral(
@@ -101,6 +109,32 @@ TEST_F(InvoiceExport, WritesPdfsEmailsAndAnIndex) {
     // A second export of the same date goes to a new folder.
     EXPECT_TRUE(NewInvoiceExportFolder(dataDir(), QStringLiteral("2011/05/31"))
                     .endsWith(QStringLiteral("Invoices/2011-05-31-2")));
+}
+
+// The export reads the invoices a range of keys at a time: the ranges give
+// exactly the rows of the whole statement, in its order.
+TEST_F(InvoiceExport, InvoicesReadByKeyRangeGiveTheWholeStatement) {
+    const qint64 third = addOwner(QStringLiteral("Botha"), QStringLiteral("A"));
+    charge(third, QStringLiteral("Shoeing"), 80);
+    charge(third, QStringLiteral("Trimming"), 80);
+    BuildInvoiceScratch(db, {mailed, paper, third}, QStringLiteral("2011/05/31"));
+    const ReportData whole = FetchReportData(db, CurrentInvoiceStatement());
+    std::vector<qint64> keys;
+    Query q(db, "SELECT InvoiceIR FROM tmpInvoice ORDER BY InvoiceIR");
+    q.exec();
+    while (q.next()) {
+        keys.push_back(q.lng(0));
+    }
+    ASSERT_EQ(keys.size(), 3u);
+    std::vector<QVariantList> pieced;
+    for (const auto& [from, to] : {std::pair{keys[0], keys[0]}, std::pair{keys[1], keys[2]}}) {
+        const ReportData part = FetchReportData(db, CurrentInvoiceStatement(from, to));
+        EXPECT_EQ(part.columns, whole.columns);
+        pieced.insert(pieced.end(), part.rows.begin(), part.rows.end());
+    }
+    EXPECT_EQ(whole.rows.size(), 4u);  // Botha's invoice has two lines
+    EXPECT_EQ(pieced, whole.rows);
+    EXPECT_TRUE(FetchReportData(db, CurrentInvoiceStatement(keys[2] + 1, keys[2] + 9)).isEmpty());
 }
 
 TEST(InvoiceEmailText, HeadersCannotBeSplitAndAddressesAreChecked) {

@@ -3,6 +3,9 @@
 // refusing broken layouts.
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "ReportTestSupport.h"
 #include "reports/ReportDefinition.h"
@@ -140,6 +143,95 @@ TEST_F(ReportEngine, TextWrapsInsteadOfBeingCut) {
         }
     }
     EXPECT_GT(lines, 4);
+}
+
+// Layouts that share their text measurements (a run of invoices) place every
+// text exactly where a layout of their own places it, wrapped texts included.
+TEST_F(ReportEngine, SharedMeasurementsGiveTheSameDocument) {
+    const char* layout = R"J({"title": "Notes", "standardFooter": true,
+      "detail": {"items": [{"x": 0, "w": 30, "field": "Note"}, {"x": 30, "w": 20, "field": "Amount", "format": "###,##0.00", "bold": true}]}})J";
+    const ReportDefinition def = ParseReportDefinition(layout, QStringLiteral("test"));
+    ReportData data;
+    data.columns = {QStringLiteral("Note"), QStringLiteral("Amount")};
+    for (int i = 0; i < 60; ++i) {
+        data.rows.push_back(
+            {QStringLiteral("Farrier visit %1 with new front shoes and pads").arg(i), 1000.25 * i});
+    }
+    auto placed = [](const ReportDocument& doc) {
+        QStringList out;
+        for (const ReportPage& page : doc.pages) {
+            for (const ReportPrimitive& p : page.items) {
+                out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                           .arg(int(p.kind))
+                           .arg(p.text)
+                           .arg(p.rect.x(), 0, 'g', 17)
+                           .arg(p.rect.width(), 0, 'g', 17)
+                           .arg(p.baseline, 0, 'g', 17)
+                           .arg(p.font.key());
+            }
+        }
+        return out;
+    };
+    const QStringList alone = placed(LayoutReport(def, data, inputs()));
+    ASSERT_GT(alone.size(), 120);
+    const ReportLayoutReuse reuse;
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(placed(LayoutReport(def, data, inputs())), alone) << "run " << run;
+    }
+}
+
+// A page's texts keep their own colours when rules and fills come between.
+TEST_F(ReportEngine, TextsKeepTheirColoursAroundRules) {
+    ReportDocument doc;
+    doc.pages.resize(1);
+    auto text = [&](double y, const QColor& colour) {
+        ReportPrimitive p;
+        p.kind = ReportPrimitive::Kind::Text;
+        p.text = QStringLiteral("MMMMMMMM");
+        p.font = QFont(QStringLiteral("DejaVu Sans"));
+        p.font.setPointSizeF(20);
+        p.font.setBold(true);
+        p.rect = QRectF(20, y - 20, 150, 26);
+        p.baseline = y;
+        p.color = colour;
+        doc.pages[0].items.push_back(p);
+    };
+    ReportPrimitive rule;
+    rule.kind = ReportPrimitive::Kind::Line;
+    rule.line = QLineF(20, 80, 300, 80);
+    rule.penWidth = 2;
+    rule.color = Qt::blue;
+    text(50, Qt::red);
+    doc.pages[0].items.push_back(rule);
+    text(130, Qt::red);
+    text(200, Qt::darkGreen);
+    const QImage image = RenderReportPage(doc, 0, 72);
+    // The most saturated pixel in each text's box names its colour.
+    auto inked = [&](double top, double bottom) {
+        QColor best(Qt::white);
+        int bestChroma = -1;
+        for (int y = int(top); y < int(bottom); ++y) {
+            for (int x = 20; x < 170; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int chroma = std::max({c.red(), c.green(), c.blue()}) -
+                                   std::min({c.red(), c.green(), c.blue()});
+                if (chroma > bestChroma) {
+                    bestChroma = chroma;
+                    best = c;
+                }
+            }
+        }
+        return best;
+    };
+    for (const auto& [top, bottom, expected] :
+         {std::tuple{32.0, 52.0, QColor(Qt::red)}, std::tuple{112.0, 132.0, QColor(Qt::red)},
+          std::tuple{182.0, 202.0, QColor(Qt::darkGreen)}}) {
+        const QColor c = inked(top, bottom);
+        EXPECT_LT(std::abs(c.red() - expected.red()) + std::abs(c.green() - expected.green()) +
+                      std::abs(c.blue() - expected.blue()),
+                  60)
+            << top << ": " << c.name().toStdString();
+    }
 }
 
 TEST_F(ReportEngine, ABandTallerThanAPageContinuesOnTheNext) {
