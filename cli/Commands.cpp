@@ -50,6 +50,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -59,6 +60,7 @@ const std::vector<Command>& AllCommands() {
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
         {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
+        {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate},
     };
     return commands;
 }

@@ -2,10 +2,13 @@
 // yard's life on a PostgreSQL server (run on the server only).
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "db/Dialect.h"
 #include "db/ServerAddress.h"
 #include "db/ServerTools.h"
+#include "db/YardCopy.h"
+#include "ledger/Ledger.h"
 #include "setup/Backup.h"
 #include "support/TestDb.h"
 #include "support/TestServer.h"
@@ -177,6 +180,55 @@ TEST_F(ServerYardTest, ABackupIsTheServersDumpAndRestoresTheYard) {
     junk.close();
     EXPECT_FALSE(RestoreDatabase(db, junk.fileName()).ok);
     EXPECT_EQ(countRows(db, "tOwner"), 1);
+}
+
+TEST_F(ServerYardTest, AYardMovesFromTheFileToTheServerAndBackWithEveryRow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Database file;
+    ASSERT_TRUE(file.openFile(QDir(dir.path()).filePath("KelvoData.mdb")));
+    SeedDefaultRecords(file, [] { return QStringLiteral("x"); });
+    SeedGeneralLedger(file);
+    std::vector<qint64> owners;
+    for (int i = 0; i < 5; ++i) {
+        owners.push_back(insertRow(file, "tOwner",
+                                   {{"strSurname", QStringLiteral("Owner %1").arg(i)},
+                                    {"dblThirty", 10.0 * i},
+                                    {"dblClosingBalance", 10.0 * i}}));
+        OwnerEntry e;
+        e.ownerId = owners.back();
+        e.accountNameId = 3;
+        e.description = QStringLiteral("Livery");
+        e.amount = 12.5 + i;
+        e.date = QStringLiteral("2011/05/15");
+        PostOwnerCharge(file, e);
+    }
+    const YardCopyResult up = CopyYard(file, db);
+    ASSERT_TRUE(up.ok) << up.message.toStdString();
+    EXPECT_TRUE(up.counts.contains(QStringLiteral("tOwner: 5")));
+    EXPECT_TRUE(up.counts.contains(QStringLiteral("tGLOwnerCharge: 5")));
+    for (qint64 o : owners) {
+        const QString sql =
+            QStringLiteral("SELECT dblClosingBalance FROM tOwner WHERE OwnerIR = ?");
+        EXPECT_DOUBLE_EQ(scalar(db, sql, {o}).toDouble(), scalar(file, sql, {o}).toDouble());
+    }
+    // The server goes on numbering after the copied keys.
+    EXPECT_GT(insertRow(db, "tOwner", {{"strSurname", QStringLiteral("New")}}), owners.back());
+
+    // A yard is never copied over another one.
+    const YardCopyResult again = CopyYard(file, db);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message.toStdString(),
+              "The target already holds a yard (tOwner has rows): nothing was copied.");
+
+    // And back to a new file.
+    Database back;
+    ASSERT_TRUE(back.openFile(QDir(dir.path()).filePath("Back.mdb")));
+    const YardCopyResult down = CopyYard(db, back);
+    ASSERT_TRUE(down.ok) << down.message.toStdString();
+    EXPECT_EQ(countRows(back, "tOwner"), 6);
+    EXPECT_EQ(countRows(back, "tGLOwnerCharge"), 5);
+    EXPECT_EQ(countRows(back, "tGL"), countRows(file, "tGL"));
 }
 
 }  // namespace
