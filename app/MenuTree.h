@@ -99,6 +99,7 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Menu, "", "mnuSetup", "&Setup"},
     {MenuKind::Item, "mnuSetup", "mnuCompanyDetails", "&Company Details"},
     {MenuKind::Item, "mnuSetup", "mnuSystemDetails", "&Interest Rate"},
+    {MenuKind::Item, "mnuSetup", "mnuDatabaseConnection", "&Database Connection"},
     {MenuKind::Separator, "mnuSetup", "sepSetup1", "-"},
     {MenuKind::Item, "mnuSetup", "mnuUsers", "&Users"},
 

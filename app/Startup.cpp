@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DatabaseLocation.h"
 #include "db/Seed.h"
+#include "setup/ui/DatabaseConnection.h"
 
 namespace kelvo {
 
@@ -24,6 +25,16 @@ bool openConnection(MainWindow& main, Database& db, const QString& dataDir) {
             return false;
         }
         options.readOnly = true;
+        r = db.open(dataDir, options);
+    }
+    // A server that wants a password the password file does not hold: asked
+    // for, kept in memory only.
+    while (r.status == OpenStatus::NeedsPassword) {
+        const std::optional<QString> typed = AskServerPassword(&main, r.filePath, r.detail);
+        if (!typed) {
+            return false;
+        }
+        options.password = *typed;
         r = db.open(dataDir, options);
     }
     if (r.status == OpenStatus::EmptyFile && !options.readOnly) {

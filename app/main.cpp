@@ -9,6 +9,7 @@
 #include "common/ui/Logo.h"
 #include "db/Database.h"
 #include "db/DatabaseLocation.h"
+#include "db/ServerAddress.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,6 +19,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
 
     const QString dataDir = kelvo::ResolveDataDir(QApplication::arguments());
+    // The yard on a PostgreSQL server instead of the data file, if chosen.
+    kelvo::SetDatabaseSetting(kelvo::ResolveDatabaseSetting(QApplication::arguments()));
     kelvo::Database db;
     int rc = 0;
     {

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "db/ServerAddress.h"
+
 namespace kelvo::cli {
 
 QString Option(const QStringList& args, const QString& name) {
@@ -48,6 +50,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -57,13 +60,17 @@ const std::vector<Command>& AllCommands() {
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
         {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
+        {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate},
     };
     return commands;
 }
 
 namespace {
 void usage(QTextStream& out) {
-    out << "Usage: kelvo-cli [--version] [--help] <command> [options]\n\nCommands:\n";
+    out << "Usage: kelvo-cli [--version] [--help] [--database ADDRESS] <command> [options]\n\n"
+           "--database postgresql://user@host:port/dbname (or KELVO_DATABASE) works on a\n"
+           "PostgreSQL server instead of the data folder's file; the password comes from\n"
+           "the PostgreSQL password file (~/.pgpass or PGPASSFILE).\n\nCommands:\n";
     for (const Command& c : AllCommands()) {
         out << "  " << QString::fromLatin1(c.name).leftJustified(16) << ' ' << c.summary << '\n';
     }
@@ -71,7 +78,25 @@ void usage(QTextStream& out) {
 }
 }  // namespace
 
-int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+int Run(const QStringList& given, QTextStream& out, QTextStream& err) {
+    // The database setting may stand anywhere; the commands never see it.
+    QStringList args;
+    for (int i = 0; i < given.size(); ++i) {
+        if (given[i] == QLatin1String("--database") && i + 1 < given.size()) {
+            SetDatabaseSetting(given[++i]);
+        } else if (given[i].startsWith(QLatin1String("--database="))) {
+            SetDatabaseSetting(given[i].mid(int(qstrlen("--database="))));
+        } else {
+            args << given[i];
+        }
+    }
+    const QString address = DatabaseSetting();
+    QString addressError;
+    if (!address.isEmpty() && !ParseServerAddress(address, &addressError)) {
+        err << addressError << '\n';
+        err.flush();
+        return 2;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         usage(out);

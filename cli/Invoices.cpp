@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/ServerAddress.h"
 #include "ledger/Invoices.h"
 #include "reports/InvoiceExport.h"
 #include "reports/ReportDefinition.h"
@@ -60,7 +61,7 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!QFileInfo::exists(file)) {
+    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }

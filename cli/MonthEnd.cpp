@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/ServerAddress.h"
 #include "ledger/MonthEnd.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ReportData.h"
@@ -72,7 +73,7 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("--date yyyy/mm/dd is required (got \"%1\")").arg(dateText), 2);
     }
     const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!QFileInfo::exists(file)) {
+    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "common/DataDir.h"
 #include "db/Database.h"
+#include "db/ServerAddress.h"
 #include "reports/HistoryStatements.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
@@ -123,7 +124,7 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     // A report reads a yard's file; it never makes a new, empty one.
     const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!QFileInfo::exists(file)) {
+    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }

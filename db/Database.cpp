@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "common/SystemFunctions.h"
+#include "db/ServerAddress.h"
+#include "db/YardLock.h"
 
 namespace kelvo {
 
@@ -97,7 +100,7 @@ ALTER TABLE tUserHashed RENAME TO tUser;
     // breeding records rely on) and the covering as breeding activity type 1.
     R"sql(
 INSERT INTO tGender (GenderIR, strDescription)
-    SELECT column1, column2 FROM (VALUES (1, 'Colt'), (2, 'Filly'), (3, 'Mare'), (4, 'Stallion'), (5, 'Gelding'))
+    SELECT column1, column2 FROM (VALUES (1, 'Colt'), (2, 'Filly'), (3, 'Mare'), (4, 'Stallion'), (5, 'Gelding')) AS v
     WHERE NOT EXISTS (SELECT 1 FROM tGender);
 INSERT INTO tBreedingActivityType (BreedingActivityTypeIR, strDescription, strAbbreviation)
     SELECT 1, 'Covering', 'C' WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType);
@@ -108,14 +111,14 @@ INSERT INTO tBreedingActivityType (BreedingActivityTypeIR, strDescription, strAb
     // and activity types.
     R"sql(
 INSERT INTO tBreedingStatus (strDescription)
-    SELECT column1 FROM (VALUES ('Not In Foal'), ('In Foal'))
+    SELECT column1 FROM (VALUES ('Not In Foal'), ('In Foal')) AS v
     WHERE NOT EXISTS (SELECT 1 FROM tBreedingStatus);
 INSERT INTO tBreedingPregnancyTest (strDescription)
-    SELECT column1 FROM (VALUES ('Positive'), ('Negative'), ('Twins'), ('Inconclusive'))
+    SELECT column1 FROM (VALUES ('Positive'), ('Negative'), ('Twins'), ('Inconclusive')) AS v
     WHERE NOT EXISTS (SELECT 1 FROM tBreedingPregnancyTest);
 INSERT INTO tBreedingActivityType (strDescription, strAbbreviation)
     SELECT column1, column2 FROM (VALUES ('Teasing', 'T'), ('In Season', 'S'),
-        ('Ovulation', 'O'), ('Vet Examination', 'V'))
+        ('Ovulation', 'O'), ('Vet Examination', 'V')) AS v
     WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1);
 )sql",
 };
@@ -313,6 +316,18 @@ QString OpenProblemText(const OpenResult& r) {
                        "permission to write, with no other Kelvo program on it.")
                 .arg(file)
                 .arg(r.fileVersion);
+        case OpenStatus::NoServer:
+            return QStringLiteral(
+                       "The database server for %1 cannot be reached or refused the login: "
+                       "%2\nCheck that the server is running, the address, and your user "
+                       "name and password.")
+                .arg(r.filePath, r.detail);
+        case OpenStatus::NeedsPassword:
+            return QStringLiteral(
+                       "The database server for %1 asks for a password and none was given "
+                       "(%2).\nKeep it in the PostgreSQL password file (~/.pgpass) or type it "
+                       "when Kelvo asks.")
+                .arg(r.filePath, r.detail);
         case OpenStatus::Failed:
             break;
     }
@@ -377,6 +392,10 @@ bool Database::openFile(const QString& filePath, QString* error) {
 
 OpenResult Database::open(const QString& dataDir, const OpenOptions& options) {
     close();
+    const QString setting = DatabaseSetting();
+    if (IsServerAddress(setting)) {
+        return openServer(setting, dataDir, options);
+    }
     OpenResult r;
     const QFileInfo dirInfo(dataDir);
     r.dataDir = dirInfo.absoluteFilePath();
@@ -440,6 +459,150 @@ OpenResult Database::open(const QString& dataDir, const OpenOptions& options) {
 OpenResult Database::openFile(const QString& filePath, const OpenOptions& options) {
     close();
     return openChecked(filePath, options);
+}
+
+namespace {
+// Advisory lock number the schema set-up of a new or older database holds, so
+// two computers starting at once do not both build it.
+constexpr qint64 kSchemaLock = 0x4B656C766F00;
+
+// Whether the server's refusal means it wants a password it did not get.
+bool wantsPassword(const QString& text) {
+    return text.contains(QLatin1String("no password supplied")) ||
+           text.contains(QLatin1String("password authentication failed"));
+}
+}  // namespace
+
+OpenResult Database::openServer(const QString& address, const QString& dataDir,
+                                const OpenOptions& options) {
+    close();
+    OpenResult r;
+    QString parseError;
+    const std::optional<ServerAddress> a = ParseServerAddress(address, &parseError);
+    r.filePath = a ? a->text() : address;
+    r.dataDir = dataDir.isEmpty() ? QString() : QFileInfo(dataDir).absoluteFilePath();
+    if (!a) {
+        r.status = OpenStatus::NoServer;
+        r.detail = parseError;
+        return r;
+    }
+    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        if (!db.isValid()) {
+            r.status = OpenStatus::NoServer;
+            r.detail = QStringLiteral("the PostgreSQL driver of Qt (QPSQL) is not installed");
+            QSqlDatabase::removeDatabase(m_connectionName);
+            m_connectionName.clear();
+            return r;
+        }
+        db.setDatabaseName(a->database);
+        if (!a->host.isEmpty()) {
+            db.setHostName(a->host);
+        }
+        if (a->port != 0) {
+            db.setPort(a->port);
+        }
+        if (!a->user.isEmpty()) {
+            db.setUserName(a->user);
+        }
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvo"));
+        const bool opened =
+            options.password.isEmpty() ? db.open() : db.open(a->user, options.password);
+        if (!opened) {
+            const QString text = db.lastError().text();
+            r.status = wantsPassword(text) ? OpenStatus::NeedsPassword : OpenStatus::NoServer;
+            r.detail = db.lastError().databaseText().trimmed();
+            if (r.detail.isEmpty()) {
+                r.detail = text;
+            }
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            m_connectionName.clear();
+            return r;
+        }
+    }
+    m_backend = Backend::PostgreSQL;
+    m_serverAddress = r.filePath;
+    m_filePath.clear();
+    m_dataDir = r.dataDir;
+    auto fail = [&](OpenStatus status, const QString& detail) {
+        r.status = status;
+        r.detail = detail;
+        close();
+        return r;
+    };
+    try {
+        Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
+        const auto version = [&]() -> int {
+            if (scalar(*this, QStringLiteral("SELECT to_regclass('kelvo_schema') IS NOT NULL"))
+                    .toBool()) {
+                return scalar(*this, QStringLiteral("SELECT max(version) FROM kelvo_schema"))
+                    .toInt();
+            }
+            const int tables =
+                scalar(*this, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname "
+                                             "= current_schema()"))
+                    .toInt();
+            return tables == 0 ? 0 : -1;
+        };
+        int found = version();
+        r.fileVersion = found;
+        if (found < 0) {
+            return fail(OpenStatus::NotKelvo,
+                        QStringLiteral("the database holds tables of another program"));
+        }
+        if (found > schemaVersion()) {
+            return fail(OpenStatus::NewerVersion, {});
+        }
+        if (options.readOnly) {
+            if (found < schemaVersion()) {
+                return fail(found == 0 ? OpenStatus::EmptyFile : OpenStatus::NeedsUpgrade, {});
+            }
+            Query(*this, QStringLiteral("SET default_transaction_read_only = on")).exec();
+            m_readOnly = true;
+            r.readOnly = ReadOnlyReason::Asked;
+        } else if (found < schemaVersion()) {
+            Transaction tx(*this);
+            Query(*this, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLock}).exec();
+            found = version();  // another computer may have set it up meanwhile
+            migrateServer(found);
+            tx.commit();
+        }
+    } catch (const DbError& e) {
+        return fail(OpenStatus::Failed, e.description());
+    }
+    return r;
+}
+
+void Database::migrateServer(int version) {
+    if (version >= schemaVersion()) {
+        return;
+    }
+    if (version == 0) {
+        for (const QString& statement : ServerSupportStatements()) {
+            Query(*this, statement).exec();
+        }
+        runScript(*this, ServerSchemaScript(readResource(QStringLiteral(":/db/schema.sql"))));
+        version = 1;
+    }
+    // Keys the scripts wrote themselves, before the next one adds rows.
+    const auto followKeys = [this] {
+        for (const KeyColumn& key : TableKeys()) {
+            Query(*this, FollowKeysStatement(key.table)).exec();
+        }
+    };
+    for (; version < schemaVersion(); ++version) {
+        followKeys();
+        runScript(*this, ServerSchemaScript(QString::fromUtf8(kMigrations[size_t(version - 1)])));
+    }
+    followKeys();
+    setServerVersion(schemaVersion());
+}
+
+void Database::setServerVersion(int version) {
+    Query(*this, QStringLiteral("DELETE FROM kelvo_schema")).exec();
+    Query(*this, QStringLiteral("INSERT INTO kelvo_schema (version) VALUES (?)"), {version}).exec();
 }
 
 bool Database::connect(const QString& options, QString* error, QString* code) {
@@ -651,10 +814,26 @@ std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
         return found.value();
     }
     auto statement = std::make_shared<PreparedStatement>(handle());
-    statement->query.setForwardOnly(true);
-    if (!statement->query.prepare(sql)) {
+    // The server's driver reads a forward-only result row by row and loses it
+    // when another statement runs meanwhile: there, results are read whole.
+    statement->query.setForwardOnly(m_backend == Backend::SQLite);
+    QString text = sql;
+    if (m_backend == Backend::PostgreSQL) {
+        const ServerStatement translated = TranslateForServer(sql);
+        text = translated.sql;
+        statement->returnsKey = translated.returnsKey;
+        statement->followKeysOf = translated.followKeysOf;
+        static const QRegularExpression utility(
+            QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|SET|RESET|LOCK|VACUUM|"
+                           "ANALYZE|CREATE|DROP|ALTER|TRUNCATE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (utility.match(text).hasMatch()) {
+            statement->direct = text;
+        }
+    }
+    if (statement->direct.isEmpty() && !statement->query.prepare(text)) {
         const QSqlError e = statement->query.lastError();
-        throw DbError(e.text(), e.nativeErrorCode(), sql);
+        throw DbError(e.text(), e.nativeErrorCode(), text);
     }
     statement->inUse = true;
     if (found == m_statements.constEnd()) {
@@ -684,6 +863,8 @@ void Database::close() {
     m_depth = 0;
     m_readOnly = false;
     m_lock.reset();
+    m_backend = Backend::SQLite;
+    m_serverAddress.clear();
 }
 
 bool Database::isOpen() const {
@@ -700,7 +881,7 @@ QSqlDatabase Database::handle() const {
 // ---- Query ----
 
 Query::Query(Database& db, const QString& sql)
-    : m_statement(db.acquire(sql)), m_q(m_statement->query), m_sql(sql) {}
+    : m_statement(db.acquire(sql)), m_q(m_statement->query), m_sql(sql), m_db(db) {}
 
 Query::Query(Database& db, const QString& sql, std::initializer_list<QVariant> values)
     : Query(db, sql) {
@@ -729,8 +910,14 @@ Query& Query::bind(const QString& name, const QVariant& value) {
 Query& Query::exec() {
     m_nextBind = 0;
     m_columns.reset();
-    if (!m_q.exec()) {
+    if (!(m_statement->direct.isEmpty() ? m_q.exec() : m_q.exec(m_statement->direct))) {
         fail();
+    }
+    if (m_statement->returnsKey) {
+        m_lastId = m_q.next() ? m_q.value(0).toLongLong() : 0;
+    }
+    if (!m_statement->followKeysOf.isEmpty()) {
+        Query(m_db, FollowKeysStatement(m_statement->followKeysOf)).exec();
     }
     return *this;
 }
@@ -784,6 +971,9 @@ QString Query::str(int index) const {
 }
 
 qint64 Query::lastInsertId() const {
+    if (m_statement->returnsKey) {
+        return m_lastId;
+    }
     return m_q.lastInsertId().toLongLong();
 }
 int Query::rowsAffected() const {
@@ -876,6 +1066,19 @@ const QString& transactionSql(Step step, int level) {
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()) {
     run(transactionSql(Step::Begin, m_level));
     ++m_db.transactionDepth();
+    if (m_level == 0 && m_db.backend() == Backend::PostgreSQL) {
+        try {
+            LockLedgerShared(m_db);
+        } catch (...) {
+            --m_db.transactionDepth();
+            m_done = true;
+            try {
+                run(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
 }
 
 Transaction::~Transaction() {

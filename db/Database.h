@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/DataFolderLock.h"
+#include "db/Dialect.h"
 
 namespace kelvo {
 
@@ -54,6 +55,8 @@ enum class OpenStatus {
     Locked,          // another program holds the database engine's lock
     NotWritable,     // the file or its folder cannot be written
     NeedsUpgrade,    // an older file, opened read-only, cannot be upgraded
+    NoServer,        // the database server cannot be reached or refused the login
+    NeedsPassword,   // the server wants a password and none was found or given
     Failed           // anything else (the detail tells)
 };
 
@@ -69,6 +72,9 @@ struct OpenOptions {
     bool acceptEmptyFile = false;
     // Data folders only: take the folder's lock (see DataFolderLock).
     bool lockFolder = true;
+    // Database servers only: the password the user typed (kept in memory only;
+    // empty: the PostgreSQL password file's, if any).
+    QString password;
 };
 
 struct OpenResult {
@@ -100,6 +106,12 @@ void SetFileAccessForTesting(std::optional<FileAccessOverride> probe);
 struct PreparedStatement {
     QSqlQuery query;
     bool inUse = false;
+    // Servers: the statement returns the new row's key; it writes keys itself.
+    bool returnsKey = false;
+    QString followKeysOf;
+    // Servers: a statement the server cannot prepare (transaction control,
+    // settings), run as text each time; it takes no values.
+    QString direct;
     explicit PreparedStatement(const QSqlDatabase& db) : query(db) {}
 };
 
@@ -124,6 +136,15 @@ class Database {
     // Opens a file by full path (backup checks, tests); takes no folder lock.
     bool openFile(const QString& filePath, QString* error = nullptr);
     OpenResult openFile(const QString& filePath, const OpenOptions& options);
+    // Opens the yard on a PostgreSQL server (see ServerAddress.h); dataDir
+    // still holds the yard's Backup folder. A new database gets every table;
+    // an older one is migrated. open(dataDir) comes here when the process's
+    // database setting names a server.
+    OpenResult openServer(const QString& address, const QString& dataDir,
+                          const OpenOptions& options = {});
+    Backend backend() const { return m_backend; }
+    // The server's address (empty on the file).
+    QString serverAddress() const { return m_serverAddress; }
     void close();
     bool isOpen() const;
     // Opened read-only: every write fails.
@@ -147,6 +168,8 @@ class Database {
     OpenResult openChecked(const QString& filePath, const OpenOptions& options);
     bool connect(const QString& options, QString* error, QString* code);
     void migrate(int version);
+    void migrateServer(int version);
+    void setServerVersion(int version);
     // Write-ahead log with synchronous=NORMAL on the open file.
     void useWriteAheadLog();
     QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
@@ -155,6 +178,8 @@ class Database {
     bool m_readOnly = false;
     QString m_dataDir;
     QString m_filePath;
+    QString m_serverAddress;
+    Backend m_backend = Backend::SQLite;
     int m_depth = 0;
 };
 
@@ -197,6 +222,8 @@ class Query {
     QSqlQuery& m_q;
     QString m_sql;
     int m_nextBind = 0;
+    qint64 m_lastId = 0;
+    Database& m_db;
     mutable std::optional<QSqlRecord> m_columns;  // of the current result
 };
 

@@ -70,7 +70,9 @@ SeedLedgerResult SeedGeneralLedger(Database& db) {
 
 namespace {
 void requireColumns(Database& db, const QString& table, const QStringList& columns) {
-    const QSqlRecord record = db.handle().record(table);
+    // The server keeps names in lower case.
+    const QSqlRecord record =
+        db.handle().record(db.backend() == Backend::PostgreSQL ? table.toLower() : table);
     for (const QString& c : columns) {
         if (record.indexOf(c) < 0) {
             throw DbError(QStringLiteral("The data file lacks column %1.%2").arg(table, c));

@@ -6,6 +6,7 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/YardLock.h"
 #include "ledger/Ledger.h"
 #include "reports/ReportData.h"
 
@@ -357,6 +358,8 @@ InvoiceBuild MonthEndInvoiceBuild(const QString& monthEndDate) {
 }
 
 InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
+    // Computers sharing a server build one at a time, and postings wait.
+    const YardActionLock turn(db, QStringLiteral("invoice build"), true);
     Transaction tx(db);
     if (build.tables == InvoiceTables::Scratch) {
         execSql(db, QStringLiteral("DELETE FROM tmpInvoiceItem"));

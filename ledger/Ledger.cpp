@@ -104,9 +104,13 @@ double ShareFactor(double percentage) {
 // ---- Owner balances ----
 
 bool ReadOwnerBalances(Database& db, qint64 ownerId, OwnerBalances* out) {
+    // Read to be written back (inside a transaction): on a server the row
+    // stays locked until the end, so no other computer's change is lost.
+    const QString lock = db.transactionDepth() > 0 ? ForUpdate(db.backend()) : QString();
     Query q(db,
             QStringLiteral("SELECT dblCurrent, dblThirty, dblSixty, dblNinety, dblClosingBalance, "
-                           "bChargeVAT FROM tOwner WHERE OwnerIR = ?"),
+                           "bChargeVAT FROM tOwner WHERE OwnerIR = ?") +
+                lock,
             {ownerId});
     q.exec();
     if (!q.next()) {
@@ -406,7 +410,11 @@ void RecalcHorseOwners(Database& db, qint64 horseId) {
 
 qint64 GetOwnerInvoiceNo(Database& db, qint64 ownerId) {
     Transaction tx(db);
-    Query owner(db, QStringLiteral("SELECT lngMonthInvNo FROM tOwner WHERE OwnerIR = ?"),
+    // On a server the owner's row and the counter stay locked until the end,
+    // so two computers never hand out one number twice.
+    Query owner(db,
+                QStringLiteral("SELECT lngMonthInvNo FROM tOwner WHERE OwnerIR = ?") +
+                    ForUpdate(db.backend()),
                 {ownerId});
     owner.exec();
     if (!owner.next()) {
@@ -419,7 +427,8 @@ qint64 GetOwnerInvoiceNo(Database& db, qint64 ownerId) {
     }
     Query system(
         db,
-        QStringLiteral("SELECT SystemIR, lngNextInvoiceNo FROM tSystem ORDER BY SystemIR LIMIT 1"));
+        QStringLiteral("SELECT SystemIR, lngNextInvoiceNo FROM tSystem ORDER BY SystemIR LIMIT 1") +
+            ForUpdate(db.backend()));
     system.exec();
     if (!system.next()) {
         return 0;

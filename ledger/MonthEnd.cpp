@@ -2,6 +2,7 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/YardLock.h"
 #include "health/Health.h"
 #include "setup/Backup.h"
 
@@ -216,6 +217,12 @@ MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const Mont
         return result;
     }
     try {
+        // Computers sharing a server: one month end at a time; postings wait.
+        const YardActionLock lock(db, QStringLiteral("month end"));
+        if (!lock.acquired()) {
+            result.message = lock.refusal();
+            return result;
+        }
         result.owners = scalar(db, QStringLiteral("SELECT COUNT(*) FROM tOwner")).toInt();
         auto step = [&](MonthEndStep s) {
             if (hooks.progress) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "db/Database.h"
+#include "db/ServerTools.h"
 
 namespace kelvo {
 
@@ -30,6 +31,9 @@ FileOpResult failed(const QString& message) {
 }
 
 QString dataDirOf(const Database& db) {
+    if (db.backend() == Backend::PostgreSQL) {
+        return db.dataDir();
+    }
     return QFileInfo(db.filePath()).absolutePath();
 }
 
@@ -181,13 +185,23 @@ FileOpResult BackupDatabaseToFolder(Database& db, const QString& folderName) {
         removeWithCompanions(staged);
         return failed(message);
     };
-    try {
-        copyOpenFile(db, staged);
-    } catch (const DbError& e) {
-        return discard(QStringLiteral("The backup could not be written: %1").arg(e.description()));
+    if (db.backend() == Backend::PostgreSQL) {
+        // The server's own dump, checked by its own reader.
+        const QString dumped = DumpServerYard(db, staged);
+        if (!dumped.isEmpty()) {
+            return discard(QStringLiteral("The backup could not be written: %1").arg(dumped));
+        }
+    } else {
+        try {
+            copyOpenFile(db, staged);
+        } catch (const DbError& e) {
+            return discard(
+                QStringLiteral("The backup could not be written: %1").arg(e.description()));
+        }
     }
     QFile::setPermissions(staged, kOwnerFile);
-    const QString problem = checkOpenable(staged);
+    const QString problem =
+        db.backend() == Backend::PostgreSQL ? CheckServerDump(staged) : checkOpenable(staged);
     if (!problem.isEmpty()) {
         return discard(QStringLiteral("The backup failed its check: %1").arg(problem));
     }
@@ -227,6 +241,41 @@ bool IsBackupFileName(const QString& path) {
     return QFileInfo(path).fileName() == QLatin1String(kBackupFileName);
 }
 
+namespace {
+// The restore of a yard on a database server: the dump is checked, the live
+// yard is kept as a backup, and the server replaces every table in one
+// transaction.
+FileOpResult restoreServer(Database& db, const QString& source, const QDateTime& now) {
+    const QString problem = CheckServerDump(source);
+    if (!problem.isEmpty()) {
+        return failed(QStringLiteral("This file cannot be restored. %1").arg(problem));
+    }
+    const FileOpResult kept = BackupDatabaseToFolder(
+        db, QStringLiteral("before-restore-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (!kept.ok) {
+        return failed(
+            QStringLiteral("The data could not be kept before the restore. %1").arg(kept.message));
+    }
+    const QString restored = RestoreServerYard(db, source);
+    if (!restored.isEmpty()) {
+        return failed(QStringLiteral("The backup could not be restored: %1").arg(restored));
+    }
+    // Statements prepared on the replaced tables are prepared again.
+    const QString address = db.serverAddress();
+    const QString dataDir = db.dataDir();
+    db.close();
+    const OpenResult reopened = db.openServer(address, dataDir);
+    if (!reopened.ok()) {
+        return failed(QStringLiteral("The restored data could not be opened: %1")
+                          .arg(OpenProblemText(reopened)));
+    }
+    FileOpResult r;
+    r.ok = true;
+    r.path = kept.path;
+    return r;
+}
+}  // namespace
+
 FileOpResult RestoreDatabase(Database& db, const QString& path, const QDateTime& now) {
     if (!IsBackupFileName(path)) {
         return failed(InvalidBackupNameText());
@@ -237,6 +286,9 @@ FileOpResult RestoreDatabase(Database& db, const QString& path, const QDateTime&
     const QString source = QFileInfo(path).absoluteFilePath();
     const QString live = db.filePath();
     const QString dataDir = dataDirOf(db);
+    if (db.backend() == Backend::PostgreSQL) {
+        return restoreServer(db, source, now);
+    }
     if (source == QFileInfo(live).absoluteFilePath()) {
         return failed(QStringLiteral("The file chosen is the data file itself."));
     }
@@ -304,7 +356,9 @@ FileOpResult CompactDataFile(Database& db) {
     }
     try {
         Query(db, QStringLiteral("VACUUM")).exec();
-        Query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
+        if (db.backend() == Backend::SQLite) {
+            Query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
+        }
     } catch (const DbError& e) {
         return failed(
             QStringLiteral("The data file could not be compacted: %1").arg(e.description()));

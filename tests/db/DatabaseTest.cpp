@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -37,7 +38,14 @@ TEST_F(DatabaseTest, NewFileHasEveryTableAndOwnerOnlyPermissions) {
                           "tGender",
                           "tTrack",
                           "tHorseArrival"}) {
-        EXPECT_TRUE(tables.contains(QString::fromLatin1(t))) << t;
+        EXPECT_TRUE(tables.contains(QString::fromLatin1(t), Qt::CaseInsensitive)) << t;
+    }
+    EXPECT_NO_THROW(EnsureProRataColumns(db));
+    EXPECT_NO_THROW(UpgradeSchema(db));
+    if (OnServer()) {
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT max(version) FROM kelvo_schema")).toInt(),
+                  Database::schemaVersion());
+        return;  // the rest is about the data file
     }
     const QFileDevice::Permissions p = QFileInfo(db.filePath()).permissions();
     EXPECT_TRUE(p & QFileDevice::ReadOwner);
@@ -178,6 +186,9 @@ TEST_F(DatabaseTest, TransactionRollsBackOnErrorAndNests) {
 }
 
 TEST_F(DatabaseTest, OpenFailsOnAFileThatIsNoDatabase) {
+    if (OnServer()) {
+        GTEST_SKIP() << "about the data file";
+    }
     QTemporaryDir dir;
     QFile f(dir.filePath("KelvoData.mdb"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

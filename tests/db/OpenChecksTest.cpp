@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -48,6 +49,12 @@ void runOn(const QString& path, const QStringList& statements) {
 
 class OpenChecksTest : public DbTest {
   protected:
+    void SetUp() override {
+        if (OnServer()) {
+            GTEST_SKIP() << "checks of the data file itself";
+        }
+        DbTest::SetUp();
+    }
     // A Kelvo file with a few hundred owners (several pages), closed.
     QString makeYard(const QString& dir) {
         Database yard;

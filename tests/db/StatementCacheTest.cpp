@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class StatementCacheTest : public DbTest {};
 
 TEST_F(StatementCacheTest, OneTextIsPreparedOnceAndReusedWithFreshValues) {
-    const QString sql = QStringLiteral("SELECT ? + ?");
+    const QString sql = QStringLiteral("SELECT CAST(? AS INTEGER) + CAST(? AS INTEGER)");
     const QSqlQuery* first = nullptr;
     for (int i = 0; i < 3; ++i) {
         Query q(db, sql, {i, 10});
@@ -83,6 +84,9 @@ TEST_F(StatementCacheTest, StatementsAreGoneWithTheConnectionAndWorkAfterReopeni
 }
 
 TEST_F(StatementCacheTest, TheFileUsesAWriteAheadLogWithNormalSync) {
+    if (OnServer()) {
+        GTEST_SKIP() << "about the data file";
+    }
     EXPECT_EQ(scalar(db, "PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(scalar(db, "PRAGMA synchronous").toInt(), 1);  // NORMAL
     // A second connection sees committed rows at once and the log is folded

@@ -14,6 +14,7 @@
 #include "ledger/Recurring.h"
 #include "ledger/YardGenerator.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -179,6 +180,9 @@ void referenceInterestRun(Database& db) {
 class LedgerRunsEquivalence : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
+        if (OnServer()) {
+            GTEST_SKIP() << "two yards side by side: data files";
+        }
         for (Database* d : {&a, &b}) {
             dirs.push_back(std::make_unique<QTemporaryDir>());
             ASSERT_TRUE(d->open(dirs.back()->path()));

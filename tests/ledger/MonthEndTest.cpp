@@ -15,6 +15,7 @@
 #include "ledger/MonthEnd.h"
 #include "ledger/YardGenerator.h"
 #include "setup/Backup.h"
+#include "support/TestServer.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -369,6 +370,9 @@ TEST_F(MonthEndTest, AFailureAtAnyStepLeavesTheFileAsItWas) {
 // A month end killed at any moment leaves the file as it was before the run
 // or as it is after it, never in between.
 TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
+    if (OnServer()) {
+        GTEST_SKIP() << "copies of the data file";
+    }
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
     ASSERT_TRUE(QFileInfo::exists(tool)) << "kelvo-cli is not built at " << tool.toStdString();
     generateYard();

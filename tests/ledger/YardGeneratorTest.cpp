@@ -6,6 +6,7 @@
 #include "ledger/Ledger.h"
 #include "ledger/YardGenerator.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -91,6 +92,9 @@ TEST_F(YardGeneratorTest, SmallYardHasTheDescribedShape) {
 }
 
 TEST_F(YardGeneratorTest, TheSameSeedGivesTheSameYard) {
+    if (OnServer()) {
+        GTEST_SKIP() << "three yards side by side: data files";
+    }
     YardOptions options;
     options.seed = 42;
     GenerateYard(db, options);

@@ -1,11 +1,20 @@
 #include "support/TestDb.h"
 
+#include "support/TestServer.h"
+
 namespace kelvo::test {
 
 void DbTest::SetUp() {
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_dir->isValid());
     QString error;
+    if (OnServer()) {
+        if (!ServerAvailable()) {
+            GTEST_SKIP() << "no PostgreSQL server (KELVO_TEST_SERVER) for this run";
+        }
+        m_server = CreateServerYard(&error);
+        ASSERT_FALSE(m_server.isEmpty()) << error.toStdString();
+    }
     ASSERT_TRUE(db.open(m_dir->path(), &error)) << error.toStdString();
     prompts = std::make_unique<ScriptedPrompter>();
     SetTodayForTesting(QDate(2011, 5, 15));
@@ -15,6 +24,10 @@ void DbTest::TearDown() {
     SetTodayForTesting(std::nullopt);
     prompts.reset();
     db.close();
+    if (!m_server.isEmpty()) {
+        DropServerYard(m_server);
+        m_server.clear();
+    }
     m_dir.reset();
 }
 

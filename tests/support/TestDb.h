@@ -33,6 +33,7 @@ class DbTest : public ::testing::Test {
 
   private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_server;  // the test's database on the server, if the run uses one
 };
 
 // Integer count of rows of a table (optionally with a WHERE clause).

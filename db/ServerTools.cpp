@@ -1,0 +1,108 @@
+#include "db/ServerTools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QVersionNumber>
+#include <algorithm>
+
+#include "db/Database.h"
+#include "db/ServerAddress.h"
+
+namespace kelvo {
+
+namespace {
+
+// Runs a server program with the connection of db; empty on success.
+QString runTool(Database& db, const QString& program, QStringList arguments) {
+    const QString path = ServerProgram(program);
+    if (path.isEmpty()) {
+        return QStringLiteral("the PostgreSQL program %1 is not installed").arg(program);
+    }
+    const auto a = ParseServerAddress(db.serverAddress());
+    if (!a) {
+        return QStringLiteral("the database is not on a server");
+    }
+    if (!a->host.isEmpty()) {
+        arguments << QStringLiteral("--host") << a->host;
+    }
+    if (a->port != 0) {
+        arguments << QStringLiteral("--port") << QString::number(a->port);
+    }
+    if (!a->user.isEmpty()) {
+        arguments << QStringLiteral("--username") << a->user;
+    }
+    arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname") << a->database;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString typed = db.handle().password();
+    if (!typed.isEmpty()) {
+        env.insert(QStringLiteral("PGPASSWORD"), typed);
+    }
+    p.setProcessEnvironment(env);
+    p.start(path, arguments);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return said.isEmpty() ? p.errorString() : said;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString ServerProgram(const QString& name) {
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty()) {
+        return onPath;
+    }
+    QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString& x, const QString& y) {
+        return QVersionNumber::fromString(x) > QVersionNumber::fromString(y);
+    });
+    for (const QString& v : versions) {
+        const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
+        if (QFileInfo(path).isExecutable()) {
+            return path;
+        }
+    }
+    return {};
+}
+
+QString DumpServerYard(Database& db, const QString& target) {
+    return runTool(db, QStringLiteral("pg_dump"),
+                   {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                    QStringLiteral("--file"), target});
+}
+
+QString CheckServerDump(const QString& file) {
+    const QString path = ServerProgram(QStringLiteral("pg_restore"));
+    if (path.isEmpty()) {
+        return QStringLiteral("the PostgreSQL program pg_restore is not installed");
+    }
+    QProcess p;
+    p.start(path, {QStringLiteral("--list"), file});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        return QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    }
+    const QString list = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (!list.contains(QLatin1String("TABLE public kelvo_schema")) ||
+        !list.contains(QLatin1String("TABLE public towner"))) {
+        return QStringLiteral("it is not a backup of a Kelvo yard");
+    }
+    return {};
+}
+
+QString RestoreServerYard(Database& db, const QString& file) {
+    const QString problem = CheckServerDump(file);
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    return runTool(db, QStringLiteral("pg_restore"),
+                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                    QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"), file});
+}
+
+}  // namespace kelvo

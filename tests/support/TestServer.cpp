@@ -1,0 +1,130 @@
+#include "support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdlib>
+
+#include "db/Database.h"
+#include "db/ServerAddress.h"
+
+namespace kelvo::test {
+
+namespace {
+
+QString env(const char* name) {
+    return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name));
+}
+
+QString g_template;  // the set-up yard new test databases copy
+int g_counter = 0;
+
+// The server's address with another database name.
+QString withDatabase(const QString& address, const QString& name) {
+    QUrl url(address);
+    url.setPath(QLatin1Char('/') + name);
+    return url.toString();
+}
+
+// Runs one statement on the maintenance database.
+bool admin(const QString& sql, QString* error) {
+    const QString name = QStringLiteral("kelvo-test-admin");
+    bool ok = false;
+    {
+        const auto a = ParseServerAddress(env("KELVO_TEST_SERVER"), error);
+        if (!a) {
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setDatabaseName(a->database);
+        db.setHostName(a->host);
+        if (a->port != 0) {
+            db.setPort(a->port);
+        }
+        db.setUserName(a->user);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error) {
+                *error = q.lastError().text();
+            }
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString newName(const char* kind) {
+    return QStringLiteral("kelvo_%1_%2_%3")
+        .arg(QLatin1String(kind))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++g_counter);
+}
+
+void dropTemplate() {
+    if (!g_template.isEmpty()) {
+        admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_template), nullptr);
+    }
+}
+
+}  // namespace
+
+bool OnServer() {
+    return env("KELVO_TEST_BACKEND") == QLatin1String("postgresql");
+}
+
+bool ServerAvailable() {
+    return !env("KELVO_TEST_SERVER").isEmpty();
+}
+
+QString CreateEmptyServerDatabase(QString* error) {
+    const QString name = newName("t");
+    if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name), error)) {
+        return {};
+    }
+    return withDatabase(env("KELVO_TEST_SERVER"), name);
+}
+
+QString CreateServerYard(QString* error) {
+    if (g_template.isEmpty()) {
+        const QString name = newName("template");
+        if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name), error)) {
+            return {};
+        }
+        Database db;
+        const OpenResult r = db.openServer(withDatabase(env("KELVO_TEST_SERVER"), name), {});
+        if (!r.ok()) {
+            if (error) {
+                *error = OpenProblemText(r);
+            }
+            return {};
+        }
+        db.close();
+        g_template = name;
+        std::atexit(dropTemplate);
+    }
+    const QString name = newName("t");
+    if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, g_template), error)) {
+        return {};
+    }
+    const QString address = withDatabase(env("KELVO_TEST_SERVER"), name);
+    SetDatabaseSetting(address);
+    return address;
+}
+
+void DropServerYard(const QString& address) {
+    SetDatabaseSetting(QString());
+    const auto a = ParseServerAddress(address);
+    if (a) {
+        admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(a->database), nullptr);
+    }
+}
+
+}  // namespace kelvo::test
