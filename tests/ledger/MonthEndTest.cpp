@@ -437,6 +437,9 @@ TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
 // kelvo-cli month-end --invoices-out writes the run's invoices, and none when
 // the run invoiced nobody (not the earlier months' invoices).
 TEST_F(MonthEndTest, TheCommandLineWritesOnlyTheRunsInvoices) {
+    if (OnServer()) {
+        GTEST_SKIP() << "the command line is pointed at the test's data file";
+    }
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
     ASSERT_TRUE(QFileInfo::exists(tool)) << "kelvo-cli is not built at " << tool.toStdString();
     const qint64 owner = addOwner(false);

@@ -19,6 +19,7 @@
 #include "ledger/ui/MonthEnd.h"
 #include "reports/ui/zReport.h"
 #include "setup/Backup.h"
+#include "support/TestServer.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -203,6 +204,9 @@ TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {
 }
 
 TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves) {
+    if (OnServer()) {
+        GTEST_SKIP() << "the summary horse journals do not run on the server yet";
+    }
     auto w = openWindow();
     queueChecklist(true);
     prompts->queueAnswer(PromptAnswer::Ok);   // are you sure

@@ -123,6 +123,9 @@ TEST_F(YardGeneratorTest, TheSameSeedGivesTheSameYard) {
 // must give, cell for cell, the yard that posting every row through the
 // engine gives, and balances that the recalculation confirms.
 TEST_F(YardGeneratorTest, RowsWrittenInBulkGiveTheYardThePostingsGive) {
+    if (OnServer()) {
+        GTEST_SKIP() << "two yards side by side: data files";
+    }
     struct Case {
         quint64 seed;
         QDate month;
