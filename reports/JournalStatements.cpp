@@ -113,9 +113,10 @@ ReportQuery summaryHorse(const Source& src, const QString& table, const QString&
     const QString vat = JetTrue(table + QStringLiteral(".bVATCharge"));
     const QString total = QStringLiteral("SUM(%1.dblAmount)").arg(table);
     auto share = [&](bool vatGroup, bool charged) {
-        return QStringLiteral("(CASE WHEN %1 = %2 THEN %3 / 100 * %4 END)")
-            .arg(vat, vatGroup ? QStringLiteral("1") : QStringLiteral("0"), percentage(charged),
-                 total);
+        // A condition of its own, not compared with a number: the server's
+        // conditions are booleans.
+        return QStringLiteral("(CASE WHEN %1%2 THEN %3 / 100 * %4 END)")
+            .arg(vatGroup ? QString() : QStringLiteral("NOT "), vat, percentage(charged), total);
     };
     const QString date = src.closed() ? QStringLiteral(", %1.dteDate").arg(table) : QString();
     return ReportQuery(

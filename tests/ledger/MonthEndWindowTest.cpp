@@ -205,7 +205,7 @@ TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {
 
 TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves) {
     if (OnServer()) {
-        GTEST_SKIP() << "the summary horse journals do not run on the server yet";
+        GTEST_SKIP() << "not every month-end report runs on the server yet";
     }
     auto w = openWindow();
     queueChecklist(true);
