@@ -112,7 +112,11 @@ class ScriptedPrompter : public Prompter {
     const std::vector<PromptRecord>& records() const { return m_records; }
     QStringList texts() const;
     QString lastText() const { return m_records.empty() ? QString() : m_records.back().text; }
-    const PromptRecord& last() const { return m_records.back(); }
+    // The last message shown; an empty record when none was.
+    const PromptRecord& last() const {
+        static const PromptRecord none;
+        return m_records.empty() ? none : m_records.back();
+    }
     void clear() { m_records.clear(); }
     int unscripted() const { return m_unscripted; }
     size_t pendingAnswers() const { return m_answers.size(); }
