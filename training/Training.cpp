@@ -219,17 +219,6 @@ std::vector<ChoiceEntry> TrackChoices(Database& db) {
     return out;
 }
 
-std::vector<HorseStatusRow> HorsesInTableOrder(Database& db) {
-    Query q(db, QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
-    q.exec();
-    std::vector<HorseStatusRow> out;
-    while (q.next()) {
-        const QVariant status = q.value(2);
-        out.push_back({q.lng(0), q.str(1), status.isNull() || status.toLongLong() != 0});
-    }
-    return out;
-}
-
 QString CheckTrainingEntry(TrainingEntryKind kind, const TrainingEntryToCheck& entry,
                            qint64 chargeItem) {
     const bool many =

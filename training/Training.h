@@ -59,14 +59,6 @@ std::vector<ChoiceEntry> TrainingActivityChoices(Database& db);
 // Tracks as drop-down entries, by description.
 std::vector<ChoiceEntry> TrackChoices(Database& db);
 
-// A horse of the many-horses windows, in table order.
-struct HorseStatusRow {
-    qint64 key = 0;
-    QString name;
-    bool active = true;
-};
-std::vector<HorseStatusRow> HorsesInTableOrder(Database& db);
-
 // One row of a day's list: the horse, the record's texts and its key.
 struct DayListRow {
     qint64 horseId = 0;

@@ -17,6 +17,7 @@
 #include "db/Database.h"
 #include "health/ui/HealthWidgets.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "masterdata/Horses.h"
 #include "masterdata/ui/FormHelpers.h"
 
 namespace kelvo {
@@ -108,13 +109,9 @@ HealthManyHorses::HealthManyHorses(Database& db, QWidget* parent) : QWidget(pare
     InstallEnterToTab(this);
 
     try {
-        Query q(m_db,
-                QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
-        q.exec();
-        while (q.next()) {
-            m_horses->addRow(
-                {ZeroPad5(q.lng(0)), q.str(1), q.bln("bStatus") ? tr("Active") : tr("Inactive")},
-                q.lng(0));
+        for (const HorseListRow& h : ListHorses(m_db)) {
+            m_horses->addRow({ZeroPad5(h.horseIR), h.name, h.active ? tr("Active") : tr("Inactive")},
+                             h.horseIR);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);

@@ -16,6 +16,7 @@
 #include "ledger/Ledger.h"
 #include "ledger/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "masterdata/Horses.h"
 #include "masterdata/PriceList.h"
 
 namespace kelvo {
@@ -88,12 +89,9 @@ ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent
     InstallEnterToTab(this);
 
     try {
-        Query q(m_db,
-                QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
-        q.exec();
-        while (q.next()) {
-            m_horses->addRow(
-                {ZeroPad5(q.lng(0)), q.str(1), q.bln("bStatus") ? tr("Yes") : tr("No")}, q.lng(0));
+        for (const HorseListRow& h : ListHorses(m_db)) {
+            m_horses->addRow({ZeroPad5(h.horseIR), h.name, h.active ? tr("Yes") : tr("No")},
+                             h.horseIR);
         }
         FillChoices(m_item, HorseChargeItems(m_db));
         itemChosen();

@@ -15,6 +15,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
+#include "masterdata/Horses.h"
 #include "masterdata/ui/FormHelpers.h"
 #include "reports/ui/zReport.h"
 
@@ -176,13 +177,9 @@ void ReportSelectionDialog::fillOwners() {
 void ReportSelectionDialog::fillHorses() {
     m_list->clear();
     try {
-        Query q(m_db,
-                QStringLiteral("SELECT HorseIR, strName, bStatus FROM tHorse ORDER BY HorseIR"));
-        q.exec();
-        while (q.next()) {
-            m_list->addRow(
-                {ZeroPad5(q.lng(0)), q.str(1), q.bln("bStatus") ? tr("Active") : tr("Inactive")},
-                q.lng(0));
+        for (const HorseListRow& h : ListHorses(m_db)) {
+            m_list->addRow({ZeroPad5(h.horseIR), h.name, h.active ? tr("Active") : tr("Inactive")},
+                           h.horseIR);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);

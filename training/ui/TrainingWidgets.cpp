@@ -19,6 +19,7 @@
 #include "ledger/ChargeRules.h"
 #include "ledger/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "masterdata/Horses.h"
 #include "masterdata/ui/FormHelpers.h"
 #include "masterdata/ui/LookUpDetails.h"
 
@@ -277,10 +278,11 @@ TrainingManyHorses::TrainingManyHorses(Database& db, QWidget* parent, const QStr
             [this] { m_horses->addWhere(2, QStringLiteral("Inactive")); });
 
     try {
-        for (const HorseStatusRow& h : HorsesInTableOrder(m_db)) {
-            m_horses->addRow({paddedCodes ? ZeroPad5(h.key) : QString::number(h.key), h.name,
-                              h.active ? QStringLiteral("Active") : QStringLiteral("Inactive")},
-                             h.key);
+        for (const HorseListRow& h : ListHorses(m_db)) {
+            m_horses->addRow(
+                {paddedCodes ? ZeroPad5(h.horseIR) : QString::number(h.horseIR), h.name,
+                 h.active ? QStringLiteral("Active") : QStringLiteral("Inactive")},
+                h.horseIR);
         }
     } catch (const DbError& e) {
         ShowError(this, e);
