@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -15,6 +17,7 @@
 #include "db/Database.h"
 #include "ledger/Ledger.h"
 #include "reports/InvoiceStatements.h"
+#include "reports/OrderedWorkers.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
@@ -199,8 +202,98 @@ QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate) 
                           .arg(QDir::toNativeSeparators(base.path())));
 }
 
+namespace {
+
+// What every invoice of one export shares; read only while they render.
+struct InvoiceExportContext {
+    QString folder;
+    ReportDefinition layout;
+    ReportInputs inputs;
+    QString company;
+    QString companyEmail;
+    QString message;
+};
+
+// One invoice to render: its rows of the statement and where it is mailed.
+struct InvoiceJob {
+    ReportData rows;
+    QStringList to;
+};
+
+// One invoice rendered: its files and its line of the index.
+struct InvoiceFiles {
+    QString pdfName;
+    QByteArray pdf;
+    QString emlName;  // empty: no e-mail address
+    QByteArray eml;
+    QString name;  // the owner, as addressed
+    QString indexLine;
+};
+
+InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job) {
+    const ReportData& one = job.rows;
+    const QVariantList& row = one.rows.front();
+    const qint64 number = row.value(one.column(QStringLiteral("lngInvoiceNo"))).toLongLong();
+    const qint64 owner = row.value(one.column(QStringLiteral("refOwnerID"))).toLongLong();
+    InvoiceFiles files;
+    files.name = row.value(one.column(QStringLiteral("AddressName"))).toString();
+    const QString base =
+        QStringLiteral("Invoice %1 %2")
+            .arg(number, 5, 10, QLatin1Char('0'))
+            .arg(safeFileName(row.value(one.column(QStringLiteral("strSurname"))).toString()));
+    files.pdfName = base + QStringLiteral(".pdf");
+    QString error;
+    files.pdf = ReportPdfData(LayoutReport(c.layout, one, c.inputs), &error);
+    if (files.pdf.isEmpty()) {
+        throw ReportError(
+            QStringLiteral("%1 could not be written: %2")
+                .arg(QDir::toNativeSeparators(QDir(c.folder).filePath(files.pdfName)), error));
+    }
+    QString note;
+    if (!job.to.isEmpty()) {
+        const QDate date =
+            ParseDateText(row.value(one.column(QStringLiteral("dteInvoiceDate"))).toString())
+                .value_or(Today());
+        const QString month = QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"));
+        InvoiceEmail email;
+        email.from = c.companyEmail;
+        email.fromName = c.company;
+        email.to = job.to;
+        email.subject =
+            QStringLiteral("%1 - Invoice %2 - %3").arg(c.company).arg(number).arg(month);
+        email.body =
+            QStringLiteral("Dear %1\n\nPlease find attached invoice %2 for %3.\n\n")
+                .arg(files.name.isEmpty() ? QStringLiteral("Sir or Madam") : files.name)
+                .arg(number)
+                .arg(month) +
+            (c.message.trimmed().isEmpty() ? QString()
+                                           : c.message.trimmed() + QStringLiteral("\n\n")) +
+            QStringLiteral("Kind regards\n%1\n").arg(c.company);
+        email.attachmentName = files.pdfName;
+        email.attachment = files.pdf;
+        files.emlName = base + QStringLiteral(".eml");
+        files.eml = MimeMessage(email, QDateTime::currentDateTime());
+    } else {
+        note = QStringLiteral("No e-mail address: post the paper copy");
+    }
+    const double due = row.value(one.column(QStringLiteral("PrintClosing"))).toDouble();
+    files.indexLine = QStringList{csvCell(QString::number(number)),
+                                  csvCell(ZeroPad5(owner)),
+                                  csvCell(files.name),
+                                  csvCell(QString::number(due, 'f', 2)),
+                                  csvCell(job.to.join(QStringLiteral("; "))),
+                                  csvCell(files.pdfName),
+                                  csvCell(files.emlName),
+                                  csvCell(note)}
+                          .join(QLatin1Char(','));
+    return files;
+}
+
+}  // namespace
+
 InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
-                                         const std::function<void(int, int)>& progress) {
+                                         const std::function<void(int, int)>& progress,
+                                         int threads) {
 #ifdef __GLIBC__
     // Every PDF builds and frees buffers of a few megabytes: keeping them for
     // the next one, rather than handing them back to the system and taking
@@ -210,18 +303,18 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
 #endif
     InvoiceExportResult result;
     result.folder = folder;
-    const ReportDefinition layout = LoadReportDefinition(QStringLiteral("crInvoice"));
-    ReportInputs inputs;
-    inputs.formulas = {GetInvoiceMessage(db)};
-
-    QString company, companyEmail;
+    auto context = std::make_shared<InvoiceExportContext>();
+    context->folder = folder;
+    context->layout = LoadReportDefinition(QStringLiteral("crInvoice"));
+    context->message = GetInvoiceMessage(db);
+    context->inputs.formulas = {context->message};
     {
         Query q(db, QStringLiteral(
                         "SELECT strName, strEmail FROM tCompany ORDER BY CompanyIR LIMIT 1"));
         q.exec();
         if (q.next()) {
-            company = q.str(0);
-            companyEmail = q.str(1);
+            context->company = q.str(0);
+            context->companyEmail = q.str(1);
         }
     }
     // Each invoice's owner's addresses: accounts e-mail, else his own.
@@ -237,8 +330,8 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
             addresses.insert(q.lng(0), a.isEmpty() ? EmailAddresses(q.str(2)) : a);
         }
     }
-    // The invoices are read and written a batch at a time, so that memory
-    // stays small however many owners there are.
+    // The invoices are read a batch at a time and written one by one in their
+    // order, so that memory stays small however many owners there are.
     std::vector<qint64> keys;
     {
         Query q(db, QStringLiteral("SELECT InvoiceIR FROM tmpInvoice ORDER BY InvoiceIR"));
@@ -254,19 +347,34 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
     index << QStringLiteral(
         "\"Invoice No\",\"Owner Code\",\"Owner\",\"Balance\",\"E-mail To\",\"PDF\",\"E-mail File\","
         "\"Note\"");
-    const QString message = GetInvoiceMessage(db);
-    const ReportLayoutReuse reuse;  // every invoice measures the same texts
+    auto write = [&](const InvoiceFiles& files) {
+        writeFile(QDir(folder).filePath(files.pdfName), files.pdf);
+        ++result.invoices;
+        if (!files.emlName.isEmpty()) {
+            writeFile(QDir(folder).filePath(files.emlName), files.eml);
+            ++result.emails;
+        } else {
+            result.paperOnly << files.name;
+        }
+        index << files.indexLine;
+        if (progress) {
+            progress(result.invoices, total);
+        }
+    };
+    // The invoices render on every processor; a few wait ready at a time. Each
+    // worker measures the texts of its invoices once (see ReportLayoutReuse).
+    const int workers = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
+    using Renderers = OrderedWorkers<InvoiceJob, InvoiceFiles>;
+    Renderers renderers(workers, size_t(workers) * 4, [context]() -> Renderers::Work {
+        auto reuse = std::make_shared<ReportLayoutReuse>();
+        return [context, reuse](const InvoiceJob& job) { return renderInvoice(*context, job); };
+    });
     for (size_t batch = 0; batch < keys.size(); batch += kInvoicesPerBatch) {
         const size_t last = std::min(keys.size(), batch + kInvoicesPerBatch) - 1;
         ReportData data = FetchReportData(db, CurrentInvoiceStatement(keys[batch], keys[last]));
         AddInvoicePrintColumns(data);
         const int cKey = data.column(QStringLiteral("InvoiceKey"));
-        const int cNo = data.column(QStringLiteral("lngInvoiceNo"));
         const int cOwner = data.column(QStringLiteral("refOwnerID"));
-        const int cName = data.column(QStringLiteral("AddressName"));
-        const int cSurname = data.column(QStringLiteral("strSurname"));
-        const int cDate = data.column(QStringLiteral("dteInvoiceDate"));
-        const int cDue = data.column(QStringLiteral("PrintClosing"));
         size_t start = 0;
         while (start < data.rows.size()) {
             size_t end = start;
@@ -274,75 +382,20 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
                    data.rows[end].value(cKey) == data.rows[start].value(cKey)) {
                 ++end;
             }
-            ReportData one;
-            one.columns = data.columns;
-            one.rows.assign(data.rows.begin() + qsizetype(start),
-                            data.rows.begin() + qsizetype(end));
-            const QVariantList& row = one.rows.front();
-            const qint64 number = row.value(cNo).toLongLong();
-            const qint64 owner = row.value(cOwner).toLongLong();
-            const QString name = row.value(cName).toString();
-            const QString base = QStringLiteral("Invoice %1 %2")
-                                     .arg(number, 5, 10, QLatin1Char('0'))
-                                     .arg(safeFileName(row.value(cSurname).toString()));
-            const QString pdfName = base + QStringLiteral(".pdf");
-            const QString pdfPath = QDir(folder).filePath(pdfName);
-            QString error;
-            const QByteArray pdf = ReportPdfData(LayoutReport(layout, one, inputs), &error);
-            if (pdf.isEmpty()) {
-                throw ReportError(QStringLiteral("%1 could not be written: %2")
-                                      .arg(QDir::toNativeSeparators(pdfPath), error));
+            InvoiceJob job;
+            job.rows.columns = data.columns;
+            job.rows.rows.assign(std::make_move_iterator(data.rows.begin() + qsizetype(start)),
+                                 std::make_move_iterator(data.rows.begin() + qsizetype(end)));
+            job.to = addresses.value(job.rows.rows.front().value(cOwner).toLongLong());
+            while (renderers.full()) {
+                write(renderers.take());
             }
-            writeFile(pdfPath, pdf);
-            ++result.invoices;
-
-            const QStringList to = addresses.value(owner);
-            QString emlName;
-            QString note;
-            if (!to.isEmpty()) {
-                const QDate date = ParseDateText(row.value(cDate).toString()).value_or(Today());
-                InvoiceEmail email;
-                email.from = companyEmail;
-                email.fromName = company;
-                email.to = to;
-                email.subject =
-                    QStringLiteral("%1 - Invoice %2 - %3")
-                        .arg(company)
-                        .arg(number)
-                        .arg(QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy")));
-                email.body =
-                    QStringLiteral("Dear %1\n\nPlease find attached invoice %2 for %3.\n\n")
-                        .arg(name.isEmpty() ? QStringLiteral("Sir or Madam") : name)
-                        .arg(number)
-                        .arg(
-                            QLocale(QLocale::English).toString(date, QStringLiteral("MMMM yyyy"))) +
-                    (message.trimmed().isEmpty() ? QString()
-                                                 : message.trimmed() + QStringLiteral("\n\n")) +
-                    QStringLiteral("Kind regards\n%1\n").arg(company);
-                email.attachmentName = pdfName;
-                email.attachment = pdf;
-                emlName = base + QStringLiteral(".eml");
-                writeFile(QDir(folder).filePath(emlName),
-                          MimeMessage(email, QDateTime::currentDateTime()));
-                ++result.emails;
-            } else {
-                note = QStringLiteral("No e-mail address: post the paper copy");
-                result.paperOnly << name;
-            }
-            index << QStringList{csvCell(QString::number(number)),
-                                 csvCell(ZeroPad5(owner)),
-                                 csvCell(name),
-                                 csvCell(QString::number(row.value(cDue).toDouble(), 'f', 2)),
-                                 csvCell(to.join(QStringLiteral("; "))),
-                                 csvCell(pdfName),
-                                 csvCell(emlName),
-                                 csvCell(note)}
-                         .join(QLatin1Char(','));
-            if (progress) {
-                progress(result.invoices, total);
-            }
+            renderers.add(std::move(job));
             start = end;
         }
+    }
+    while (!renderers.empty()) {
+        write(renderers.take());
     }
     result.indexPath = QDir(folder).filePath(QStringLiteral("index.csv"));
     writeFile(result.indexPath,

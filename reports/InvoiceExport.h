@@ -32,11 +32,15 @@ struct InvoiceExportResult {
 // ReportError when it cannot be.
 QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate);
 
-// Writes every invoice of the scratch tables into folder (which must exist).
-// progress(done, total) is called after each invoice. Throws DbError or
-// ReportError (a file that cannot be written).
+// Writes every invoice of the scratch tables into folder (which must exist),
+// in invoice order. The invoices render on `threads` worker threads (0: one
+// per processor); the files are written and progress(done, total) is called
+// on the calling thread after each invoice. Throws DbError or ReportError (an
+// invoice that cannot be rendered or a file that cannot be written), and the
+// export stops there.
 InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
-                                         const std::function<void(int, int)>& progress = {});
+                                         const std::function<void(int, int)>& progress = {},
+                                         int threads = 0);
 
 // The e-mail of one invoice as RFC 5322 / MIME text: a plain-text body and
 // the PDF attached. Line breaks and other control characters in the header

@@ -137,6 +137,91 @@ TEST_F(InvoiceExport, InvoicesReadByKeyRangeGiveTheWholeStatement) {
     EXPECT_TRUE(FetchReportData(db, CurrentInvoiceStatement(keys[2] + 1, keys[2] + 9)).isEmpty());
 }
 
+// The PDF attached to an e-mail file.
+QByteArray attachedPdf(const QString& eml) {
+    const QString boundary =
+        eml.section(QStringLiteral("boundary=\""), 1).section(QLatin1Char('"'), 0, 0);
+    const QString part = eml.split(QStringLiteral("--") + boundary).value(2);
+    return QByteArray::fromBase64(part.section(QStringLiteral("\r\n\r\n"), 1).toLatin1());
+}
+
+// Rendered on several threads, the invoices give the files one thread gives,
+// written in invoice order, each e-mail carrying its own invoice.
+TEST_F(InvoiceExport, SeveralThreadsWriteWhatOneThreadWrites) {
+    std::vector<qint64> owners{mailed, paper};
+    for (int i = 0; i < 7; ++i) {
+        const qint64 owner = addOwner(QStringLiteral("Zulu%1").arg(i), QStringLiteral("B"));
+        // Invoices of very different lengths finish out of turn.
+        for (int line = 0; line <= (i % 3) * 40; ++line) {
+            charge(owner, QStringLiteral("Item %1-%2").arg(i).arg(line), 10 + line);
+        }
+        owners.push_back(owner);
+    }
+    BuildInvoiceScratch(db, owners, QStringLiteral("2011/05/31"));
+    const QString one = QDir(dataDir()).filePath(QStringLiteral("one"));
+    const QString four = QDir(dataDir()).filePath(QStringLiteral("four"));
+    ASSERT_TRUE(QDir().mkpath(one) && QDir().mkpath(four));
+    const InvoiceExportResult r1 = ExportInvoiceScratch(db, one, {}, 1);
+    std::vector<int> progress;
+    QStringList writtenWhenReported;
+    const InvoiceExportResult r4 = ExportInvoiceScratch(
+        db, four,
+        [&](int done, int total) {
+            EXPECT_EQ(total, 9);
+            progress.push_back(done);
+            writtenWhenReported << QString::number(
+                QDir(four).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+        },
+        4);
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(writtenWhenReported.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
+    EXPECT_EQ(r4.invoices, 9);
+    EXPECT_EQ(r4.emails, r1.emails);
+    EXPECT_EQ(r4.paperOnly, r1.paperOnly);
+    const QStringList files = QDir(one).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(QDir(four).entryList(QDir::Files, QDir::Name), files);
+    EXPECT_EQ(readText(r4.indexPath), readText(r1.indexPath));
+    for (const QString& file : files) {
+        if (file.endsWith(QStringLiteral(".pdf"))) {
+            EXPECT_EQ(PdfText(QDir(four).filePath(file)), PdfText(QDir(one).filePath(file)))
+                << file.toStdString();
+        } else if (file.endsWith(QStringLiteral(".eml"))) {
+            QFile pdf(QDir(four).filePath(file.chopped(4) + QStringLiteral(".pdf")));
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_EQ(attachedPdf(readText(QDir(four).filePath(file))), pdf.readAll())
+                << file.toStdString();
+        }
+    }
+    EXPECT_TRUE(Simplified(PdfText(QDir(four).filePath(QStringLiteral("Invoice 00005 Zulu2.pdf"))))
+                    .contains(QStringLiteral("Item 2-80")));
+}
+
+// A file that cannot be written stops the export with a message naming it:
+// the invoices before it are written, none after it and no index.
+TEST_F(InvoiceExport, AFileThatCannotBeWrittenStopsTheExport) {
+    std::vector<qint64> owners{mailed, paper};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 owner = addOwner(QStringLiteral("Zulu%1").arg(i), QStringLiteral("B"));
+        charge(owner, QStringLiteral("Livery"), 100);
+        owners.push_back(owner);
+    }
+    BuildInvoiceScratch(db, owners, QStringLiteral("2011/05/31"));
+    const QString folder = NewInvoiceExportFolder(dataDir(), QStringLiteral("2011/05/31"));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Invoice 00003 Zulu0.pdf")));
+    try {
+        ExportInvoiceScratch(db, folder, {}, 3);
+        ADD_FAILURE() << "the export did not stop";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("Invoice 00003 Zulu0.pdf could not be "
+                                                "written")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Invoice 00001 Nkosi.pdf", "Invoice 00002 Smith.eml",
+                           "Invoice 00002 Smith.pdf"}));
+}
+
 TEST(InvoiceEmailText, HeadersCannotBeSplitAndAddressesAreChecked) {
     InvoiceEmail e;
     e.from = QStringLiteral("a@b.example");
