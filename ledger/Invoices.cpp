@@ -521,18 +521,42 @@ int ProRataPercent(int daysIn, int daysAway) {
     return int(std::nearbyint(percent));  // the default rounding mode: halves to even
 }
 
+namespace {
+
+QString HorseRowTable(HorseRowKind kind) {
+    return kind == HorseRowKind::Credit ? QStringLiteral("tGLHorseCredit")
+                                        : QStringLiteral("tGLHorseCharge");
+}
+QString HorseRowKey(HorseRowKind kind) {
+    return kind == HorseRowKind::Credit ? QStringLiteral("GLHorseCreditIR")
+                                        : QStringLiteral("GLHorseChargeIR");
+}
+
+}  // namespace
+
+RecordStamp ListedHorseRow(HorseRowKind kind, qint64 rowId, double listedAmount,
+                           double listedOriginal) {
+    const double sign = kind == HorseRowKind::Credit ? -1.0 : 1.0;
+    return RecordStamp(HorseRowTable(kind), HorseRowKey(kind), rowId,
+                       {{QStringLiteral("dblAmount"), sign * listedAmount},
+                        {QStringLiteral("dblOriginalAmt"), sign * listedOriginal}});
+}
+
 bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, int daysIn,
-                   int daysAway) {
+                   int daysAway, const RecordStamp& listed) {
     const bool credit = kind == HorseRowKind::Credit;
-    const QString table =
-        credit ? QStringLiteral("tGLHorseCredit") : QStringLiteral("tGLHorseCharge");
-    const QString key =
-        credit ? QStringLiteral("GLHorseCreditIR") : QStringLiteral("GLHorseChargeIR");
+    const QString table = HorseRowTable(kind);
+    const QString key = HorseRowKey(kind);
     Transaction tx(db);
+    // What the user saw decides which way the row goes: a row reduced or
+    // restored elsewhere meanwhile is left as it is.
+    EnsureUnchanged(db, listed);
+    // Locked: a second toggle elsewhere waits and then sees this one's result.
     Query row(db,
               QStringLiteral("SELECT refHorseID, dblAmount, dblOriginalAmt, bVATCharge FROM %1 "
                              "WHERE %2 = ?")
-                  .arg(table, key),
+                      .arg(table, key) +
+                  ForUpdate(db.backend()),
               {rowId});
     row.exec();
     if (!row.next()) {

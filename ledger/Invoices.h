@@ -11,6 +11,8 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -77,8 +79,14 @@ int ProRataPercent(int daysIn, int daysAway);
 // or restores its original amount (pro-rated), in one transaction with the
 // change of the horse's charged owners' balances by the difference, so that
 // the balances always follow the stored amount. Returns false, changing
-// nothing, when there is no such row.
+// nothing, when there is no such row. With a stamp of the row as listed
+// (ListedHorseRow), a row changed or deleted on another computer since
+// throws RecordChangedError and nothing is stored.
 bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, int daysIn,
-                   int daysAway);
+                   int daysAway, const RecordStamp& listed = {});
+// The stamp of a current horse row as a list shows it: its amount and
+// original amount, both negated for a credit (as a credit is listed).
+RecordStamp ListedHorseRow(HorseRowKind kind, qint64 rowId, double listedAmount,
+                           double listedOriginal);
 
 }  // namespace kelvo

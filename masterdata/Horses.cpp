@@ -47,6 +47,7 @@ std::optional<HorseRecord> LoadHorse(Database& db, qint64 horseIR) {
     // An empty status counts as active.
     const QVariant status = q.value(QStringLiteral("bStatus"));
     h.active = status.isNull() || status.toLongLong() != 0;
+    h.loaded = RecordStamp::Of(q, QStringLiteral("tHorse"), QStringLiteral("HorseIR"), horseIR);
     return h;
 }
 
@@ -98,7 +99,8 @@ void SaveHorse(Database& db, const HorseRecord& horse) {
     fields.emplace_back(QStringLiteral("lngRacesWon"), horse.racesWon);
     fields.emplace_back(QStringLiteral("lngMeritRating"), horse.meritRating);
     fields.emplace_back(QStringLiteral("bStatus"), yesNo(horse.active));
-    updateRow(db, QStringLiteral("tHorse"), QStringLiteral("HorseIR"), horse.horseIR, fields);
+    updateLoadedRow(db, QStringLiteral("tHorse"), QStringLiteral("HorseIR"), horse.horseIR, fields,
+                    horse.loaded);
 }
 
 std::vector<HorseListRow> ListHorses(Database& db) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -23,6 +25,8 @@ struct HorseRecord {
     qint64 racesWon = 0;
     qint64 meritRating = 0;
     bool active = true;
+    // The row as LoadHorse read it (unset: SaveHorse checks nothing).
+    RecordStamp loaded;
 
     QString text(const QString& column) const { return texts.value(column); }
 };
@@ -38,7 +42,8 @@ std::optional<HorseRecord> LoadHorse(Database& db, qint64 horseIR);
 QString CheckHorse(Database& db, const HorseRecord& horse);
 
 // Writes every field of an existing horse (its name trimmed and in capitals,
-// its passport number trimmed).
+// its passport number trimmed). Throws RecordChangedError, storing nothing,
+// when the stored horse is no longer what horse.loaded holds.
 void SaveHorse(Database& db, const HorseRecord& horse);
 
 struct HorseListRow {

@@ -34,7 +34,7 @@ std::vector<LookUpEntry> ListLookUps(Database& db, LookUpList list) {
     q.exec();
     std::vector<LookUpEntry> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.str(1), q.str(2)});
+        out.push_back({q.lng(0), q.str(1), q.str(2), {}});
     }
     return out;
 }
@@ -72,25 +72,34 @@ QString CheckTrack(Database& db, qint64 trackIR, const QString& description) {
     return {};
 }
 
-qint64 SaveColourOrGender(Database& db, LookUpList list, qint64 key, const QString& description) {
+RecordStamp ShownLookUp(LookUpList list, qint64 key, const QString& description) {
+    const TableNames n = namesOf(list);
+    return RecordStamp(QLatin1String(n.table), QLatin1String(n.key), key,
+                       {{QStringLiteral("strDescription"), description}});
+}
+
+qint64 SaveColourOrGender(Database& db, LookUpList list, qint64 key, const QString& description,
+                          const RecordStamp& loaded) {
     const TableNames n = namesOf(list);
     const QString table = QLatin1String(n.table);
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("strDescription"), description.trimmed()}};
     if (key > 0) {
-        updateRow(db, table, QLatin1String(n.key), key, fields);
+        updateLoadedRow(db, table, QLatin1String(n.key), key, fields, loaded);
         return key;
     }
     return insertRow(db, table, fields);
 }
 
-qint64 SaveTrack(Database& db, qint64 trackIR, const QString& description, const QString& code) {
+qint64 SaveTrack(Database& db, qint64 trackIR, const QString& description, const QString& code,
+                 const RecordStamp& loaded) {
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("strDescription"), description.trimmed()},
         {QStringLiteral("strCode"), code.trimmed()},
     };
     if (trackIR > 0) {
-        updateRow(db, QStringLiteral("tTrack"), QStringLiteral("TrackIR"), trackIR, fields);
+        updateLoadedRow(db, QStringLiteral("tTrack"), QStringLiteral("TrackIR"), trackIR, fields,
+                        loaded);
         return trackIR;
     }
     return insertRow(db, QStringLiteral("tTrack"), fields);
@@ -106,7 +115,8 @@ LookUpEntry LoadTrack(Database& db, qint64 trackIR) {
             {trackIR});
     q.exec();
     if (q.next()) {
-        e = {q.lng(0), q.str(1), q.str(2)};
+        e = {q.lng(0), q.str(1), q.str(2),
+             RecordStamp::Of(q, QStringLiteral("tTrack"), QStringLiteral("TrackIR"), trackIR)};
     }
     return e;
 }

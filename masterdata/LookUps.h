@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -14,6 +16,8 @@ struct LookUpEntry {
     qint64 key = 0;
     QString description;
     QString code;  // tracks only
+    // The row as LoadTrack read it (unset in lists).
+    RecordStamp loaded;
 };
 
 // Every entry of a list by description.
@@ -28,11 +32,18 @@ QString CheckColourOrGender(Database& db, LookUpList list, const QString& descri
 // already. Renaming may take any other track's name.
 QString CheckTrack(Database& db, qint64 trackIR, const QString& description);
 
-// Adds (key 0) or renames a colour or gender; returns its key.
-qint64 SaveColourOrGender(Database& db, LookUpList list, qint64 key, const QString& description);
+// Adds (key 0) or renames a colour or gender; returns its key. A rename
+// checks the stored entry against loaded (see ShownLookUp) first and throws
+// RecordChangedError, storing nothing, when another computer changed it.
+qint64 SaveColourOrGender(Database& db, LookUpList list, qint64 key, const QString& description,
+                          const RecordStamp& loaded = {});
+// The stamp of a colour or gender as a window shows it (its description).
+RecordStamp ShownLookUp(LookUpList list, qint64 key, const QString& description);
 // Adds (key 0) or rewrites a track with its one-letter code; returns its key.
-qint64 SaveTrack(Database& db, qint64 trackIR, const QString& description, const QString& code);
-// The track's description and code; empty texts when there is none.
+// A rewrite checks the stored track against loaded (LoadTrack's) first.
+qint64 SaveTrack(Database& db, qint64 trackIR, const QString& description, const QString& code,
+                 const RecordStamp& loaded = {});
+// The track's description and code (and stamp); empty texts when there is none.
 LookUpEntry LoadTrack(Database& db, qint64 trackIR);
 
 }  // namespace kelvo

@@ -49,6 +49,7 @@ std::optional<OwnerRecord> LoadOwner(Database& db, qint64 ownerIR) {
     o.chargeVAT = q.bln(QStringLiteral("bChargeVAT"));
     o.payPresents = q.bln(QStringLiteral("bPayPresents"));
     o.payStakes = q.bln(QStringLiteral("bPayStakes"));
+    o.loaded = RecordStamp::Of(q, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), ownerIR);
     return o;
 }
 
@@ -100,7 +101,8 @@ void UpdateOwner(Database& db, const OwnerRecord& owner) {
         fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
         fields.emplace_back(QStringLiteral("dblClosingBalance"), owner.closingBalance);
     }
-    updateRow(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), owner.ownerIR, fields);
+    updateLoadedRow(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), owner.ownerIR, fields,
+                    owner.loaded);
 }
 
 QString CheckOwner(const OwnerRecord& owner) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -31,6 +33,9 @@ struct OwnerRecord {
     bool payStakes = true;
     // Whether the user changed the balances: UpdateOwner writes them only then.
     bool balancesEdited = false;
+    // The row as LoadOwner read it: UpdateOwner stores nothing when another
+    // computer changed what it writes since (unset: no check).
+    RecordStamp loaded;
 
     QString text(const QString& column) const { return texts.value(column); }
 };
@@ -38,7 +43,7 @@ struct OwnerRecord {
 // The text columns of tOwner the owner window edits, in page order.
 const QStringList& OwnerTextColumns();
 
-// The owner, or no value when there is none with this key.
+// The owner (with its stamp), or no value when there is none with this key.
 std::optional<OwnerRecord> LoadOwner(Database& db, qint64 ownerIR);
 
 // Adds a new owner and returns its key. The four aged balances typed for a
@@ -48,7 +53,9 @@ qint64 AddOwner(Database& db, const OwnerRecord& owner);
 
 // Writes every field of an existing owner; the six balances as given only
 // when balancesEdited is set (otherwise the stored ones, which the ledger
-// keeps, stay). The previous-month balances are left alone.
+// keeps, stay). The previous-month balances are left alone. Throws
+// RecordChangedError, storing nothing, when the stored owner is no longer
+// what owner.loaded holds.
 void UpdateOwner(Database& db, const OwnerRecord& owner);
 
 // The message that refuses an owner's surname, or empty text when it will do.

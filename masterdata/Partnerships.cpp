@@ -49,6 +49,8 @@ std::optional<Share> LoadShare(Database& db, qint64 horseOwnerIR) {
     s.ownerIR = q.lng(QStringLiteral("refOwnerID"));
     s.percentage = q.dbl(QStringLiteral("dblPercentage"));
     s.charge = q.bln(QStringLiteral("bCharge"));
+    s.loaded = RecordStamp::Of(q, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
+                               horseOwnerIR);
     return s;
 }
 
@@ -79,8 +81,8 @@ qint64 SaveShare(Database& db, const Share& share) {
         {QStringLiteral("bCharge"), yesNo(share.charge)},
     };
     if (share.horseOwnerIR > 0) {
-        updateRow(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
-                  share.horseOwnerIR, fields);
+        updateLoadedRow(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
+                        share.horseOwnerIR, fields, share.loaded);
         return share.horseOwnerIR;
     }
     auto withHorse = fields;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -36,6 +38,8 @@ struct Share {
     qint64 ownerIR = 0;
     double percentage = 0;
     bool charge = true;
+    // The row as LoadShare read it (unset: SaveShare checks nothing).
+    RecordStamp loaded;
 };
 std::optional<Share> LoadShare(Database& db, qint64 horseOwnerIR);
 inline QString ShareRangeRefusal() {
@@ -46,7 +50,8 @@ inline QString ShareRangeRefusal() {
 QString CheckShare(const Share& share, const QString& percentageText);
 // Adds the share (horseOwnerIR 0) or writes its owner, percentage and charge
 // flag; returns its key. A percentage that is not above 0 and at most 100
-// throws std::invalid_argument with ShareRangeRefusal() and stores nothing.
+// throws std::invalid_argument with ShareRangeRefusal() and stores nothing; a
+// share no longer stored as share.loaded holds throws RecordChangedError.
 qint64 SaveShare(Database& db, const Share& share);
 void DeleteShare(Database& db, qint64 horseOwnerIR);
 inline QString ShareDeleteQuestion() {

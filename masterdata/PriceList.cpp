@@ -41,7 +41,9 @@ std::optional<GLItem> LoadGLItem(Database& db, qint64 glIR) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return readItem(q);
+    GLItem item = readItem(q);
+    item.loaded = RecordStamp::Of(q, QStringLiteral("tGL"), QStringLiteral("GLIR"), glIR);
+    return item;
 }
 
 QString CheckGLItem(const GLItem& item) {
@@ -69,7 +71,8 @@ qint64 SaveGLItem(Database& db, GLItem item) {
         {QStringLiteral("dblTrialTotal"), item.trialTotal},
     };
     if (item.glIR > 0) {
-        updateRow(db, QStringLiteral("tGL"), QStringLiteral("GLIR"), item.glIR, fields);
+        updateLoadedRow(db, QStringLiteral("tGL"), QStringLiteral("GLIR"), item.glIR, fields,
+                        item.loaded);
         return item.glIR;
     }
     fields.emplace_back(QStringLiteral("bOwnerCharge"), yesNo(item.ownerCharge));
@@ -113,11 +116,17 @@ QString CheckAccountName(Database& db, const QString& name) {
     return {};
 }
 
-qint64 SaveAccountName(Database& db, qint64 accountNameIR, const QString& name) {
+RecordStamp ShownAccountName(qint64 accountNameIR, const QString& name) {
+    return RecordStamp(QStringLiteral("tGLAccountName"), QStringLiteral("GLAccountNameIR"),
+                       accountNameIR, {{QStringLiteral("strDescription"), name}});
+}
+
+qint64 SaveAccountName(Database& db, qint64 accountNameIR, const QString& name,
+                       const RecordStamp& loaded) {
     const QString trimmed = name.trimmed();
     if (accountNameIR > 0) {
-        updateRow(db, QStringLiteral("tGLAccountName"), QStringLiteral("GLAccountNameIR"),
-                  accountNameIR, {{QStringLiteral("strDescription"), trimmed}});
+        updateLoadedRow(db, QStringLiteral("tGLAccountName"), QStringLiteral("GLAccountNameIR"),
+                        accountNameIR, {{QStringLiteral("strDescription"), trimmed}}, loaded);
         return accountNameIR;
     }
     return insertRow(db, QStringLiteral("tGLAccountName"),

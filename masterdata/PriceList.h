@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -21,6 +23,8 @@ struct GLItem {
     double trial = 0;
     double trialTotal = 0;
     bool ownerCharge = false;
+    // The row as LoadGLItem read it (unset: SaveGLItem checks nothing).
+    RecordStamp loaded;
 };
 
 struct GLListRow {
@@ -33,7 +37,8 @@ std::vector<GLListRow> ListGLItems(Database& db);
 std::optional<GLItem> LoadGLItem(Database& db, qint64 glIR);
 QString CheckGLItem(const GLItem& item);
 // Adds the item (glIR 0; bOwnerCharge as given, owner items never monthly)
-// or writes its fields (bOwnerCharge unchanged); returns its key.
+// or writes its fields (bOwnerCharge unchanged); returns its key. An item no
+// longer stored as item.loaded holds throws RecordChangedError.
 qint64 SaveGLItem(Database& db, GLItem item);
 
 // Items 1 to 3 are reserved and are never deleted.
@@ -55,7 +60,11 @@ std::vector<AccountName> ListAccountNames(Database& db);
 // The message that refuses an account name (empty, or one that exists
 // already, whatever its case), or empty text.
 QString CheckAccountName(Database& db, const QString& name);
-// Adds (key 0) or renames an account name; returns its key.
-qint64 SaveAccountName(Database& db, qint64 accountNameIR, const QString& name);
+// Adds (key 0) or renames an account name; returns its key. A rename checks
+// the stored name against loaded (see ShownAccountName) first.
+qint64 SaveAccountName(Database& db, qint64 accountNameIR, const QString& name,
+                       const RecordStamp& loaded = {});
+// The stamp of an account name as a window shows it.
+RecordStamp ShownAccountName(qint64 accountNameIR, const QString& name);
 
 }  // namespace kelvo

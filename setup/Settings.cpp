@@ -57,6 +57,8 @@ std::optional<CompanyRecord> ReadCompany(Database& db) {
     c.logoPath = q.str("strLogoPath");
     c.stakesIsNull = q.isNull("dblStakes");
     c.stakes = q.dbl("dblStakes");
+    c.loaded = RecordStamp::Of(q, QStringLiteral("tCompany"), QStringLiteral("CompanyIR"),
+                               q.lng("CompanyIR"));
     return c;
 }
 
@@ -64,9 +66,11 @@ void SaveCompany(Database& db, const CompanyRecord& company) {
     Transaction tx(db);
     const QVariant key =
         scalar(db, QStringLiteral("SELECT CompanyIR FROM tCompany ORDER BY CompanyIR LIMIT 1"));
-    if (key.isValid()) {
+    if (key.isValid() || company.loaded.isSet()) {
+        const auto fields = companyFields(company);
+        EnsureUnchanged(db, company.loaded, ColumnsOf(fields));
         updateRow(db, QStringLiteral("tCompany"), QStringLiteral("CompanyIR"), key.toLongLong(),
-                  companyFields(company));
+                  fields);
     } else {
         insertRow(db, QStringLiteral("tCompany"), companyFields(company));
     }
@@ -74,22 +78,27 @@ void SaveCompany(Database& db, const CompanyRecord& company) {
 }
 
 std::optional<SystemRates> ReadSystemRates(Database& db) {
-    Query q(db, QStringLiteral(
-                    "SELECT dblInterestRate, dblVAT FROM tSystem ORDER BY SystemIR LIMIT 1"));
+    Query q(db, QStringLiteral("SELECT SystemIR, dblInterestRate, dblVAT FROM tSystem ORDER BY "
+                               "SystemIR LIMIT 1"));
     q.exec();
     if (!q.next()) {
         return std::nullopt;
     }
-    return SystemRates{q.dbl(0), q.dbl(1)};
+    return SystemRates{
+        q.dbl(1), q.dbl(2),
+        RecordStamp::Of(q, QStringLiteral("tSystem"), QStringLiteral("SystemIR"), q.lng(0))};
 }
 
 void SaveSystemRates(Database& db, const SystemRates& rates) {
     Transaction tx(db);
     const QVariant key =
         scalar(db, QStringLiteral("SELECT SystemIR FROM tSystem ORDER BY SystemIR LIMIT 1"));
-    if (key.isValid()) {
+    if (key.isValid() || rates.loaded.isSet()) {
+        const std::vector<std::pair<QString, QVariant>> fields = {
+            {"dblInterestRate", rates.interestRate}, {"dblVAT", rates.vat}};
+        EnsureUnchanged(db, rates.loaded, ColumnsOf(fields));
         updateRow(db, QStringLiteral("tSystem"), QStringLiteral("SystemIR"), key.toLongLong(),
-                  {{"dblInterestRate", rates.interestRate}, {"dblVAT", rates.vat}});
+                  fields);
     } else {
         // A new row starts its invoice numbering at 1, as a new data file does.
         insertRow(db, QStringLiteral("tSystem"),

@@ -11,6 +11,8 @@
 #include <array>
 #include <optional>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -29,22 +31,29 @@ struct CompanyRecord {
     QString logoPath;                    // strLogoPath, full path of the logo picture (150)
     double stakes = 0.0;                 // dblStakes, commission percentage on stakes
     bool stakesIsNull = true;            // dblStakes empty in the stored row
+    RecordStamp loaded;                  // the row as ReadCompany read it
 };
 
 // The first tCompany row; no value when the table is empty.
 std::optional<CompanyRecord> ReadCompany(Database& db);
 // Writes every field into the first tCompany row, adding the row when the
-// table is empty.
+// table is empty. Throws RecordChangedError, storing nothing, when the stored
+// row is no longer what company.loaded holds.
 void SaveCompany(Database& db, const CompanyRecord& company);
 
 struct SystemRates {
+    SystemRates(double interest = 0.0, double vatRate = 0.0, RecordStamp stamp = {})
+        : interestRate(interest), vat(vatRate), loaded(std::move(stamp)) {}
     double interestRate = 0.0;  // dblInterestRate as typed
     double vat = 0.0;           // dblVAT as typed
+    RecordStamp loaded;         // the two rates as ReadSystemRates read them
 };
 // The two rates of the first tSystem row; no value when the table is empty.
 std::optional<SystemRates> ReadSystemRates(Database& db);
 // Writes dblInterestRate and dblVAT into the first tSystem row (adding a row
-// when there is none); the other tSystem fields are not touched.
+// when there is none); the other tSystem fields are not touched. Throws
+// RecordChangedError, storing nothing, when the stored rates are no longer
+// what rates.loaded holds.
 void SaveSystemRates(Database& db, const SystemRates& rates);
 
 // The leading numeric value of a typed text, as "15%" -> 15, " 0.15x" -> 0.15,

@@ -234,7 +234,9 @@ std::optional<UserRecord> ReadUser(Database& db, qint64 userId) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return readRecord(q);
+    UserRecord user = readRecord(q);
+    user.loaded = RecordStamp::Of(q, QStringLiteral("tUser"), QStringLiteral("UserID"), userId);
+    return user;
 }
 
 void SaveUser(Database& db, UserRecord& user) {
@@ -256,6 +258,11 @@ void SaveUser(Database& db, UserRecord& user) {
         return;
     }
     Transaction tx(db);
+    EnsureUnchanged(
+        db, user.loaded,
+        {QStringLiteral("strUserName"), QStringLiteral("blnDebtors"), QStringLiteral("blnMonthEnd"),
+         QStringLiteral("blnTrainer"), QStringLiteral("blnBreeder"), QStringLiteral("blnCurrent"),
+         QStringLiteral("blnHistory"), QStringLiteral("blnSetup")});
     const QVariant orig =
         scalar(db, QStringLiteral("SELECT blnOrig FROM tUser WHERE UserID = ?"), {user.id});
     if (!orig.isValid()) {

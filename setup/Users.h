@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -34,6 +36,7 @@ struct UserRecord {
     UserRights rights;
     bool orig = false;         // the first user start-up made; its rights are fixed
     bool hasPassword = false;  // whether a password was ever set
+    RecordStamp loaded;        // the row as ReadUser read it (unset: no check)
 };
 
 // --- Passwords -------------------------------------------------------------
@@ -103,8 +106,9 @@ std::optional<UserRecord> ReadUser(Database& db, qint64 userId);
 // Adds the user (id 0; the new key is written back into user.id) or writes the
 // name and rights of an existing one. The first user's rights are never
 // changed, only its name. The password and the first-user mark are not
-// written here. The name is stored trimmed. Throws DbError when an existing
-// user is gone.
+// written here. The name is stored trimmed. Throws RecordChangedError,
+// storing nothing, when the stored name or rights are no longer what
+// user.loaded holds or the user is gone (DbError when gone and never read).
 void SaveUser(Database& db, UserRecord& user);
 void DeleteUser(Database& db, qint64 userId);
 // The name of another user (not userId) that equals name, trimmed, when

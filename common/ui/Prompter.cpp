@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include "db/Database.h"
+#include "db/RecordStamp.h"
 
 namespace kelvo {
 
@@ -51,7 +52,10 @@ std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& ti
 }
 
 void ShowError(QWidget* parent, const std::exception& e) {
-    if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+    if (const auto* changed = dynamic_cast<const RecordChangedError*>(&e)) {
+        // Not a fault: another computer got there first.
+        prompter().info(parent, changed->text(), kDefaultPromptTitle, PromptIcon::Warning);
+    } else if (const auto* db = dynamic_cast<const DbError*>(&e)) {
         prompter().info(parent,
                         QStringLiteral("Error: %1 - %2").arg(db->nativeCode(), db->description()));
     } else {

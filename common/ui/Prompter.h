@@ -70,6 +70,8 @@ Prompter& prompter();
 void installPrompter(Prompter* p);
 
 // The usual report of an unexpected failure: "Error: <number> - <description>".
+// A save refused because another computer changed or deleted the record
+// (RecordChangedError) shows that message alone.
 void ShowError(QWidget* parent, const std::exception& e);
 
 // Real message boxes.

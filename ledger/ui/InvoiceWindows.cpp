@@ -29,6 +29,8 @@ namespace kelvo {
 
 namespace {
 constexpr int kCreditRole = Qt::UserRole + 1;
+// A horse row's amount and original amount as listed (unrounded).
+constexpr int kListedRole = Qt::UserRole + 3;
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
     auto* b = new QPushButton(caption, parent);
@@ -176,6 +178,7 @@ void CurrentInvoiceWindow::readList() {
             row->setTextAlignment(amountColumn, Qt::AlignRight | Qt::AlignVCenter);
             if (!owner) {
                 row->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+                row->setData(0, kListedRole, QList<QVariant>{amount, q.dbl(5)});
                 if (q.dbl(5) != 0) {
                     row->setData(1, Qt::UserRole + 2,
                                  QList<QVariant>{q.lng(6), q.lng(7), q.lng(8)});
@@ -352,9 +355,13 @@ void InvoiceHorse::markProRata() {
         return;
     }
     try {
-        ToggleProRata(m_db, credit ? HorseRowKind::Credit : HorseRowKind::Charge, key, m_percent,
-                      m_daysIn->text().toInt(), daysAway);
-    } catch (const DbError& e) {
+        const HorseRowKind kind = credit ? HorseRowKind::Credit : HorseRowKind::Charge;
+        const QList<QVariant> listed = m_list->currentItem()->data(0, kListedRole).toList();
+        ToggleProRata(m_db, kind, key, m_percent, m_daysIn->text().toInt(), daysAway,
+                      listed.size() == 2
+                          ? ListedHorseRow(kind, key, listed[0].toDouble(), listed[1].toDouble())
+                          : RecordStamp());
+    } catch (const std::exception& e) {
         ShowError(this, e);
     }
     readList();

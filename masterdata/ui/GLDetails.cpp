@@ -79,10 +79,12 @@ void GLDetails::InitForm() {
     GLItem item;
     item.ownerCharge = g_OwnerCharge;
     m_code->clear();
+    m_loaded = {};
     if (g_GLIR > 0) {
         try {
             if (const std::optional<GLItem> stored = LoadGLItem(m_db, g_GLIR)) {
                 item = *stored;
+                m_loaded = stored->loaded;
                 m_code->setText(ZeroPad5(item.glIR));
             }
         } catch (const std::exception& e) {
@@ -124,7 +126,7 @@ void GLDetails::onAccount(bool add) {
             return;
         }
         details.g_AccountNameIR = shown;
-        details.nameField()->setText(m_account->currentText());
+        details.setName(m_account->currentText());
     }
     const int result = prompter().runModal(&details);
     fillAccounts(result == QDialog::Accepted && details.g_AccountNameIR > 0
@@ -148,6 +150,7 @@ void GLDetails::onAccept() {
     item.trial = ParseAmount(m_trial->text());
     item.trialTotal = ParseAmount(m_trialTotal->text());
     item.ownerCharge = g_OwnerCharge;
+    item.loaded = m_loaded;
     const QString refusal = CheckGLItem(item);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
@@ -187,6 +190,11 @@ AccountNameDetails::AccountNameDetails(Database& db, QWidget* parent) : QDialog(
     InstallEnterToTab(this);
 }
 
+void AccountNameDetails::setName(const QString& name) {
+    m_name->setText(name);
+    m_loaded = ShownAccountName(g_AccountNameIR, name);
+}
+
 void AccountNameDetails::onAccept() {
     try {
         const QString refusal = CheckAccountName(m_db, m_name->text());
@@ -194,7 +202,7 @@ void AccountNameDetails::onAccept() {
             prompter().info(this, refusal);
             return;
         }
-        g_AccountNameIR = SaveAccountName(m_db, g_AccountNameIR, m_name->text());
+        g_AccountNameIR = SaveAccountName(m_db, g_AccountNameIR, m_name->text(), m_loaded);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

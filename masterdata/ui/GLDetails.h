@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "db/RecordStamp.h"
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,6 +36,9 @@ class GLDetails : public QDialog {
     void onAccept();
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QLineEdit* m_code;
     QComboBox* m_account;
     QLineEdit* m_description;
@@ -54,12 +58,15 @@ class AccountNameDetails : public QDialog {
 
     qint64 g_AccountNameIR = 0;
     QLineEdit* nameField() const { return m_name; }
+    // Shows the name of the account g_AccountNameIR as the caller lists it.
+    void setName(const QString& name);
 
   private:
     void onAccept();
 
     Database& m_db;
     QLineEdit* m_name;
+    RecordStamp m_loaded;
 };
 
 }  // namespace kelvo

@@ -199,9 +199,11 @@ void HorseDetails::InitForm() {
     qint64 gender = 0;
     QString idPath;
     QString picturePath;
+    m_loaded = {};
     try {
         if (g_HorseIR > 0) {
             if (const std::optional<HorseRecord> h = LoadHorse(m_db, g_HorseIR)) {
+                m_loaded = h->loaded;
                 m_code->setText(ZeroPad5(h->horseIR));
                 for (auto it = m_texts.begin(); it != m_texts.end(); ++it) {
                     it.value()->setText(h->text(it.key()));
@@ -343,6 +345,7 @@ void HorseDetails::onAccept() {
     h.racesWon = m_racesWon->text().toLongLong();
     h.meritRating = m_meritRating->text().toLongLong();
     h.active = m_active->isChecked();
+    h.loaded = m_loaded;
     try {
         const QString refusal = CheckHorse(m_db, h);
         if (!refusal.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 
+#include "db/RecordStamp.h"
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -50,6 +51,9 @@ class HorseDetails : public QDialog {
     QLineEdit* text(const QString& column) const { return m_texts.value(column); }
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QTabWidget* m_tabs;
     QHash<QString, QLineEdit*> m_texts;
     QLineEdit* m_code;

@@ -56,9 +56,11 @@ void HorseOwnersDetails::InitForm() {
     qint64 ownerIR = 0;
     m_percentage->setText(QStringLiteral("0"));
     m_charge->setChecked(true);
+    m_loaded = {};
     if (g_HorseOwnerIR > 0) {
         try {
             if (const std::optional<Share> s = LoadShare(m_db, g_HorseOwnerIR)) {
+                m_loaded = s->loaded;
                 ownerIR = s->ownerIR;
                 m_percentage->setText(NumberText(s->percentage));
                 m_charge->setChecked(s->charge);
@@ -108,6 +110,7 @@ void HorseOwnersDetails::onAccept() {
     s.ownerIR = ComboKey(m_owner);
     s.percentage = typed.trimmed().isEmpty() ? 0.0 : PercentageValue(m_percentage->text());
     s.charge = m_charge->isChecked();
+    s.loaded = m_loaded;
     const QString refusal = CheckShare(s, typed);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "db/RecordStamp.h"
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +32,9 @@ class HorseOwnersDetails : public QDialog {
     void onAccept();
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QComboBox* m_owner;
     QLineEdit* m_percentage;
     QCheckBox* m_charge;

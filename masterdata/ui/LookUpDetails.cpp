@@ -49,6 +49,7 @@ LookUpDetails::LookUpDetails(Database& db, LookUpList list, QWidget* parent)
 
 void LookUpDetails::setDescription(const QString& text) {
     m_description->setText(text);
+    m_loaded = ShownLookUp(m_list, key(), text);
 }
 
 void LookUpDetails::onAccept() {
@@ -58,7 +59,7 @@ void LookUpDetails::onAccept() {
             prompter().info(this, refusal);
             return;
         }
-        key() = SaveColourOrGender(m_db, m_list, key(), m_description->text());
+        key() = SaveColourOrGender(m_db, m_list, key(), m_description->text(), m_loaded);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;
@@ -90,6 +91,7 @@ TrackDetails::TrackDetails(Database& db, QWidget* parent) : QDialog(parent), m_d
 void TrackDetails::LoadTrackCode() {
     m_description->clear();
     m_code->clear();
+    m_loaded = {};
     if (g_TrackIR <= 0) {
         return;
     }
@@ -97,6 +99,7 @@ void TrackDetails::LoadTrackCode() {
         const LookUpEntry track = LoadTrack(m_db, g_TrackIR);
         m_description->setText(track.description);
         m_code->setText(track.code);
+        m_loaded = track.loaded;
     } catch (const std::exception& e) {
         ShowError(this, e);
     }
@@ -109,7 +112,7 @@ void TrackDetails::onAccept() {
             prompter().info(this, refusal);
             return;
         }
-        g_TrackIR = SaveTrack(m_db, g_TrackIR, m_description->text(), m_code->text());
+        g_TrackIR = SaveTrack(m_db, g_TrackIR, m_description->text(), m_code->text(), m_loaded);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

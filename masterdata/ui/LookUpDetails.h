@@ -20,6 +20,7 @@ class LookUpDetails : public QDialog {
     Q_OBJECT
   public:
     QLineEdit* descriptionField() const { return m_description; }
+    // Shows the entry's description as the caller lists it (set the key first).
     void setDescription(const QString& text);
 
   protected:
@@ -32,6 +33,7 @@ class LookUpDetails : public QDialog {
     Database& m_db;
     LookUpList m_list;
     QLineEdit* m_description;
+    RecordStamp m_loaded;
 };
 
 class ColourDetails : public LookUpDetails {
@@ -70,6 +72,7 @@ class TrackDetails : public QDialog {
     Database& m_db;
     QLineEdit* m_description;
     QLineEdit* m_code;
+    RecordStamp m_loaded;
 };
 
 }  // namespace kelvo

@@ -200,6 +200,7 @@ void OwnerDetails::InitForm() {
         c->setChecked(true);
     }
 
+    m_loaded = {};
     if (g_DetailView == kAdd) {
         g_OwnerIR = 0;
         for (AmountField* a : {m_current, m_thirty, m_sixty, m_ninety}) {
@@ -208,6 +209,7 @@ void OwnerDetails::InitForm() {
     } else if (g_OwnerIR > 0) {
         try {
             if (const std::optional<OwnerRecord> o = LoadOwner(m_db, g_OwnerIR)) {
+                m_loaded = o->loaded;
                 m_code->setText(ZeroPad5(o->ownerIR));
                 for (auto it = m_texts.begin(); it != m_texts.end(); ++it) {
                     it.value()->setText(o->text(it.key()));
@@ -328,6 +330,7 @@ void OwnerDetails::onAccept() {
     o.chargeVAT = m_chargeVAT->isChecked();
     o.payPresents = m_payPresents->isChecked();
     o.payStakes = m_payStakes->isChecked();
+    o.loaded = m_loaded;
     try {
         if (g_DetailView == kAdd) {
             g_OwnerIR = AddOwner(m_db, o);

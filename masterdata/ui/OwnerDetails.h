@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include "db/RecordStamp.h"
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,6 +47,9 @@ class OwnerDetails : public QDialog {
     QLineEdit* text(const QString& column) const { return m_texts.value(column); }
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QTabWidget* m_tabs;
     QHash<QString, QLineEdit*> m_texts;
     QPlainTextEdit* m_accountsEmail;

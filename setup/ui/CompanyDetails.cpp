@@ -115,6 +115,7 @@ void CompanyDetails::InitForm() {
         ShowError(this, e);
     }
     const CompanyRecord c = company.value_or(CompanyRecord{});
+    m_loaded = c.loaded;
     m_name->setText(c.name);
     m_phone1->setText(c.phone1);
     m_phone2->setText(c.phone2);
@@ -170,6 +171,7 @@ void CompanyDetails::onAccept() {
     // A stakes percentage that is no number is stored as 0.
     c.stakes = ParseAmount(m_stakes->text());
     c.stakesIsNull = false;
+    c.loaded = m_loaded;
     try {
         SaveCompany(m_db, c);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "db/RecordStamp.h"
 class QLineEdit;
 class QTabWidget;
 
@@ -34,6 +35,9 @@ class CompanyDetails : public QDialog {
     QLineEdit* addField(const QString& objectName, int maxLength);
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QTabWidget* m_tabs;
     QLineEdit* m_name;
     QLineEdit* m_phone1;

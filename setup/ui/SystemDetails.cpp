@@ -105,6 +105,7 @@ void SystemDetails::InitForm() {
         ShowError(this, e);
     }
     const SystemRates r = rates.value_or(SystemRates{});
+    m_loaded = r.loaded;
     m_interest->setText(PlainNumber(r.interestRate));
     m_vat->setText(PlainNumber(r.vat));
 }
@@ -138,8 +139,8 @@ void SystemDetails::onAccept() {
         }
     }
     try {
-        SaveSystemRates(
-            m_db, {LeadingNumericValue(m_interest->text()), LeadingNumericValue(m_vat->text())});
+        SaveSystemRates(m_db, {LeadingNumericValue(m_interest->text()),
+                               LeadingNumericValue(m_vat->text()), m_loaded});
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "db/RecordStamp.h"
 class QLabel;
 class QLineEdit;
 
@@ -43,6 +44,9 @@ class SystemDetails : public QDialog {
     static void keepLeadingNumber(QLineEdit* field);
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QLineEdit* m_interest;
     QLineEdit* m_vat;
     QLabel* m_interestMeaning;

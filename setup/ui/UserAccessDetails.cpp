@@ -75,10 +75,12 @@ UserAccessDetails::UserAccessDetails(Database& db, QWidget* parent) : QDialog(pa
 
 void UserAccessDetails::InitForm() {
     UserRecord user;
+    m_loaded = {};
     if (g_UserID > 0) {
         try {
             if (std::optional<UserRecord> found = ReadUser(m_db, g_UserID)) {
                 user = *found;
+                m_loaded = found->loaded;
             }
         } catch (const std::exception& e) {
             ShowError(this, e);
@@ -128,8 +130,12 @@ bool UserAccessDetails::save() {
     user.rights.current = m_current->isChecked();
     user.rights.history = m_history->isChecked();
     user.rights.setup = m_setup->isChecked();
+    user.loaded = m_loaded;
     try {
         SaveUser(m_db, user);
+        // What is stored now is what this window shows.
+        const std::optional<UserRecord> saved = ReadUser(m_db, user.id);
+        m_loaded = saved ? saved->loaded : RecordStamp();
     } catch (const std::exception& e) {
         ShowError(this, e);
         return false;

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "db/RecordStamp.h"
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,9 @@ class UserAccessDetails : public QDialog {
     void onSetPassword();
 
     Database& m_db;
+    // The record as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
     QLineEdit* m_userName;
     QCheckBox* m_debtors;
     QCheckBox* m_monthEnd;

@@ -7,6 +7,8 @@
 
 #include "DebtorsFixture.h"
 #include "common/ui/Lists.h"
+#include "db/RecordStamp.h"
+#include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/InvoiceWindows.h"
 
@@ -163,6 +165,61 @@ TEST_F(InvoiceWindows, ReadingAProRatedRowBringsBackItsDays) {
     EXPECT_EQ(child<QLineEdit>(&w, "txtDaysAway")->text(), "6");
     EXPECT_EQ(child<QLineEdit>(&w, "txtProRata")->text(), "80 %");
     EXPECT_EQ(w.list()->columnTexts(6), QStringList{"400.00"});
+}
+
+// The pro-rata button acts on a row as the list shows it: a row reduced,
+// restored or deleted on another computer since is left alone and the
+// window says so; the owners' balances follow the stored row only.
+TEST_F(InvoiceWindows, ProRataOfARowChangedElsewhereIsRefused) {
+    HorseEntry e;
+    e.horseId = bay;
+    e.description = "Livery";
+    e.amount = 1000;
+    e.date = "2011/02/01";
+    const qint64 charge = PostHorseCharge(db, e);
+    e.description = "Refund";
+    e.amount = 200;
+    PostHorseCredit(db, e);
+    const double posted = owner(smith, "dblClosingBalance");
+    InvoiceHorse w(db);
+    ASSERT_EQ(w.list()->count(), 2);
+    child<QLineEdit>(&w, "txtDaysAway")->setText("7");  // 75 % of February
+
+    // Unchanged, a credit (listed negated) toggles as before.
+    selectRow(w, 1);
+    click(w, "btnProRata");
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
+    EXPECT_EQ(w.list()->columnTexts(4), (QStringList{"1,000.00", "-150.00"}));
+    const double creditReduced = owner(smith, "dblClosingBalance");
+    EXPECT_NEAR(creditReduced, posted + 0.5 * 50, 1e-9);
+
+    // Another computer reduces the charge first.
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        ASSERT_TRUE(ToggleProRata(*other, HorseRowKind::Charge, charge, 75, 28, 7));
+    }
+    const double reducedElsewhere = owner(smith, "dblClosingBalance");
+    EXPECT_NEAR(reducedElsewhere, creditReduced - 0.5 * 250, 1e-9);
+    selectRow(w, 0);
+    click(w, "btnProRata");
+    EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
+    // Reduced once, not restored; the list now shows it so.
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblAmount FROM tGLHorseCharge").toDouble(), 750);
+    EXPECT_NEAR(owner(smith, "dblClosingBalance"), reducedElsewhere, 1e-9);
+    EXPECT_EQ(w.list()->columnTexts(4), (QStringList{"750.00", "-150.00"}));
+
+    // Deleted elsewhere: nothing to toggle.
+    prompts->clear();
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        ASSERT_TRUE(DeleteHorseChargeRow(*other, charge));
+    }
+    const double deletedElsewhere = owner(smith, "dblClosingBalance");
+    selectRow(w, 0);
+    click(w, "btnProRata");
+    EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    EXPECT_NEAR(owner(smith, "dblClosingBalance"), deletedElsewhere, 1e-9);
 }
 
 }  // namespace

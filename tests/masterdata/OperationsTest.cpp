@@ -84,6 +84,8 @@ TEST_F(MasterDataTest, UpdatedOwnerKeepsPreviousMonthBalances) {
     // Balances the user did not change are not written.
     UpdateOwner(db, *o);
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 10.126);
+    // A second save starts from the row as the first one left it.
+    o->loaded = LoadOwner(db, id)->loaded;
     o->balancesEdited = true;
     UpdateOwner(db, *o);
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblCurrent FROM tOwner").toDouble(), 10.13);

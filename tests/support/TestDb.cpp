@@ -42,6 +42,17 @@ void DbTest::reopen() {
     ASSERT_TRUE(db.open(m_dir->path(), &error)) << error.toStdString();
 }
 
+std::unique_ptr<Database> DbTest::otherComputer() {
+    auto other = std::make_unique<Database>();
+    QString error;
+    // On the server the process's setting names the yard's database; a file
+    // is opened by its path (the data folder's lock is this program's).
+    const bool opened = m_server.isEmpty() ? other->openFile(db.filePath(), &error)
+                                           : other->open(dataDir(), &error);
+    EXPECT_TRUE(opened) << error.toStdString();
+    return other;
+}
+
 int countRows(Database& db, const QString& table, const QString& where) {
     QString sql = QStringLiteral("SELECT count(*) FROM ") + table;
     if (!where.isEmpty()) {

@@ -27,6 +27,9 @@ class DbTest : public ::testing::Test {
     QString dataDir() const { return m_dir->path(); }
     // Closes and opens the same file again (a second start).
     void reopen();
+    // A second connection to the same yard, as another computer (or a second
+    // program on this one) has it.
+    std::unique_ptr<Database> otherComputer();
 
     Database db;
     std::unique_ptr<ScriptedPrompter> prompts;
