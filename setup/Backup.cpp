@@ -251,10 +251,10 @@ namespace {
 // transaction.
 FileOpResult restoreServer(Database& db, const QString& source, const QDateTime& now) {
     const QFileInfo info(source);
-    const QString problem = info.exists() && info.isFile()
-                                ? CheckServerDump(source)
-                                : QStringLiteral("There is no file %1.")
-                                      .arg(QDir::toNativeSeparators(source));
+    const QString problem =
+        info.exists() && info.isFile()
+            ? CheckServerDump(source)
+            : QStringLiteral("There is no file %1.").arg(QDir::toNativeSeparators(source));
     if (!problem.isEmpty()) {
         return failed(QStringLiteral("This file cannot be restored. %1").arg(problem));
     }
