@@ -271,8 +271,10 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
     // Statements prepared on the replaced tables are prepared again.
     const QString address = db.serverAddress();
     const QString dataDir = db.dataDir();
+    OpenOptions options;
+    options.password = db.handle().password();  // one typed at the start
     db.close();
-    const OpenResult reopened = db.openServer(address, dataDir);
+    const OpenResult reopened = db.openServer(address, dataDir, options);
     if (!reopened.ok()) {
         return failed(QStringLiteral("The restored data could not be opened: %1")
                           .arg(OpenProblemText(reopened)));

@@ -100,6 +100,7 @@ std::optional<QString> AskServerPassword(QWidget* parent, const QString& address
     auto* text = new QLabel(
         QStringLiteral("The database server %1 asks for a password.\n%2").arg(address, why),
         &dialog);
+    text->setObjectName(QStringLiteral("lblPrompt"));
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* field = new QLineEdit(&dialog);
@@ -107,6 +108,8 @@ std::optional<QString> AskServerPassword(QWidget* parent, const QString& address
     field->setEchoMode(QLineEdit::Password);
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
