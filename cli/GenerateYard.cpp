@@ -68,18 +68,21 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!db.open(dataDir, &error)) {
         return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
     }
+    // The yard as the user names it: the data file, or the server's address.
+    const QString yard = db.backend() == Backend::PostgreSQL ? db.serverAddress() : db.filePath();
     try {
         if (!YardIsEmpty(db)) {
-            return fail(QStringLiteral("%1 already holds owners, horses or ledger rows; "
-                                       "choose an empty data folder")
-                            .arg(db.filePath()),
-                        1);
+            return fail(
+                QStringLiteral("%1 already holds owners, horses or ledger rows; "
+                               "choose an empty %2")
+                    .arg(yard, db.backend() == Backend::PostgreSQL ? QStringLiteral("database")
+                                                                   : QStringLiteral("data folder")),
+                1);
         }
         QElapsedTimer timer;
         timer.start();
         const YardSummary s = GenerateYard(db, options);
-        out << "Generated a " << size << " yard (seed " << options.seed << ") in " << db.filePath()
-            << ":\n"
+        out << "Generated a " << size << " yard (seed " << options.seed << ") in " << yard << ":\n"
             << "  " << s.owners << " owners, " << s.horses << " horses, " << s.partnerships
             << " partnerships, " << s.items << " charge items\n"
             << "  " << s.ledgerRows() << " ledger rows: " << s.horseCharges << " horse charges, "

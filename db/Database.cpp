@@ -507,8 +507,12 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
             db.setUserName(a->user);
         }
         db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Kelvo"));
-        const bool opened =
-            options.password.isEmpty() ? db.open() : db.open(a->user, options.password);
+        // A typed password stays with the connection (in memory only): the
+        // server's tools and a reconnection after a restore need it again.
+        if (!options.password.isEmpty()) {
+            db.setPassword(options.password);
+        }
+        const bool opened = db.open();
         if (!opened) {
             const QString text = db.lastError().text();
             r.status = wantsPassword(text) ? OpenStatus::NeedsPassword : OpenStatus::NoServer;

@@ -50,6 +50,22 @@ QString runTool(Database& db, const QString& program, QStringList arguments) {
     return {};
 }
 
+// The highest version in the version table's rows of a dump's text; 0 when
+// there is none.
+int dumpedSchemaVersion(const QString& text) {
+    const int start =
+        int(text.indexOf(QLatin1String("COPY public.kelvo_schema (version) FROM stdin;")));
+    if (start < 0) {
+        return 0;
+    }
+    int version = 0;
+    const QStringList lines = text.mid(start).split(QLatin1Char('\n'));
+    for (int i = 1; i < lines.size() && lines[i] != QLatin1String("\\."); ++i) {
+        version = std::max(version, lines[i].trimmed().toInt());
+    }
+    return version;
+}
+
 }  // namespace
 
 QString ServerProgram(const QString& name) {
@@ -91,6 +107,25 @@ QString CheckServerDump(const QString& file) {
     if (!list.contains(QLatin1String("TABLE public kelvo_schema")) ||
         !list.contains(QLatin1String("TABLE public towner"))) {
         return QStringLiteral("it is not a backup of a Kelvo yard");
+    }
+    // The schema version the dump holds: a newer one is never restored over
+    // the yard, which this program could then no longer open.
+    QProcess data;
+    data.start(path, {QStringLiteral("--data-only"), QStringLiteral("--table=kelvo_schema"),
+                      QStringLiteral("--file=-"), file});
+    if (!data.waitForFinished(-1) || data.exitCode() != 0) {
+        return QString::fromLocal8Bit(data.readAllStandardError()).trimmed();
+    }
+    const int version = dumpedSchemaVersion(QString::fromUtf8(data.readAllStandardOutput()));
+    if (version <= 0) {
+        return QStringLiteral("it is not a backup of a Kelvo yard");
+    }
+    if (version > Database::schemaVersion()) {
+        return QStringLiteral(
+                   "it was written by a newer version of Kelvo (schema version %1; this "
+                   "version reads up to %2)")
+            .arg(version)
+            .arg(Database::schemaVersion());
     }
     return {};
 }

@@ -156,6 +156,10 @@ QString BackupRoot(const QString& dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("Backup"));
 }
 
+QString BackupRootOf(const Database& db) {
+    return BackupRoot(dataDirOf(db));
+}
+
 QString MonthFolderName(const QDate& day) {
     return QLocale::system().toString(day, QStringLiteral("yyyyMMM"));
 }
@@ -170,7 +174,7 @@ FileOpResult BackupDatabaseToFolder(Database& db, const QString& folderName) {
     if (db.transactionDepth() != 0) {
         return failed(QStringLiteral("A backup cannot be made while changes are being saved."));
     }
-    const QString root = BackupRoot(dataDirOf(db));
+    const QString root = BackupRootOf(db);
     const QString folder = QDir(root).filePath(folderName);
     if (!QDir().mkpath(folder)) {
         return failed(QStringLiteral("The backup folder %1 cannot be made.")
@@ -246,7 +250,11 @@ namespace {
 // yard is kept as a backup, and the server replaces every table in one
 // transaction.
 FileOpResult restoreServer(Database& db, const QString& source, const QDateTime& now) {
-    const QString problem = CheckServerDump(source);
+    const QFileInfo info(source);
+    const QString problem =
+        info.exists() && info.isFile()
+            ? CheckServerDump(source)
+            : QStringLiteral("There is no file %1.").arg(QDir::toNativeSeparators(source));
     if (!problem.isEmpty()) {
         return failed(QStringLiteral("This file cannot be restored. %1").arg(problem));
     }
@@ -263,8 +271,10 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
     // Statements prepared on the replaced tables are prepared again.
     const QString address = db.serverAddress();
     const QString dataDir = db.dataDir();
+    OpenOptions options;
+    options.password = db.handle().password();  // one typed at the start
     db.close();
-    const OpenResult reopened = db.openServer(address, dataDir);
+    const OpenResult reopened = db.openServer(address, dataDir, options);
     if (!reopened.ok()) {
         return failed(QStringLiteral("The restored data could not be opened: %1")
                           .arg(OpenProblemText(reopened)));

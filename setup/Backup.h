@@ -26,6 +26,9 @@ inline constexpr const char* kBackupFileName = "KelvoData.bak";
 
 // <data folder>/Backup
 QString BackupRoot(const QString& dataDir);
+// The Backup folder of the open yard (beside the data file, or in the data
+// folder of a yard on a database server).
+QString BackupRootOf(const Database& db);
 // The File menu's backup folder for a day: "yyyyMMM" (2011Mar) in the
 // system language's abbreviated month names.
 QString MonthFolderName(const QDate& day);

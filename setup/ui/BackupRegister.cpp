@@ -42,7 +42,7 @@ void endSession(AppContext& ctx) {
 
 void restore(AppContext& ctx, const WindowRegistry& registry) {
     QWidget* parent = ctx.mainWindow;
-    const QString folder = BackupRoot(QFileInfo(ctx.db.filePath()).absolutePath());
+    const QString folder = BackupRootOf(ctx.db);
     const QString chosen =
         prompter()
             .chooseFile(parent, QStringLiteral("Select the Database you would like to restore"),

@@ -2,11 +2,13 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/ui/EnterNavigation.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "db/ServerAddress.h"
@@ -33,19 +35,28 @@ DatabaseConnection::DatabaseConnection(QWidget* parent) : QDialog(parent) {
                        "computer. The password is not kept here: put it in the PostgreSQL "
                        "password file (~/.pgpass), or type it when Kelvo starts."),
         this);
+    hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* test = buttons->addButton(QStringLiteral("&Test"), QDialogButtonBox::ActionRole);
+    auto* test = new QPushButton(QStringLiteral("&Test"), this);
     test->setObjectName(QStringLiteral("btnTest"));
-    auto* accept = buttons->addButton(QStringLiteral("&Accept"), QDialogButtonBox::AcceptRole);
+    auto* accept = new QPushButton(QStringLiteral("&Accept"), this);
     accept->setObjectName(QStringLiteral("btnAccept"));
-    auto* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    layout->addWidget(buttons);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(test);
+    buttons->addStretch();
+    buttons->addWidget(accept);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    // Enter goes from the address to Accept; Test is reached by Tab or Alt+T.
+    InstallEnterToTab(this);
+    SetFocusOrder({m_address, accept, cancel, test});
     connect(test, &QPushButton::clicked, this, &DatabaseConnection::onTest);
     connect(accept, &QPushButton::clicked, this, &DatabaseConnection::onAccept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_address->setFocus();
 }
 
 void DatabaseConnection::InitForm(const QString& inUse) {
@@ -70,7 +81,11 @@ void DatabaseConnection::onTest() {
     options.readOnly = true;
     const OpenResult r = probe.openServer(text, {}, options);
     probe.close();
-    if (r.ok() || r.status == OpenStatus::EmptyFile || r.status == OpenStatus::NeedsUpgrade) {
+    if (r.status == OpenStatus::EmptyFile) {
+        prompter().info(this, QStringLiteral("The server answered: the connection works. The "
+                                             "database holds no yard yet; Kelvo sets one up in "
+                                             "it when it starts."));
+    } else if (r.ok() || r.status == OpenStatus::NeedsUpgrade) {
         prompter().info(this, QStringLiteral("The server answered: the connection works."));
     } else {
         prompter().info(this, OpenProblemText(r));
@@ -100,6 +115,7 @@ std::optional<QString> AskServerPassword(QWidget* parent, const QString& address
     auto* text = new QLabel(
         QStringLiteral("The database server %1 asks for a password.\n%2").arg(address, why),
         &dialog);
+    text->setObjectName(QStringLiteral("lblPrompt"));
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* field = new QLineEdit(&dialog);
@@ -107,6 +123,8 @@ std::optional<QString> AskServerPassword(QWidget* parent, const QString& address
     field->setEchoMode(QLineEdit::Password);
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -11,7 +11,9 @@
 #include "app/MenuTree.h"
 #include "app/Startup.h"
 #include "db/DatabaseLocation.h"
+#include "db/ServerAddress.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -135,6 +137,27 @@ TEST_F(MainWindowTest, StartUpSeedsLogsInAndShowsTheLogo) {
 
 TEST_F(MainWindowTest, StartUpStopsWhenTheFileCannotBeOpened) {
     db.close();
+    if (OnServer()) {
+        // A yard on the server that is not there: the server's own reason.
+        auto missing = ParseServerAddress(serverAddress());
+        ASSERT_TRUE(missing);
+        missing->database = "kelvo_no_such_yard";
+        SetDatabaseSetting(missing->text());
+        MainWindow main(db, std::make_unique<WindowRegistry>());
+        QTemporaryDir data;
+        const bool started = RunStartup(main, db, data.path(), std::nullopt);
+        SetDatabaseSetting(serverAddress());
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(prompts->lastText().startsWith(
+            QString("The database server for %1 cannot be reached or refused the login: ")
+                .arg(missing->text())))
+            << prompts->lastText().toStdString();
+        EXPECT_TRUE(prompts->lastText().contains("\"kelvo_no_such_yard\" does not exist"))
+            << prompts->lastText().toStdString();
+        EXPECT_EQ(prompts->last().icon, PromptIcon::Critical);
+        EXPECT_FALSE(db.isOpen());
+        return;
+    }
     QTemporaryDir data;
     QFile bad(data.filePath("KelvoData.mdb"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

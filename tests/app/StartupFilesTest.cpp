@@ -3,20 +3,27 @@
 // Kelvo has open is offered read-only, a file that may not be changed opens
 // read-only with its banner and no way to write.
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "db/DatabaseLocation.h"
+#include "db/ServerAddress.h"
+#include "setup/Backup.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -67,6 +74,10 @@ class StartupFilesTest : public DbTest {
 };
 
 TEST_F(StartupFilesTest, AnEmptyFileIsMadeAYardOnlyWhenTheUserSaysSo) {
+    if (OnServer()) {
+        GTEST_SKIP() << "a data file of 0 bytes; an empty server database becomes a new yard "
+                        "when it is first opened";
+    }
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -95,6 +106,26 @@ TEST_F(StartupFilesTest, AnEmptyFileIsMadeAYardOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(StartupFilesTest, TheRealReasonIsShown) {
+    if (OnServer()) {
+        {
+            Database yard;
+            ASSERT_TRUE(yard.open(data()));
+            execSql(yard, "UPDATE kelvo_schema SET version = ?", {Database::schemaVersion() + 1});
+        }
+        auto main = makeMain();
+        EXPECT_FALSE(start(*main));
+        EXPECT_EQ(prompts->lastText(),
+                  QString("The data file %1 was written by a newer version of Kelvo (schema "
+                          "version %2; this version reads up to %3).\nOpen it with that newer "
+                          "version. Nothing has been changed.")
+                      .arg(ParseServerAddress(serverAddress())->text())
+                      .arg(Database::schemaVersion() + 1)
+                      .arg(Database::schemaVersion()));
+        EXPECT_EQ(prompts->last().icon, PromptIcon::Critical);
+        EXPECT_EQ(logins, 0);
+        EXPECT_FALSE(db.isOpen());
+        return;
+    }
     {
         Database yard;
         ASSERT_TRUE(yard.open(data()));
@@ -121,6 +152,24 @@ TEST_F(StartupFilesTest, TheRealReasonIsShown) {
 }
 
 TEST_F(StartupFilesTest, ASecondProgramIsOfferedReadOnlyOrQuit) {
+    if (OnServer()) {
+        // Computers share a yard on a server: a second program starts
+        // writable without a question, and each sees what the other writes.
+        Database first;
+        ASSERT_TRUE(first.open(data()));
+        SeedDefaultRecords(first, [] { return QStringLiteral("x"); });
+        auto main = makeMain();
+        ASSERT_TRUE(start(*main));
+        EXPECT_EQ(prompts->records().size(), 0u);
+        EXPECT_EQ(logins, 1);
+        EXPECT_FALSE(db.isReadOnly());
+        EXPECT_FALSE(main->isReadOnly());
+        insertRow(first, "tOwner", {{"strSurname", "First"}});
+        insertRow(db, "tOwner", {{"strSurname", "Second"}});
+        EXPECT_EQ(countRows(first, "tOwner"), 2);
+        EXPECT_EQ(countRows(db, "tOwner"), 2);
+        return;
+    }
     Database first;
     ASSERT_TRUE(first.open(data()));
     SeedDefaultRecords(first, [] { return QStringLiteral("x"); });
@@ -157,6 +206,9 @@ TEST_F(StartupFilesTest, ASecondProgramIsOfferedReadOnlyOrQuit) {
 }
 
 TEST_F(StartupFilesTest, AFileThatMayNotBeChangedOpensReadOnlyWithEveryWriteDisabled) {
+    if (OnServer()) {
+        GTEST_SKIP() << "the permissions of the data file; on a server its grants decide";
+    }
     {
         Database yard;
         ASSERT_TRUE(yard.open(data()));
@@ -217,6 +269,105 @@ TEST_F(StartupFilesTest, AWritableFileKeepsEveryButton) {
     EXPECT_TRUE(main->command("mnuChargeHorseSingle")->isEnabled());
     QWidget* owners = main->openChild("mnuOwners");
     EXPECT_TRUE(child<QPushButton>(owners, "btnAdd")->isEnabled());
+}
+
+// Messages the program writes while a test runs (its log).
+QStringList g_logged;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_logged << text;
+}
+
+// The server asks for a password the password file does not hold: Kelvo asks
+// for it, keeps it in memory only and hands it on to the server's own tools.
+TEST_F(StartupFilesTest, AServerPasswordMissingFromThePasswordFileIsAskedFor) {
+    if (!OnServer()) {
+        GTEST_SKIP() << "a yard on a database server";
+    }
+    const QByteArray passFile = qgetenv("PGPASSFILE");
+    QFile entries(QString::fromLocal8Bit(passFile));
+    ASSERT_TRUE(entries.open(QIODevice::ReadOnly));
+    const QString password = QString::fromUtf8(entries.readAll()).trimmed().section(':', 4);
+    ASSERT_FALSE(password.isEmpty());
+    QTemporaryFile noEntries;
+    ASSERT_TRUE(noEntries.open());
+    qputenv("PGPASSFILE", QFile::encodeName(noEntries.fileName()));
+    g_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    struct Restore {
+        QByteArray passFile;
+        QtMessageHandler handler;
+        ~Restore() {
+            qputenv("PGPASSFILE", passFile);
+            qInstallMessageHandler(handler);
+        }
+    } restore{passFile, before};
+
+    const QString address = ParseServerAddress(serverAddress())->text();
+    auto typeAndOk = [](QDialog* d, const QString& typed) {
+        auto* field = child<QLineEdit>(d, "txtPassword");
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(d->focusWidget(), field);
+        field->setText(typed);
+        child<QPushButton>(d, "btnOK")->click();
+        return d->result();
+    };
+    prompts->queueModal([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "ServerPassword");
+        EXPECT_EQ(d->windowTitle(), "Database Password");
+        EXPECT_TRUE(
+            child<QLabel>(d, "lblPrompt")
+                ->text()
+                .startsWith(QString("The database server %1 asks for a password.\n").arg(address)));
+        return typeAndOk(d, "not" + password);
+    });
+    prompts->queueModal([&](QDialog* d) {
+        // A wrong password is asked for again, with the server's reason.
+        EXPECT_TRUE(
+            child<QLabel>(d, "lblPrompt")->text().contains("password authentication failed"))
+            << child<QLabel>(d, "lblPrompt")->text().toStdString();
+        return typeAndOk(d, password);
+    });
+    auto main = makeMain();
+    ASSERT_TRUE(start(*main));
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(logins, 1);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_FALSE(db.isReadOnly());
+    // The server's dump is made with the typed password.
+    const FileOpResult backup = BackupDatabaseToFolder(db, "typed");
+    EXPECT_TRUE(backup.ok) << backup.message.toStdString();
+    // A restore connects again with it.
+    const FileOpResult restored = RestoreDatabase(db, backup.path);
+    EXPECT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_TRUE(db.isOpen());
+
+    // Cancel ends the start, with nothing more to say.
+    db.close();
+    prompts->clear();
+    prompts->queueModal([](QDialog* d) {
+        child<QPushButton>(d, "btnCancel")->click();
+        return d->result();
+    });
+    auto second = makeMain();
+    EXPECT_FALSE(start(*second));
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(logins, 1);
+
+    // The password is kept nowhere: not in the settings, not in a message.
+    QSettings settings;
+    for (const QString& key : settings.allKeys()) {
+        EXPECT_FALSE(settings.value(key).toString().contains(password)) << key.toStdString();
+    }
+    QFile stored(settings.fileName());
+    if (stored.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(stored.readAll().contains(password.toUtf8()));
+    }
+    for (const QString& message : g_logged) {
+        EXPECT_FALSE(message.contains(password)) << message.toStdString();
+    }
+    EXPECT_EQ(SavedDatabaseSetting().contains(password), false);
 }
 
 // Where the system does not move files into a per-user store, files that

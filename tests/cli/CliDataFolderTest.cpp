@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -26,7 +27,12 @@ struct CliResult {
 
 class CliDataFolderTest : public DbTest {
   protected:
-    CliResult cli(const QStringList& args) {
+    // The tool on the test's yard: on the server run, the server's yard
+    // (the data folder then holds only its Backup folder).
+    CliResult cli(QStringList args) {
+        if (!serverAddress().isEmpty()) {
+            args = QStringList{"--database", serverAddress()} + args;
+        }
         const QString tool =
             QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
         CliResult r;
@@ -70,9 +76,8 @@ TEST_F(CliDataFolderTest, ReportNeverWritesOverTheDataFolderFiles) {
     db.close();
     const QByteArray before = dataBytes();
     QTemporaryDir elsewhere;
-    ASSERT_TRUE(QFile::link(dataFile(), elsewhere.filePath("link.pdf")));
     ASSERT_TRUE(QDir(dataDir()).mkdir("Backup"));
-    const QStringList refused = {
+    QStringList refused = {
         dataFile(),
         QDir(dataDir()).filePath("kelvodata.MDB"),
         dataDir() + "/./sub/../KelvoData.mdb",
@@ -80,8 +85,12 @@ TEST_F(CliDataFolderTest, ReportNeverWritesOverTheDataFolderFiles) {
         QDir(dataDir()).filePath("KelvoData.ldb"),
         QDir(dataDir()).filePath("KelvoTemp.mdb"),
         QDir(dataDir()).filePath("Backup/owners.pdf"),
-        elsewhere.filePath("link.pdf"),
     };
+    // A link to the data file (a yard on the server has none).
+    if (!OnServer()) {
+        ASSERT_TRUE(QFile::link(dataFile(), elsewhere.filePath("link.pdf")));
+        refused << elsewhere.filePath("link.pdf");
+    }
     for (const QString& out : refused) {
         SCOPED_TRACE(out.toStdString());
         const CliResult r = report(out);
@@ -152,6 +161,14 @@ TEST_F(CliDataFolderTest, ToolRespectsAFolderTheProgramHasOpen) {
 
     const CliResult write = cli({"generate-yard", "--data-dir", dataDir(), "--size", "small"});
     EXPECT_EQ(write.code, 1);
+    if (OnServer()) {
+        // Computers share a yard on a server: only the yard's rows stop the tool.
+        EXPECT_EQ(write.err, QString("generate-yard: %1 already holds owners, horses or ledger "
+                                     "rows; choose an empty database\n")
+                                 .arg(db.serverAddress()));
+        EXPECT_EQ(countRows(db, "tOwner"), 1);
+        return;
+    }
     EXPECT_TRUE(
         write.err.contains(QString("The data folder %1 is already open in ").arg(dataDir())))
         << write.err.toStdString();
@@ -159,6 +176,18 @@ TEST_F(CliDataFolderTest, ToolRespectsAFolderTheProgramHasOpen) {
 }
 
 TEST_F(CliDataFolderTest, ReportReadsWithoutHoldingTheFolderButUpgradesAnOlderFile) {
+    if (OnServer()) {
+        // No folder lock on a server; an older yard there is upgraded too.
+        execSql(db, "UPDATE kelvo_schema SET version = ?", {Database::schemaVersion() - 1});
+        db.close();
+        QTemporaryDir outDir;
+        const CliResult r = report(outDir.filePath("b.pdf"));
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        reopen();
+        EXPECT_EQ(scalar(db, "SELECT max(version) FROM kelvo_schema").toInt(),
+                  Database::schemaVersion());
+        return;
+    }
     db.close();
     QTemporaryDir outDir;
     EXPECT_EQ(report(outDir.filePath("a.pdf")).code, 0);
@@ -177,6 +206,22 @@ TEST_F(CliDataFolderTest, ReportReadsWithoutHoldingTheFolderButUpgradesAnOlderFi
 }
 
 TEST_F(CliDataFolderTest, ToolRefusesAFileOfUnknownVersionOrDamaged) {
+    if (OnServer()) {
+        // A yard a newer Kelvo wrote, or a database of another program.
+        execSql(db, "UPDATE kelvo_schema SET version = ?", {Database::schemaVersion() + 1});
+        db.close();
+        QTemporaryDir outDir;
+        CliResult r = report(outDir.filePath("owners.pdf"));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("was written by a newer version of Kelvo"))
+            << r.err.toStdString();
+        r = cli({"generate-yard", "--data-dir", dataDir(), "--size", "small"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("was written by a newer version of Kelvo"))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(outDir.filePath("owners.pdf")));
+        return;
+    }
     db.close();
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "version");

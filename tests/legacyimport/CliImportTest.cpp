@@ -38,44 +38,64 @@ CliRun RunImportLegacy(const QStringList& args) {
     return r;
 }
 
-TEST(CliImportTest, ImportsAndTellsWhichSharesDoNotAddUp) {
-    QTemporaryDir data;
-    const CliRun r = RunImportLegacy({"--data-dir", data.path(), "--from", LegacyFixtureDir()});
+// The yard the tool imports into: a new data folder, whose file the tool
+// makes, or on the server run the test's own new yard on the server.
+class CliImportTest : public DbTest {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db.close();
+    }
+    QStringList yardArgs() const {
+        if (!serverAddress().isEmpty()) {
+            return {"--database", serverAddress(), "--data-dir", dataDir()};
+        }
+        return {"--data-dir", m_data.path()};
+    }
+    void openYard(Database& yard) {
+        ASSERT_TRUE(yard.open(serverAddress().isEmpty() ? m_data.path() : dataDir()));
+    }
+
+  private:
+    QTemporaryDir m_data;
+};
+
+TEST_F(CliImportTest, ImportsAndTellsWhichSharesDoNotAddUp) {
+    const CliRun r = RunImportLegacy(yardArgs() + QStringList{"--from", LegacyFixtureDir()});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(
         r.out.startsWith("Found: General Ledger  Horses  Owners  Partnerships \n"
                          "Imported: horses 4, owners 4, partnerships 4, charge items 5.\n"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("  00003 Extraordinarily Long Name: 50%\n  00004 Lonely: 0%\n"));
-    Database db;
-    ASSERT_TRUE(db.open(data.path()));
-    EXPECT_EQ(countRows(db, "tHorse"), 4);
-    EXPECT_EQ(countRows(db, "tHorseOwner"), 4);
+    Database yard;
+    openYard(yard);
+    EXPECT_EQ(countRows(yard, "tHorse"), 4);
+    EXPECT_EQ(countRows(yard, "tHorseOwner"), 4);
 }
 
-TEST(CliImportTest, RefusesWithoutImportingAnything) {
-    QTemporaryDir data;
+TEST_F(CliImportTest, RefusesWithoutImportingAnything) {
     QTemporaryDir owners;
     CopyLegacyFixtures(owners.path(), {"APOWN100.dbf", "APOWN100.dbt"});
-    CliRun r = RunImportLegacy({"--data-dir", data.path(), "--from", owners.path()});
+    CliRun r = RunImportLegacy(yardArgs() + QStringList{"--from", owners.path()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("there is no APHOR100.dbf in")) << r.err.toStdString();
 
     QTemporaryDir damaged;
     CopyLegacyFixtures(damaged.path());
     QFile::remove(damaged.filePath("APOWN100.dbt"));
-    r = RunImportLegacy({"--data-dir", data.path(), "--from", damaged.path()});
+    r = RunImportLegacy(yardArgs() + QStringList{"--from", damaged.path()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(
         r.err.contains("import-legacy: Error: 53 occured while importing your data - (The "
                        "memo file APOWN100.dbt of APOWN100.dbf is missing. Nothing was "
                        "imported.)"))
         << r.err.toStdString();
-    Database db;
-    ASSERT_TRUE(db.open(data.path()));
-    EXPECT_EQ(countRows(db, "tHorse"), 0);
+    Database yard;
+    openYard(yard);
+    EXPECT_EQ(countRows(yard, "tHorse"), 0);
 
-    r = RunImportLegacy({"--data-dir", data.path()});
+    r = RunImportLegacy(yardArgs());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains("--from FOLDER is required"));
 }

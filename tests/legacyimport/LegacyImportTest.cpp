@@ -2,6 +2,7 @@
 
 #include "legacyimport/LegacyFixtures.h"
 #include "legacyimport/LegacyImport.h"
+#include "support/RefuseRows.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -342,12 +343,10 @@ TEST_F(LegacyImportTest, FailuresImportNothing) {
     }
     // The database refuses the fifth charge item: the horses, owners and
     // partnerships already written go too.
-    execSql(db,
-            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON tGL WHEN NEW.strDescription = "
-            "'Sundries' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    RefuseRows(db, "tGL", "NEW.strDescription = 'Sundries'", "disk full");
     EXPECT_THROW(ImportLegacyData(db, folderWith()), LegacyImportError);
     EXPECT_EQ(counts(), before);
-    execSql(db, "DROP TRIGGER refuse");
+    StopRefusingRows(db, "tGL");
     ImportLegacyData(db, folderWith());
     EXPECT_EQ(counts(), (std::vector<int>{4, 4, 4, 8, 6}));
 }

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 
 #include "db/Database.h"
+#include "db/ServerTools.h"
 #include "setup/Backup.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -26,38 +29,72 @@ class BackupTest : public DbTest {
     QString backupPath(const QString& folder) const {
         return QDir(BackupRoot(dataDir())).filePath(folder + QStringLiteral("/KelvoData.bak"));
     }
-    // The surnames of the owners in a file (opened on its own).
+    // The surnames of the owners in a backup (opened on its own; on the
+    // server run, the dump restored into a scratch database).
     static QStringList ownersIn(const QString& file) {
+        if (OnServer()) {
+            return ownersInDump(file);
+        }
         Database other;
         OpenOptions o;
         o.readOnly = true;
         o.lockFolder = false;
         const OpenResult r = other.openFile(file, o);
         EXPECT_TRUE(r.ok()) << OpenProblemText(r).toStdString();
+        return surnames(other);
+    }
+    static QStringList ownersInDump(const QString& file) {
+        QString error;
+        const QString scratch = CreateEmptyServerDatabase(&error);
+        EXPECT_FALSE(scratch.isEmpty()) << error.toStdString();
         QStringList names;
-        if (r.ok()) {
-            Query q(other, QStringLiteral("SELECT strSurname FROM tOwner ORDER BY OwnerIR"));
-            q.exec();
-            while (q.next()) {
-                names << q.str(0);
-            }
+        {
+            Database copy;
+            EXPECT_TRUE(copy.openServer(scratch, {}).ok());
+            EXPECT_EQ(RestoreServerYard(copy, file), QString());
+            copy.close();
+            EXPECT_TRUE(copy.openServer(scratch, {}).ok());
+            names = surnames(copy);
         }
+        DropServerYard(scratch);
         return names;
     }
-    QStringList owners() {
+    static QStringList surnames(Database& yard) {
         QStringList names;
-        Query q(db, QStringLiteral("SELECT strSurname FROM tOwner ORDER BY OwnerIR"));
+        if (!yard.isOpen()) {
+            return names;
+        }
+        Query q(yard, QStringLiteral("SELECT strSurname FROM tOwner ORDER BY OwnerIR"));
         q.exec();
         while (q.next()) {
             names << q.str(0);
         }
         return names;
     }
+    // A dump of a server yard changed by change (for backups a Kelvo would
+    // not write itself).
+    static QString dumpOf(const std::function<void(Database&)>& change, const QString& file) {
+        QString error;
+        const QString scratch = CreateEmptyServerDatabase(&error);
+        EXPECT_FALSE(scratch.isEmpty()) << error.toStdString();
+        {
+            Database yard;
+            EXPECT_TRUE(yard.openServer(scratch, {}).ok());
+            change(yard);
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            EXPECT_EQ(DumpServerYard(yard, file), QString());
+        }
+        DropServerYard(scratch);
+        return file;
+    }
+    QStringList owners() { return surnames(db); }
     QString journalMode() { return scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(); }
 };
 
 TEST_F(BackupTest, BackupIsAVerifiedCopyOfTheOpenFileIncludingItsLog) {
-    ASSERT_EQ(journalMode(), QStringLiteral("wal"));
+    if (!OnServer()) {
+        ASSERT_EQ(journalMode(), QStringLiteral("wal"));
+    }
     addOwner(QStringLiteral("Smith"));  // still in the log, not in the file
     const FileOpResult first = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
     ASSERT_TRUE(first.ok) << first.message.toStdString();
@@ -117,7 +154,9 @@ TEST_F(BackupTest, RestoreBringsBackTheBackupAndKeepsTheLiveFile) {
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(owners(), QStringList{QStringLiteral("Smith")});
-    EXPECT_EQ(journalMode(), QStringLiteral("wal"));
+    if (!OnServer()) {
+        EXPECT_EQ(journalMode(), QStringLiteral("wal"));
+    }
     // The live file as it was, kept before the swap.
     EXPECT_EQ(r.path, backupPath(QStringLiteral("before-restore-20110531-174510")));
     EXPECT_EQ(ownersIn(r.path), (QStringList{"Smith", "Jones"}));
@@ -157,6 +196,16 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoKelvoBackupAndChangesNothing) {
     auto otherProgram = [&](int version, bool kelvoTables) {
         const QString path = QDir(junk).filePath(
             QStringLiteral("made-%1-%2/KelvoData.bak").arg(version).arg(kelvoTables));
+        if (OnServer()) {
+            return dumpOf(
+                [&](Database& yard) {
+                    if (!kelvoTables) {
+                        execSql(yard, QStringLiteral("DROP TABLE tOwner"));
+                    }
+                    execSql(yard, QStringLiteral("UPDATE kelvo_schema SET version = ?"), {version});
+                },
+                path);
+        }
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::copy(good.path, path);
         {
@@ -213,6 +262,23 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoKelvoBackupAndChangesNothing) {
 }
 
 TEST_F(BackupTest, CompactingKeepsTheDataInOneFile) {
+    if (OnServer()) {
+        // The server reclaims free space without taking the yard from the
+        // other computers; how much it gives back is the server's affair.
+        for (int i = 0; i < 200; ++i) {
+            addOwner(QStringLiteral("Owner %1").arg(i));
+        }
+        execSql(db, QStringLiteral("DELETE FROM tOwner WHERE OwnerIR > 1"));
+        for (int round = 0; round < 2; ++round) {
+            const FileOpResult r = CompactDataFile(db);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+        }
+        EXPECT_EQ(owners().size(), 1);
+        EXPECT_TRUE(QDir(dataDir()).entryList(QDir::Files).isEmpty());
+        reopen();
+        EXPECT_EQ(owners().size(), 1);
+        return;
+    }
     for (int i = 0; i < 2000; ++i) {
         addOwner(QStringLiteral("Owner %1 with a long enough name to fill pages").arg(i));
     }

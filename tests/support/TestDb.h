@@ -25,6 +25,8 @@ class DbTest : public ::testing::Test {
     // Seeds the default rows as start-up does (user, system row, price list).
     void seedDefaults();
     QString dataDir() const { return m_dir->path(); }
+    // The test's yard on the database server (empty on the data file).
+    QString serverAddress() const { return m_server; }
     // Closes and opens the same file again (a second start).
     void reopen();
     // A second connection to the same yard, as another computer (or a second

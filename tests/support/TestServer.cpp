@@ -120,7 +120,11 @@ QString CreateServerYard(QString* error) {
 }
 
 void DropServerYard(const QString& address) {
-    SetDatabaseSetting(QString());
+    // A scratch database dropped in the middle of a test leaves the test's
+    // yard the process's database.
+    if (DatabaseSetting() == address) {
+        SetDatabaseSetting(QString());
+    }
     const auto a = ParseServerAddress(address);
     if (a) {
         admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(a->database), nullptr);

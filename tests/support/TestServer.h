@@ -17,7 +17,8 @@ bool ServerAvailable();
 // Makes a fresh yard database for one test and points the process's database
 // setting at it; returns its address (empty on failure, with *error set).
 QString CreateServerYard(QString* error);
-// Drops the database of CreateServerYard and points the setting back at files.
+// Drops a database of CreateServerYard or CreateEmptyServerDatabase; the
+// setting goes back to files when it named that database.
 void DropServerYard(const QString& address);
 // Makes an empty database (no tables) and returns its address.
 QString CreateEmptyServerDatabase(QString* error);
