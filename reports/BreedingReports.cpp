@@ -71,7 +71,8 @@ std::vector<BreedingChoice> BreedingChoices(Database& db, BreedingListKind kind,
         case BreedingListKind::Mares:
             sql = QStringLiteral(
                 "SELECT tBreeding.refMareID, tBreeding.refMareID, tHorse.strName FROM tBreeding "
-                "LEFT JOIN tHorse ON tBreeding.refMareID = tHorse.HorseIR WHERE ? IS NOT NULL "
+                "LEFT JOIN tHorse ON tBreeding.refMareID = tHorse.HorseIR "
+                "WHERE CAST(? AS TEXT) IS NOT NULL "  // every season: the value is not used
                 "GROUP BY tBreeding.refMareID, tHorse.strName ORDER BY tBreeding.refMareID");
             break;
         case BreedingListKind::Foals:
@@ -127,8 +128,10 @@ ReportQuery breedingStatement(BreedingReport report, const QString& in, const QS
                     "tBreeding.strSeason, tBreedingStatus.strDescription AS BreedingStatus, "
                     "tBreeding.dteDueDate, tBreeding.dteDOB, tGender.strDescription AS Gender, "
                     "tColour.strDescription AS Colour, ") +
+                // The weight as text, as its blank is: both branches of one type.
                 JetIIf(QStringLiteral("tBreeding.dblWeight > 0"),
-                       QStringLiteral("tBreeding.dblWeight"), QStringLiteral("' '")) +
+                       JetNumberText(QStringLiteral("tBreeding.dblWeight")),
+                       QStringLiteral("' '")) +
                 QStringLiteral(" AS Weight, ") + kLastService +
                 QStringLiteral(
                     " AS LastServiceDate, (SELECT MAX(tBreedingPregnancy.dteDate) FROM "

@@ -6,7 +6,9 @@
 //
 //   a & b          JetConcat({a, b})       Null joins as an empty text
 //   number & text  JetNumberText(x)        50 -> "50", 12.5 -> "12.5"
-//   IIf(c, a, b)   JetIIf(c, a, b)         a Null condition takes b
+//   IIf(c, a, b)   JetIIf(c, a, b)         a Null condition takes b; c is a
+//                  comparison, a and b of one type (a number beside a text:
+//                  JetNumberText(x)), as the database server requires
 //   x = True       JetTrue(x)              yes/no stored as 0/1 (or -1)
 //   Last(x) over rows ordered by x: the last row in that order
 //                  JetLastInOrder(x, from, where)

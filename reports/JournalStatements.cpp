@@ -99,7 +99,8 @@ ReportQuery summaryOwner(const Source& src, const QString& table) {
 // Charged and uncharged owners' shares of each account's amounts per horse
 // and VAT flag (over the closed months also per date). A share is the summed
 // percentage of the horse's partnership rows of that kind (Null when there
-// are none) / 100 times the group's amount.
+// are none) / 100 times the group's amount. The horse's name is grouped with
+// its key (one name per horse), as every column beside the sums must be.
 ReportQuery summaryHorse(const Source& src, const QString& table, const QString& lastColumn) {
     auto percentage = [&](bool charged) {
         return QStringLiteral(
@@ -131,7 +132,7 @@ ReportQuery summaryHorse(const Source& src, const QString& table, const QString&
                 "FROM tGLAccountName INNER JOIN %2 ON tGLAccountName.GLAccountNameIR = "
                 "%2.refGLAccountNameID LEFT JOIN tHorse ON tHorse.HorseIR = %2.refHorseID %5"
                 "GROUP BY %2.refGLAccountNameID, tGLAccountName.strDescription, "
-                "%2.refHorseID, %3%4 "
+                "%2.refHorseID, tHorse.strName, %3%4 "
                 "ORDER BY tGLAccountName.strDescription, %2.refGLAccountNameID, "
                 "tHorse.strName, %2.refHorseID, %3%4")
                 .arg(lastColumn, table, vat, date, Source::where({src.dateCondition(table)})),

@@ -47,7 +47,7 @@ ReportQuery partnershipOwner(const std::vector<qint64>* owners, PartnershipHorse
     return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() +
                        QStringLiteral(", tOwner.OwnerIR, tHorseOwner.bCharge, ") + ownerFullName() +
                        QStringLiteral(" AS OwnerName, ") + percentText() +
-                       QStringLiteral(" AS [Percent], tHorse.strName AS HorseName "
+                       QStringLiteral(" AS \"Percent\", tHorse.strName AS HorseName "
                                       "FROM tOwner LEFT JOIN tHorseOwner ON tOwner.OwnerIR = "
                                       "tHorseOwner.refOwnerID LEFT JOIN tHorse ON tHorse.HorseIR = "
                                       "tHorseOwner.refHorseID WHERE %1%2 "
@@ -59,7 +59,7 @@ ReportQuery partnershipHorse(const std::vector<qint64>* horses) {
     return ReportQuery(QStringLiteral("SELECT ") + CompanyColumnsSql() +
                        QStringLiteral(", tHorse.strName AS HorseName, tHorseOwner.bCharge, ") +
                        ownerFullName() + QStringLiteral(" AS OwnerName, ") + percentText() +
-                       QStringLiteral(" AS [Percent], tHorse.HorseIR "
+                       QStringLiteral(" AS \"Percent\", tHorse.HorseIR "
                                       "FROM tHorse LEFT JOIN tHorseOwner ON tHorse.HorseIR = "
                                       "tHorseOwner.refHorseID LEFT JOIN tOwner ON tOwner.OwnerIR = "
                                       "tHorseOwner.refOwnerID WHERE %1 "

@@ -4,6 +4,7 @@
 #include "masterdata/Arrivals.h"
 #include "masterdata/Horses.h"
 #include "support/TestDb.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -70,7 +71,11 @@ TEST_F(BreedingTest, CataloguesTheUserFilledAreLeftAlone) {
     execSql(db, "DELETE FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1");
     insertRow(db, "tBreedingStatus", {{"strDescription", "Barren"}});
     insertRow(db, "tBreedingActivityType", {{"strDescription", "Scan"}, {"strAbbreviation", "X"}});
-    execSql(db, "PRAGMA user_version = 3");
+    if (OnServer()) {
+        execSql(db, "UPDATE kelvo_schema SET version = 3");
+    } else {
+        execSql(db, "PRAGMA user_version = 3");
+    }
     reopen();
     EXPECT_EQ(countRows(db, "tBreedingStatus"), 1);
     EXPECT_EQ(countRows(db, "tBreedingActivityType"), 2);

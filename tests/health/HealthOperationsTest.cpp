@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "health/Health.h"
+#include "support/RefusedWrites.h"
 #include "tests/ledger/DebtorsFixture.h"
 
 namespace kelvo::test {
@@ -297,9 +298,7 @@ TEST_F(HealthOpsTest, AFailedSaveLeavesNeitherRecordNorCharge) {
         SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe, "2011/13/45"), charge(50)),
         std::invalid_argument);
     // A database failure after the charge was posted rolls the charge back.
-    execSql(db,
-            "CREATE TRIGGER refuse BEFORE INSERT ON tHorseHealthFarrier "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    RefuseWrites(db, "tHorseHealthFarrier", "INSERT", "disk full");
     EXPECT_THROW(SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), charge(50)),
                  DbError);
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);

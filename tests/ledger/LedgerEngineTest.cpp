@@ -3,7 +3,7 @@
 
 #include "common/ui/WindowRegistry.h"
 #include "ledger/Ledger.h"
-#include "support/TestServer.h"
+#include "support/RefusedWrites.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -375,20 +375,7 @@ TEST_F(LedgerRates, OwnerRowsForAMissingOwnerAreStoredAndMoveNothing) {
 class LedgerAtomicity : public LedgerFixture {
   protected:
     // Every later update of an owner's balance fails.
-    void breakOwnerUpdates() {
-        if (OnServer()) {
-            execSql(db,
-                    "CREATE FUNCTION owner_locked() RETURNS trigger LANGUAGE plpgsql "
-                    "AS $$ BEGIN RAISE EXCEPTION 'owner locked'; END $$");
-            execSql(db,
-                    "CREATE TRIGGER tOwnerLocked BEFORE UPDATE ON tOwner FOR EACH ROW "
-                    "EXECUTE FUNCTION owner_locked()");
-            return;
-        }
-        execSql(db,
-                "CREATE TRIGGER tOwnerLocked BEFORE UPDATE ON tOwner "
-                "BEGIN SELECT RAISE(ABORT, 'owner locked'); END");
-    }
+    void breakOwnerUpdates() { RefuseWrites(db, "tOwner", "UPDATE", "owner locked"); }
 };
 
 TEST_F(LedgerAtomicity, AFailedBalanceUpdateLeavesNoRowBehind) {

@@ -16,6 +16,7 @@
 #include "ledger/YardGenerator.h"
 #include "setup/Backup.h"
 #include "support/TestServer.h"
+#include "support/ToolEnvironment.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -437,9 +438,6 @@ TEST_F(MonthEndTest, AKilledRunLeavesTheFileBeforeOrAfter) {
 // kelvo-cli month-end --invoices-out writes the run's invoices, and none when
 // the run invoiced nobody (not the earlier months' invoices).
 TEST_F(MonthEndTest, TheCommandLineWritesOnlyTheRunsInvoices) {
-    if (OnServer()) {
-        GTEST_SKIP() << "the command line is pointed at the test's data file";
-    }
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
     ASSERT_TRUE(QFileInfo::exists(tool)) << "kelvo-cli is not built at " << tool.toStdString();
     const qint64 owner = addOwner(false);
@@ -453,6 +451,7 @@ TEST_F(MonthEndTest, TheCommandLineWritesOnlyTheRunsInvoices) {
     auto runTool = [&] {
         db.close();
         QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
         p.start(tool, {QStringLiteral("month-end"), QStringLiteral("--date"), kDate,
                        QStringLiteral("--yes"), QStringLiteral("--data-dir"), dataDir(),
                        QStringLiteral("--invoices-out"), out.path()});

@@ -19,7 +19,6 @@
 #include "ledger/ui/MonthEnd.h"
 #include "reports/ui/zReport.h"
 #include "setup/Backup.h"
-#include "support/TestServer.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -204,9 +203,6 @@ TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {
 }
 
 TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves) {
-    if (OnServer()) {
-        GTEST_SKIP() << "not every month-end report runs on the server yet";
-    }
     auto w = openWindow();
     queueChecklist(true);
     prompts->queueAnswer(PromptAnswer::Ok);   // are you sure

@@ -4,6 +4,8 @@
 #include <QProcess>
 
 #include "ReportTestSupport.h"
+#include "support/TestServer.h"
+#include "support/ToolEnvironment.h"
 
 namespace kelvo::test {
 namespace {
@@ -26,6 +28,7 @@ class CliReport : public ReportTest {
             return r;
         }
         QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
         p.start(tool, QStringList{QStringLiteral("report")} + args);
         if (!p.waitForFinished(120000)) {
             ADD_FAILURE() << "kelvo-cli did not finish";
@@ -72,6 +75,7 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
         QStringList args;
         int code;
         const char* message;
+        bool aboutTheFile = false;  // the server run has no data file
     };
     const QString dir = dataDir();
     const Case cases[] = {
@@ -92,7 +96,8 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
         {{QStringLiteral("--data-dir"), dir + QStringLiteral("/empty"), QStringLiteral("--report"),
           QStringLiteral("crHorseList"), QStringLiteral("--out"), out},
          1,
-         "there is no data file"},
+         "there is no data file",
+         true},
         {{QStringLiteral("--data-dir"), dir, QStringLiteral("--report"),
           QStringLiteral("crInvoice"), QStringLiteral("--out"), out},
          1,
@@ -105,6 +110,9 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     };
     db.close();
     for (const Case& c : cases) {
+        if (c.aboutTheFile && OnServer()) {
+            continue;
+        }
         const CliResult r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.message;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();

@@ -18,6 +18,7 @@
 #include "ledger/YardGenerator.h"
 #include "reports/HistoryStatements.h"
 #include "reports/InvoiceStatements.h"
+#include "support/ToolEnvironment.h"
 
 namespace kelvo::test {
 namespace {
@@ -416,6 +417,7 @@ TEST_F(ClosedMonths, TheCommandLineRunsTheHistoryReports) {
     ASSERT_TRUE(QFileInfo::exists(tool));
     auto run = [&](const QStringList& args) {
         QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
         p.start(tool, QStringList{"report", "--history", "--data-dir", dataDir(), "--from",
                                   "2011/06/01", "--to", "2011/06/30"} +
                           args);

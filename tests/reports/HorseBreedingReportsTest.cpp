@@ -281,6 +281,15 @@ TEST_F(BreedingReports, SelectionListsAndReportsOfASeason) {
                                                   QStringLiteral("2010"))));
     EXPECT_TRUE(detailed.contains(QStringLiteral("Silver Bell Jet Master")));
     EXPECT_TRUE(detailed.contains(QStringLiteral("2010/09/05"))) << detailed.toStdString();
+    // A foal's weight prints as typed; a record without one prints none.
+    execSql(db, QStringLiteral("UPDATE tBreeding SET dblWeight = 48.5 WHERE BreedingIR = ?"),
+            {older});
+    const QString weights =
+        Simplified(render(QStringLiteral("crBrdDetailedBreeding"),
+                          BreedingReportStatement(BreedingReport::DetailedBreeding, {record, older},
+                                                  QStringLiteral("2010"))));
+    EXPECT_EQ(weights.count(QStringLiteral(" kg")), 1) << weights.toStdString();
+    EXPECT_TRUE(weights.contains(QStringLiteral("48.5 kg")));
 
     const QString stud = Simplified(render(
         QStringLiteral("crBrdStudRecord"),

@@ -13,6 +13,7 @@
 #include "reports/InvoiceExport.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ReportData.h"
+#include "support/ToolEnvironment.h"
 
 namespace kelvo::test {
 namespace {
@@ -243,6 +244,7 @@ TEST_F(InvoiceExport, CommandLineBuildsAndWritesTheInvoices) {
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
     auto run = [&](const QStringList& args) {
         QProcess p;
+        p.setProcessEnvironment(ToolEnvironment());
         p.start(tool,
                 QStringList{QStringLiteral("invoices"), QStringLiteral("--data-dir"), dataDir()} +
                     args);

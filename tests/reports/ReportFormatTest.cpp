@@ -89,12 +89,29 @@ TEST_F(JetSqlTest, NumbersJoinTextAsTheOldEngineWroteThem) {
 }
 
 TEST_F(JetSqlTest, IIfTakesTheElseBranchForNull) {
-    EXPECT_EQ(eval(JetIIf(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"))).toInt(),
-              10);
-    EXPECT_EQ(eval(JetIIf(QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("0"))).toInt(),
-              0);
-    EXPECT_EQ(
-        eval(JetIIf(QStringLiteral("NULL"), QStringLiteral("10"), QStringLiteral("0"))).toInt(), 0);
+    // Conditions are comparisons (both engines take them), the branches of
+    // one type: a number shown as text beside a blank.
+    const struct {
+        const char* condition;
+        QString whenTrue;
+        const char* whenFalse;
+        const char* expected;
+    } cases[] = {
+        {"1 = 1", QStringLiteral("10"), "0", "10"},
+        {"1 = 0", QStringLiteral("10"), "0", "0"},
+        {"NULL = 1", QStringLiteral("10"), "0", "0"},
+        {"48.5 > 0", JetNumberText(QStringLiteral("48.5")), "' '", "48.5"},
+        {"450.0 > 0", JetNumberText(QStringLiteral("450.0")), "' '", "450"},
+        {"0.0 > 0", JetNumberText(QStringLiteral("0.0")), "' '", " "},
+        {"NULL > 0", JetNumberText(QStringLiteral("NULL")), "' '", " "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eval(JetIIf(QString::fromLatin1(c.condition), c.whenTrue,
+                              QString::fromLatin1(c.whenFalse)))
+                      .toString(),
+                  QString::fromLatin1(c.expected))
+            << c.condition;
+    }
     EXPECT_EQ(
         eval(JetIIf(JetTrue(QStringLiteral("-1")), QStringLiteral("'yes'"), QStringLiteral("'no'")))
             .toString(),

@@ -187,23 +187,25 @@ TEST_F(VatReport, AgreesWithASeparateComputationOnAGeneratedYard) {
 
     auto sum = [&](const QString& sql) { return scalar(db, sql).toDouble(); };
     auto horseShares = [&](const QString& table, const QString& vat) {
-        return sum(QStringLiteral(
-                       "SELECT TOTAL(h.amount * IFNULL(p.charged, 0) / 100) FROM "
-                       "(SELECT refHorseID, TOTAL(dblAmount) AS amount FROM %1 WHERE bVATCharge %2 "
-                       "GROUP BY refHorseID) h LEFT JOIN "
-                       "(SELECT refHorseID, TOTAL(dblPercentage) AS charged FROM tHorseOwner "
-                       "WHERE bCharge <> 0 GROUP BY refHorseID) p ON p.refHorseID = h.refHorseID")
-                       .arg(table, vat));
+        return sum(
+            QStringLiteral(
+                "SELECT COALESCE(SUM(h.amount * IFNULL(p.charged, 0) / 100), 0) FROM "
+                "(SELECT refHorseID, COALESCE(SUM(dblAmount), 0) AS amount FROM %1 WHERE "
+                "bVATCharge %2 "
+                "GROUP BY refHorseID) h LEFT JOIN "
+                "(SELECT refHorseID, COALESCE(SUM(dblPercentage), 0) AS charged FROM tHorseOwner "
+                "WHERE bCharge <> 0 GROUP BY refHorseID) p ON p.refHorseID = h.refHorseID")
+                .arg(table, vat));
     };
-    const double a =
-        sum(QStringLiteral("SELECT TOTAL(dblAmount) FROM tGLOwnerCharge WHERE bVATCharge <> 0"));
+    const double a = sum(QStringLiteral(
+        "SELECT COALESCE(SUM(dblAmount), 0) FROM tGLOwnerCharge WHERE bVATCharge <> 0"));
     const double e =
-        sum(QStringLiteral("SELECT TOTAL(dblAmount) FROM tGLOwnerCharge "
+        sum(QStringLiteral("SELECT COALESCE(SUM(dblAmount), 0) FROM tGLOwnerCharge "
                            "WHERE bVATCharge = 0 AND refGLAccountNameID <> 1"));
-    const double c =
-        sum(QStringLiteral("SELECT TOTAL(dblAmount) FROM tGLOwnerCredit WHERE bVATCharge <> 0"));
+    const double c = sum(QStringLiteral(
+        "SELECT COALESCE(SUM(dblAmount), 0) FROM tGLOwnerCredit WHERE bVATCharge <> 0"));
     const double g =
-        sum(QStringLiteral("SELECT TOTAL(dblAmount) FROM tGLOwnerCredit "
+        sum(QStringLiteral("SELECT COALESCE(SUM(dblAmount), 0) FROM tGLOwnerCredit "
                            "WHERE bVATCharge = 0 AND refGLAccountNameID <> 3"));
     const double b = horseShares(QStringLiteral("tGLHorseCharge"), QStringLiteral("<> 0"));
     const double f = horseShares(QStringLiteral("tGLHorseCharge"), QStringLiteral("= 0"));

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ledger/Ledger.h"
+#include "support/RefusedWrites.h"
 #include "tests/training/TrainingFixture.h"
 
 namespace kelvo::test {
@@ -239,9 +240,8 @@ TEST_F(TrainingOperationsTest, AFailureLeavesNoRecordAndNoCharge) {
     addPartner(first, ann, 100);
     addPartner(second, ann, 100);
     // The database refuses any training record for the second horse.
-    execSql(db, QString("CREATE TRIGGER refuse BEFORE INSERT ON tTrainingHorseActivities "
-                        "WHEN NEW.refHorseID = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    .arg(second));
+    RefuseWrites(db, "tTrainingHorseActivities", "INSERT", "refused",
+                 QString("NEW.refHorseID = %1").arg(second));
 
     EXPECT_THROW(AddDailyRecords(db, {first, second}, record(0), charge(20)), DbError);
     EXPECT_THROW(SaveDailyRecord(db, record(second), charge(20)), DbError);
