@@ -538,6 +538,10 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
     };
     try {
         Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
+        // The yard's statements are short: compiling them to machine code
+        // (which the server starts for any statement it thinks costly, such
+        // as an update of every owner from his rows) takes longer than it saves.
+        Query(*this, QStringLiteral("SET jit = off")).exec();
         const auto version = [&]() -> int {
             if (scalar(*this, QStringLiteral("SELECT to_regclass('kelvo_schema') IS NOT NULL"))
                     .toBool()) {
@@ -1068,11 +1072,14 @@ const QString& transactionSql(Step step, int level) {
 }  // namespace
 
 Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()) {
-    run(transactionSql(Step::Begin, m_level));
-    ++m_db.transactionDepth();
     if (m_level == 0 && m_db.backend() == Backend::PostgreSQL) {
+        // The transaction and its share of the ledger lock begin in one
+        // round trip to the server.
+        static const QString begin =
+            transactionSql(Step::Begin, 0) + QStringLiteral("; ") + LockLedgerSharedStatement();
+        ++m_db.transactionDepth();
         try {
-            LockLedgerShared(m_db);
+            run(begin);
         } catch (...) {
             --m_db.transactionDepth();
             m_done = true;
@@ -1082,7 +1089,10 @@ Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()
             }
             throw;
         }
+        return;
     }
+    run(transactionSql(Step::Begin, m_level));
+    ++m_db.transactionDepth();
 }
 
 Transaction::~Transaction() {

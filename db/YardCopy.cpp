@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/BatchWrite.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 
@@ -86,6 +87,8 @@ YardCopyResult CopyYard(Database& source, Database& target) {
             result.counts << QStringLiteral("%1: %2").arg(table).arg(n);
             result.rows += n;
         }
+        // The server plans what follows for the rows now there.
+        RefreshPlannerStatistics(target, tables);
         // Counts and totals as the source has them, before anything is kept.
         QStringList mismatches;
         for (const QString& table : tables) {

@@ -14,7 +14,13 @@ void LockLedgerShared(Database& db) {
     if (db.backend() != Backend::PostgreSQL) {
         return;
     }
-    Query(db, QStringLiteral("SELECT pg_advisory_xact_lock_shared(?)"), {kLedgerLock}).exec();
+    Query(db, LockLedgerSharedStatement()).exec();
+}
+
+QString LockLedgerSharedStatement() {
+    static const QString sql =
+        QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(kLedgerLock);
+    return sql;
 }
 
 YardActionLock::YardActionLock(Database& db, const QString& action, bool wait)

@@ -14,6 +14,9 @@ class Database;
 
 // Takes the ledger lock shared until the current transaction ends.
 void LockLedgerShared(Database& db);
+// The statement that does so on the server (a transaction's first statement
+// runs it in the same round trip as its BEGIN).
+QString LockLedgerSharedStatement();
 
 // The yard-wide lock of one long action (the month end, an invoice build):
 // held from construction to destruction, outside its transaction. Without

@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QVariant>
 #include <cmath>
+#include <optional>
 
 #include "common/SystemFunctions.h"
+#include "db/BatchWrite.h"
 #include "db/Database.h"
 #include "db/YardLock.h"
 #include "ledger/Ledger.h"
@@ -52,6 +54,7 @@ struct InvoiceOwner {
     QVariantList copied;  // title ... VAT number, in the order of kCopiedColumns
     bool chargeVat = false;
     AgedBalances previous;
+    qint64 monthNumber = 0;  // the invoice number he holds for the month (0: none)
 };
 
 const char* const kCopiedColumns[] = {"strTitle",         "strInitials",     "strFName",
@@ -80,8 +83,8 @@ std::vector<InvoiceOwner> readOwners(Database& db, const InvoiceBuild& build) {
         columns += QLatin1String(c) + QStringLiteral(", ");
     }
     Query q(db, QStringLiteral("SELECT OwnerIR, %1strVATNo, bChargeVAT, dblPrevNinety, "
-                               "dblPrevSixty, dblPrevThirty, dblPrevCurrent FROM tOwner%2 "
-                               "ORDER BY strSurname, %3OwnerIR")
+                               "dblPrevSixty, dblPrevThirty, dblPrevCurrent, lngMonthInvNo "
+                               "FROM tOwner%2 ORDER BY strSurname, %3OwnerIR")
                     .arg(columns, ownerFilter(build, QStringLiteral("OwnerIR")),
                          build.orderByFirstName ? QStringLiteral("strFName, ") : QString()));
     q.exec();
@@ -102,6 +105,7 @@ std::vector<InvoiceOwner> readOwners(Database& db, const InvoiceBuild& build) {
         o.previous.sixty = age(1);
         o.previous.thirty = age(2);
         o.previous.current = age(3);
+        o.monthNumber = q.lng(n + 7);
         owners.push_back(std::move(o));
     }
     return owners;
@@ -172,37 +176,92 @@ QHash<qint64, Horse> readHorses(Database& db, const InvoiceBuild& build) {
     return horses;
 }
 
-// The prepared statements of one build.
+// The invoice numbers of one build: the counter of tSystem read (and, on a
+// server, locked) once and moved on in memory as each owner without a number
+// for the month gets the next one, or gives back the last one handed out;
+// both written once at the end.
+class InvoiceNumbers {
+  public:
+    explicit InvoiceNumbers(Database& db) : m_db(db) {
+        Query system(db, QStringLiteral("SELECT SystemIR, lngNextInvoiceNo FROM tSystem ORDER BY "
+                                        "SystemIR LIMIT 1") +
+                             ForUpdate(db.backend()));
+        system.exec();
+        if (system.next()) {
+            m_systemId = system.lng(0);
+            m_next = m_stored = system.lng(1);
+        }
+    }
+
+    // The owner's number: the one he holds, else the next (0 without a
+    // tSystem row, which hands out nothing).
+    qint64 take(qint64 owner, qint64 held) {
+        if (held != 0) {
+            return held;
+        }
+        if (!m_systemId) {
+            return 0;
+        }
+        m_owners.emplace_back(owner, m_next);
+        return m_next++;
+    }
+    // Gives n back when it was the last one handed out.
+    void release(qint64 n) {
+        if (m_systemId && m_next - 1 == n) {
+            m_next = n;
+        }
+    }
+    void clearOwner(qint64 owner) { m_owners.emplace_back(owner, 0); }
+
+    void write() {
+        if (m_systemId && m_next != m_stored) {
+            execSql(m_db,
+                    QStringLiteral("UPDATE tSystem SET lngNextInvoiceNo = ? WHERE SystemIR = ?"),
+                    {m_next, *m_systemId});
+        }
+        // The last number given to each owner.
+        QHash<qint64, qint64> last;
+        std::vector<qint64> order;
+        for (const auto& [owner, n] : m_owners) {
+            if (!last.contains(owner)) {
+                order.push_back(owner);
+            }
+            last[owner] = n;
+        }
+        BatchUpdate numbers(m_db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"),
+                            {{"lngMonthInvNo", BatchUpdate::Type::Integer}});
+        for (qint64 owner : order) {
+            numbers.add(owner, {last.value(owner)});
+        }
+        numbers.flush();
+    }
+
+  private:
+    Database& m_db;
+    std::optional<qint64> m_systemId;
+    qint64 m_next = 0;
+    qint64 m_stored = 0;
+    std::vector<std::pair<qint64, qint64>> m_owners;  // owner, number, in the order given
+};
+
+// The rows one build writes, many to a statement: invoices are held with
+// their lines until a batch of them is full, then written complete, their new
+// keys read back and their lines written after them in the order added; the
+// owners' new ages and balances likewise.
 class InvoiceWriter {
   public:
     InvoiceWriter(Database& db, InvoiceTables tables)
-        : m_items(tableName(tables, true)),
-          m_db(db),
-          m_insertLines(db, insertLinesSql(m_items, kLineBatch)),
-          m_insertInvoice(db, insertInvoiceSql(tables)),
-          m_completeInvoice(
-              db, QStringLiteral("UPDATE %1 SET dblVAT = ?, dblCurrent = ?, dblThirty = ?, "
-                                 "dblSixty = ?, dblNinety = ?, dblClosingBalance = ?, "
-                                 "dblVExcl = ?, dblVVat = ?, dblNV = ?, dblTotal = ? "
-                                 "WHERE InvoiceIR = ?")
-                      .arg(tableName(tables, false))),
-          m_deleteInvoice(
-              db,
-              QStringLiteral("DELETE FROM %1 WHERE InvoiceIR = ?").arg(tableName(tables, false))),
-          m_writeOwner(db, QStringLiteral("UPDATE tOwner SET dblCurrent = ?, dblThirty = ?, "
-                                          "dblSixty = ?, dblNinety = ?, dblClosingBalance = ? "
-                                          "WHERE OwnerIR = ?")),
-          m_resetNumber(db,
-                        QStringLiteral("UPDATE tOwner SET lngMonthInvNo = 0 WHERE OwnerIR = ?")) {}
-
-    qint64 addInvoice(qint64 number, const QString& date, const InvoiceOwner& owner) {
-        m_insertInvoice.bind(number).bind(date);
-        for (const QVariant& v : owner.copied) {
-            m_insertInvoice.bind(v);
-        }
-        m_insertInvoice.bind(owner.id).exec();
-        return m_insertInvoice.lastInsertId();
-    }
+        : m_db(db),
+          m_invoices(db, tableName(tables, false), invoiceColumns(), BatchInsert::Keys::Collect),
+          m_lines(db, tableName(tables, true),
+                  {"refInvoiceID", "strHorseName", "dteDate", "strDescription", "dblDebit",
+                   "dblCredit", "strVatIndicator"}),
+          m_owners(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"),
+                   {{"dblCurrent", BatchUpdate::Type::Real},
+                    {"dblThirty", BatchUpdate::Type::Real},
+                    {"dblSixty", BatchUpdate::Type::Real},
+                    {"dblNinety", BatchUpdate::Type::Real},
+                    {"dblClosingBalance", BatchUpdate::Type::Real}}) {}
 
     struct Line {
         QString horseLabel = QStringLiteral(" ");
@@ -212,125 +271,88 @@ class InvoiceWriter {
         QVariant credit;
         bool vatMark = false;
     };
-    // Lines are written in batches of several rows per statement, in the
-    // order they were added; flush() writes what is left.
-    void addLine(qint64 invoice, const Line& l) {
-        m_pending.push_back({invoice, l});
-        if (m_pending.size() == kLineBatch) {
-            writeLines(m_insertLines);
-        }
-    }
-    void flush() {
-        if (!m_pending.empty()) {
-            Query rest(m_db, insertLinesSql(m_items, int(m_pending.size())));
-            writeLines(rest);
-        }
-    }
 
-    void complete(qint64 invoice, const QVariant& vat, const AgedBalances& ages, double closing,
-                  double vatable, double vatTotal, double nonVat) {
-        m_completeInvoice.bind(vat)
-            .bind(ages.current)
-            .bind(ages.thirty)
-            .bind(ages.sixty)
-            .bind(ages.ninety)
-            .bind(closing)
-            .bind(vatable)
-            .bind(vatTotal)
-            .bind(nonVat)
-            .bind(vatTotal + vatable + nonVat)
-            .bind(invoice)
-            .exec();
+    // A new invoice; its lines follow with addLine, its totals with complete.
+    void startInvoice(qint64 number, const QString& date, const InvoiceOwner& owner) {
+        m_current = Pending{};
+        m_current.values << number << date << owner.copied << owner.id;
+    }
+    void addLine(const Line& l) { m_current.lines.push_back(l); }
+    int lineCount() const { return int(m_current.lines.size()); }
+    // Keeps the invoice with its totals, to be written.
+    void complete(const QVariant& vat, const AgedBalances& ages, double closing, double vatable,
+                  double vatTotal, double nonVat) {
+        m_current.values << vat << ages.current << ages.thirty << ages.sixty << ages.ninety
+                         << closing << vatable << vatTotal << nonVat << vatTotal + vatable + nonVat;
+        m_pending.push_back(std::move(m_current));
+        m_current = Pending{};
+        if (m_pending.size() == size_t(BatchInsert::kDefaultRows)) {
+            writeInvoices();
+        }
     }
 
     void writeOwner(qint64 owner, const AgedBalances& ages, double closing) {
-        m_writeOwner.bind(ages.current)
-            .bind(ages.thirty)
-            .bind(ages.sixty)
-            .bind(ages.ninety)
-            .bind(closing)
-            .bind(owner)
-            .exec();
+        m_owners.add(owner, {ages.current, ages.thirty, ages.sixty, ages.ninety, closing});
     }
 
-    void deleteInvoice(qint64 invoice) { m_deleteInvoice.bind(invoice).exec(); }
-    void resetMonthNumber(qint64 owner) { m_resetNumber.bind(owner).exec(); }
+    // Writes everything still held; returns the key of the first invoice written.
+    qint64 flush() {
+        writeInvoices();
+        m_lines.flush();
+        m_owners.flush();
+        return m_invoices.keys().empty() ? 0 : m_invoices.keys().front();
+    }
+    int invoicesWritten() const { return int(m_invoices.keys().size()); }
 
   private:
-    static constexpr size_t kLineBatch = 64;
-
-    struct PendingLine {
-        qint64 invoice;
-        Line line;
+    struct Pending {
+        QVariantList values;  // in the order of invoiceColumns()
+        std::vector<Line> lines;
     };
 
-    // The statement's values are named (":v0", ":v1", ...): the engine's
-    // driver binds a named value faster than a numbered one.
-    static constexpr int kLineColumns = 7;
-    static const QString& valueName(size_t i) {
-        static const std::vector<QString> names = [] {
-            std::vector<QString> out;
-            for (size_t n = 0; n < kLineBatch * kLineColumns; ++n) {
-                out.push_back(QStringLiteral(":v%1").arg(n));
-            }
-            return out;
-        }();
-        return names[i];
-    }
-
-    static QString insertLinesSql(const QString& items, int rows) {
-        QString sql = QStringLiteral(
-                          "INSERT INTO %1 (refInvoiceID, strHorseName, dteDate, "
-                          "strDescription, dblDebit, dblCredit, strVatIndicator) VALUES ")
-                          .arg(items);
-        for (int i = 0; i < rows; ++i) {
-            sql += i == 0 ? QStringLiteral("(") : QStringLiteral(", (");
-            for (int c = 0; c < kLineColumns; ++c) {
-                sql += (c == 0 ? QString() : QStringLiteral(", ")) +
-                       valueName(size_t(i * kLineColumns + c));
-            }
-            sql += QLatin1Char(')');
+    static QStringList invoiceColumns() {
+        QStringList columns = {"lngInvoiceNo", "dteInvoiceDate"};
+        for (const char* c : kCopiedColumns) {
+            columns << QLatin1String(c);
         }
-        return sql;
+        columns << "strVATNoOwner"
+                << "refOwnerID"
+                << "dblVAT"
+                << "dblCurrent"
+                << "dblThirty"
+                << "dblSixty"
+                << "dblNinety"
+                << "dblClosingBalance"
+                << "dblVExcl"
+                << "dblVVat"
+                << "dblNV"
+                << "dblTotal";
+        return columns;
     }
 
-    void writeLines(Query& insert) {
+    void writeInvoices() {
+        const size_t before = m_invoices.keys().size();
+        for (const Pending& p : m_pending) {
+            m_invoices.add(p.values);
+        }
+        m_invoices.flush();
         static const QString mark = QStringLiteral("*");
-        size_t v = 0;
-        for (const PendingLine& p : m_pending) {
-            const Line& l = p.line;
-            insert.bind(valueName(v++), p.invoice);
-            insert.bind(valueName(v++), l.horseLabel);
-            insert.bind(valueName(v++), l.date);
-            insert.bind(valueName(v++), l.description);
-            insert.bind(valueName(v++), l.debit);
-            insert.bind(valueName(v++), l.credit);
-            insert.bind(valueName(v++), l.vatMark ? mark : QString());
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            const qint64 invoice = m_invoices.keys()[before + i];
+            for (const Line& l : m_pending[i].lines) {
+                m_lines.add({invoice, l.horseLabel, l.date, l.description, l.debit, l.credit,
+                             l.vatMark ? mark : QString()});
+            }
         }
-        insert.exec();
         m_pending.clear();
     }
 
-    static QString insertInvoiceSql(InvoiceTables tables) {
-        QString columns = QStringLiteral("lngInvoiceNo, dteInvoiceDate");
-        QString marks = QStringLiteral("?, ?");
-        for (const char* c : kCopiedColumns) {
-            columns += QStringLiteral(", ") + QLatin1String(c);
-            marks += QStringLiteral(", ?");
-        }
-        return QStringLiteral("INSERT INTO %1 (%2, strVATNoOwner, refOwnerID) VALUES (%3, ?, ?)")
-            .arg(tableName(tables, false), columns, marks);
-    }
-
-    QString m_items;
     Database& m_db;
-    Query m_insertLines;
-    std::vector<PendingLine> m_pending;
-    Query m_insertInvoice;
-    Query m_completeInvoice;
-    Query m_deleteInvoice;
-    Query m_writeOwner;
-    Query m_resetNumber;
+    BatchInsert m_invoices;
+    BatchInsert m_lines;
+    BatchUpdate m_owners;
+    Pending m_current;
+    std::vector<Pending> m_pending;
 };
 
 }  // namespace
@@ -372,15 +394,15 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
     const auto ownerRows = readOwnerRows(db, build);
     const auto partnerships = readPartnerships(db, build);
     const auto horses = readHorses(db, build);
+    InvoiceNumbers numbers(db);
     InvoiceWriter out(db, build.tables);
 
     for (const InvoiceOwner& owner : owners) {
-        const qint64 number = GetOwnerInvoiceNo(db, owner.id);
+        const qint64 number = numbers.take(owner.id, owner.monthNumber);
         const bool chargeVat = owner.chargeVat;
         AgedBalances ages = owner.previous;
         double vatTotal = 0, vatable = 0, nonVat = 0;
-        int lines = 0;
-        const qint64 invoice = out.addInvoice(number, date, owner);
+        out.startInvoice(number, date, owner);
 
         // The owner's own charges, credits and receipts.
         for (const OwnerRow& row : ownerRows.value(owner.id)) {
@@ -400,8 +422,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                     nonVat += signedAmount;
                 }
             }
-            out.addLine(invoice, line);
-            ++lines;
+            out.addLine(line);
             // A charge of zero or less moves no age.
             const double a = row.debit > 0 ? row.debit : -row.credit;
             double vatLine = 0;
@@ -417,8 +438,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                 v.description = QStringLiteral("VAT");
                 v.debit = vatLine;
                 v.credit = signedAmount + vatLine;
-                out.addLine(invoice, v);
-                ++lines;
+                out.addLine(v);
                 vatTotal += vatLine;
             }
             ages[row.bucket] += a;
@@ -446,8 +466,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                     (line.vatMark ? vatable : nonVat) += round2(share);
                 }
                 line.debit = debit;
-                out.addLine(invoice, line);
-                ++lines;
+                out.addLine(line);
                 ages.current += debit;
                 if (row.vat) {
                     horseVat += r * debit;
@@ -462,8 +481,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                 v.date = date;
                 v.description = QStringLiteral("VAT on items marked *");
                 v.debit = horseVat;
-                out.addLine(invoice, v);
-                ++lines;
+                out.addLine(v);
             }
             if (chargeVat) {
                 vatTotal += horseVat;
@@ -475,32 +493,28 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                                 QStringLiteral("  ") + QString::number(p.percentage, 'g', 15) +
                                 QStringLiteral("%");
             total.credit = shareTotal + (chargeVat ? horseVat : 0.0);
-            out.addLine(invoice, total);
-            ++lines;
+            out.addLine(total);
         }
 
         SettleAgedBalances(ages);
         const double closing = ages.current + ages.thirty + ages.sixty + ages.ninety;
         out.writeOwner(owner.id, ages, closing);
-        out.complete(invoice, chargeVat ? QVariant(vatTotal) : QVariant(), ages, closing, vatable,
-                     vatTotal, nonVat);
-
+        // An empty invoice is not kept and its number is given back.
         if (ages.current == 0 && ages.thirty == 0 && ages.sixty == 0 && ages.ninety == 0 &&
-            lines == 0) {
-            out.deleteInvoice(invoice);
-            ReleaseInvoiceNo(db, number);
+            out.lineCount() == 0) {
+            numbers.release(number);
             if (build.resetMonthNumberOfEmpty) {
-                out.resetMonthNumber(owner.id);
+                numbers.clearOwner(owner.id);
             }
             ++result.released;
             continue;
         }
-        if (result.firstInvoiceIR == 0) {
-            result.firstInvoiceIR = invoice;
-        }
-        ++result.invoices;
+        out.complete(chargeVat ? QVariant(vatTotal) : QVariant(), ages, closing, vatable, vatTotal,
+                     nonVat);
     }
-    out.flush();
+    result.firstInvoiceIR = out.flush();
+    result.invoices = out.invoicesWritten();
+    numbers.write();
     tx.commit();
     return result;
 }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
 #include "common/SystemFunctions.h"
+#include "db/BatchWrite.h"
 #include "db/Database.h"
 #include "db/Seed.h"
 #include "ledger/Aging.h"
@@ -177,33 +179,6 @@ struct ItemRow {
     Item item;
 };
 
-// An INSERT of one table's columns, prepared once and run for every row.
-class RowInsert {
-  public:
-    RowInsert(Database& db, const char* table, const QStringList& columns)
-        : m_query(
-              db,
-              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(
-                      QLatin1String(table), columns.join(QStringLiteral(", ")),
-                      QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))),
-          m_columns(int(columns.size())) {}
-    qint64 operator()(std::initializer_list<QVariant> values) {
-        if (int(values.size()) != m_columns) {
-            throw std::logic_error("RowInsert: one value for each column");
-        }
-        for (const QVariant& v : values) {
-            m_query.bind(v);
-        }
-        m_query.exec();
-        return m_query.lastInsertId();
-    }
-
-  private:
-    Query m_query;
-    int m_columns;
-};
-
 // Where the month's ledger rows go, and the owners' balances as they stand
 // between the rows.
 class LedgerSink {
@@ -238,19 +213,19 @@ class EngineSink final : public LedgerSink {
     Database& m_db;
 };
 
-// The rows through statements prepared once; the balances kept in memory and
-// moved with the engine's own arithmetic, operation for operation, so they
-// come out the same to the last bit (a test compares the two sinks), then
-// written once at the end.
+// The rows written in batches (many rows to a statement prepared once); the
+// balances kept in memory and moved with the engine's own arithmetic,
+// operation for operation, so they come out the same to the last bit (a test
+// compares the two sinks), then written once at the end.
 class BulkSink final : public LedgerSink {
   public:
     explicit BulkSink(Database& db)
         : m_db(db),
           m_rate(GetVatRate(db)),
-          m_horseCharge(db, "tGLHorseCharge", horseColumns()),
-          m_horseCredit(db, "tGLHorseCredit", horseColumns()),
-          m_ownerCharge(db, "tGLOwnerCharge", ownerColumns()),
-          m_ownerCredit(db, "tGLOwnerCredit", ownerColumns()) {}
+          m_horseCharge(db, QStringLiteral("tGLHorseCharge"), horseColumns()),
+          m_horseCredit(db, QStringLiteral("tGLHorseCredit"), horseColumns()),
+          m_ownerCharge(db, QStringLiteral("tGLOwnerCharge"), ownerColumns()),
+          m_ownerCredit(db, QStringLiteral("tGLOwnerCredit"), ownerColumns()) {}
 
     void owner(qint64 id, const OwnerBalances& opening) override {
         m_order.push_back(id);
@@ -260,9 +235,9 @@ class BulkSink final : public LedgerSink {
         m_shares[horse].push_back({owner, percentage});
     }
     void horseRow(const HorseEntry& e, bool credit) override {
-        (credit ? m_horseCredit : m_horseCharge)(
-            {e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
-             yesNo(e.discountable), yesNo(!credit && e.monthly)});
+        (credit ? m_horseCredit : m_horseCharge)
+            .add({e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
+                  yesNo(e.discountable), yesNo(!credit && e.monthly)});
         // Each charged owner of the horse by the sum of his lines' shares.
         const auto lines = m_shares.find(e.horseId);
         if (lines == m_shares.end()) {
@@ -312,9 +287,21 @@ class BulkSink final : public LedgerSink {
         return found == m_owners.end() ? OwnerBalances{} : found->second;
     }
     void finish() override {
-        for (qint64 id : m_order) {
-            WriteOwnerBalances(m_db, id, m_owners.at(id));
+        for (BatchInsert* rows : {&m_horseCharge, &m_horseCredit, &m_ownerCharge, &m_ownerCredit}) {
+            rows->flush();
         }
+        BatchUpdate balances(m_db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"),
+                             {{"dblCurrent", BatchUpdate::Type::Real},
+                              {"dblThirty", BatchUpdate::Type::Real},
+                              {"dblSixty", BatchUpdate::Type::Real},
+                              {"dblNinety", BatchUpdate::Type::Real},
+                              {"dblClosingBalance", BatchUpdate::Type::Real}});
+        for (qint64 id : m_order) {
+            const OwnerBalances& b = m_owners.at(id);
+            balances.add(id, {b.buckets.current, b.buckets.thirty, b.buckets.sixty,
+                              b.buckets.ninety, b.closing});
+        }
+        balances.flush();
     }
 
   private:
@@ -330,9 +317,9 @@ class BulkSink final : public LedgerSink {
         return {"refGLAccountNameID", "refOwnerID",    "strDescription", "dblAmount", "dteDate",
                 "bVATCharge",         "bDiscountable", "bMonthly",       "strBalance"};
     }
-    static void ownerRow(RowInsert& insert, const OwnerEntry& e, bool discountable) {
-        insert({e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
-                yesNo(discountable), 0, BucketCode(e.bucket)});
+    static void ownerRow(BatchInsert& insert, const OwnerEntry& e, bool discountable) {
+        insert.add({e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
+                    yesNo(discountable), 0, BucketCode(e.bucket)});
     }
     double withVat(const OwnerEntry& e, const OwnerBalances& b) const {
         return e.vat && b.chargeVat ? e.amount * (1 + m_rate) : e.amount;
@@ -340,7 +327,7 @@ class BulkSink final : public LedgerSink {
 
     Database& m_db;
     double m_rate;
-    RowInsert m_horseCharge, m_horseCredit, m_ownerCharge, m_ownerCredit;
+    BatchInsert m_horseCharge, m_horseCredit, m_ownerCharge, m_ownerCredit;
     std::vector<qint64> m_order;
     std::unordered_map<qint64, OwnerBalances> m_owners;
     std::unordered_map<qint64, std::vector<Share>> m_shares;
@@ -455,18 +442,19 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
     } else {
         sink = std::make_unique<BulkSink>(db);
     }
-    RowInsert insertOwner(db, "tOwner",
-                          {"strTitle",          "strInitials",       "strFName",
-                           "strSurname",        "strSalutation",     "strPhone1",
-                           "strCell",           "strEmail",          "lngJockeyClubNumber",
-                           "strVATNo",          "strPostAddress1",   "strPostAddress2",
-                           "strPostAddress3",   "lngDaysCredit",     "dblDiscount",
-                           "bChargeInterest",   "bChargeVAT",        "bPayPresents",
-                           "bPayStakes",        "dblCurrent",        "dblThirty",
-                           "dblSixty",          "dblNinety",         "dblPrevCurrent",
-                           "dblPrevThirty",     "dblPrevSixty",      "dblPrevNinety",
-                           "dblOpeningBalance", "dblClosingBalance", "lngMonthInvNo"});
-    std::vector<qint64> owners;
+    BatchInsert insertOwner(db, QStringLiteral("tOwner"),
+                            {"strTitle",          "strInitials",       "strFName",
+                             "strSurname",        "strSalutation",     "strPhone1",
+                             "strCell",           "strEmail",          "lngJockeyClubNumber",
+                             "strVATNo",          "strPostAddress1",   "strPostAddress2",
+                             "strPostAddress3",   "lngDaysCredit",     "dblDiscount",
+                             "bChargeInterest",   "bChargeVAT",        "bPayPresents",
+                             "bPayStakes",        "dblCurrent",        "dblThirty",
+                             "dblSixty",          "dblNinety",         "dblPrevCurrent",
+                             "dblPrevThirty",     "dblPrevSixty",      "dblPrevNinety",
+                             "dblOpeningBalance", "dblClosingBalance", "lngMonthInvNo"},
+                            BatchInsert::Keys::Collect);
+    std::vector<OwnerBalances> openings;
     for (int i = 0; i < counts.owners; ++i) {
         AgedBalances open;
         if (r.chance(5)) {
@@ -495,7 +483,7 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         const int daysCredit = days[r.below(6)];
         const bool chargeInterest = r.chance(70);
         const bool chargeVat = r.chance(85);
-        const qint64 id = insertOwner(
+        insertOwner.add(
             {title,
              first.left(1),
              first,
@@ -526,8 +514,12 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
              open.total(),
              open.total(),
              0});
-        owners.push_back(id);
-        sink->owner(id, OwnerBalances{open, open.total(), chargeVat});
+        openings.push_back(OwnerBalances{open, open.total(), chargeVat});
+    }
+    insertOwner.flush();
+    const std::vector<qint64> owners = insertOwner.keys();
+    for (size_t i = 0; i < owners.size(); ++i) {
+        sink->owner(owners[i], openings[i]);
     }
     summary.owners = int(owners.size());
 
@@ -543,13 +535,20 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         qint64 id;
         bool active;
     };
+    struct Stay {
+        QDate arrived;
+        std::optional<QDate> left;
+    };
     std::vector<HorseRow> horses;
     std::vector<qint64> activeHorses;
-    RowInsert insertHorse(
-        db, "tHorse",
+    std::vector<Stay> stays;
+    BatchInsert insertHorse(
+        db, QStringLiteral("tHorse"),
         {"strName", "strPassportNumber", "dteDOB", "refColourID", "refGenderID", "strSire",
-         "strDam", "strLocation", "lngRacesWon", "lngMeritRating", "bStatus"});
-    RowInsert insertArrival(db, "tHorseArrival", {"refHorseID", "dteDate", "bArrival"});
+         "strDam", "strLocation", "lngRacesWon", "lngMeritRating", "bStatus"},
+        BatchInsert::Keys::Collect);
+    BatchInsert insertArrival(db, QStringLiteral("tHorseArrival"),
+                              {"refHorseID", "dteDate", "bArrival"});
     for (int i = 0; i < counts.horses; ++i) {
         const int n = nameOrder[size_t(i) % nameOrder.size()];
         QString name = kNameFirst[n / int(kNameSecond.size())] + QLatin1Char(' ') +
@@ -562,29 +561,39 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         const int foaledMonth = 1 + r.below(12);
         const QDate foaled(foaledYear, foaledMonth, 1 + r.below(28));
         // (The values in braces are drawn in the order written.)
-        const qint64 id = insertHorse(
+        insertHorse.add(
             {name, r.chance(80) ? QStringLiteral("ZA%1").arg(100000 + i) : QStringLiteral("0"),
              DateText(foaled), colours > 0 ? 1 + r.below(colours) : 0, 1 + r.below(5),
              kSires[r.below(int(kSires.size()))],
              damName(kNameSecond[r.below(int(kNameSecond.size()))]),
              kLocations[r.below(int(kLocations.size()))], r.below(8), 40 + r.below(80),
              yesNo(!departed)});
-        const QDate arrived = month.addDays(-30 - r.below(3 * 365));
-        insertArrival({id, DateText(arrived), 1});
+        Stay stay;
+        stay.arrived = month.addDays(-30 - r.below(3 * 365));
         if (departed) {
-            const QDate left =
-                arrived.addDays(1 + r.below(int(std::max<qint64>(1, arrived.daysTo(month)))));
-            insertArrival({id, DateText(std::min(left, month.addDays(-1))), 0});
+            const QDate left = stay.arrived.addDays(
+                1 + r.below(int(std::max<qint64>(1, stay.arrived.daysTo(month)))));
+            stay.left = std::min(left, month.addDays(-1));
+        }
+        stays.push_back(stay);
+    }
+    insertHorse.flush();
+    for (size_t i = 0; i < stays.size(); ++i) {
+        const qint64 id = insertHorse.keys()[i];
+        insertArrival.add({id, DateText(stays[i].arrived), 1});
+        if (stays[i].left) {
+            insertArrival.add({id, DateText(*stays[i].left), 0});
         } else {
             activeHorses.push_back(id);
         }
-        horses.push_back({id, !departed});
+        horses.push_back({id, !stays[i].left});
     }
+    insertArrival.flush();
     summary.horses = int(horses.size());
 
     // Partnerships: one to four owners per horse, about 2.4 on average.
-    RowInsert insertShare(db, "tHorseOwner",
-                          {"refHorseID", "refOwnerID", "dblPercentage", "bCharge"});
+    BatchInsert insertShare(db, QStringLiteral("tHorseOwner"),
+                            {"refHorseID", "refOwnerID", "dblPercentage", "bCharge"});
     for (const HorseRow& h : horses) {
         const int roll = r.below(100);
         const int k = std::min(int(owners.size()), roll < 25   ? 1
@@ -601,13 +610,14 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         const std::vector<double> pct = shares(k, r);
         for (int j = 0; j < k; ++j) {
             const bool charged = k == 1 || r.chance(92);
-            insertShare({h.id, chosen[size_t(j)], pct[size_t(j)], yesNo(charged)});
+            insertShare.add({h.id, chosen[size_t(j)], pct[size_t(j)], yesNo(charged)});
             if (charged) {
                 sink->chargedShare(h.id, chosen[size_t(j)], pct[size_t(j)]);
             }
             ++summary.partnerships;
         }
     }
+    insertShare.flush();  // the engine's postings read the partnerships
 
     // The month's ledger rows. First the monthly charges of the horses in the
     // yard on the first of the month...
@@ -697,6 +707,9 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         }
     }
     sink->finish();
+    RefreshPlannerStatistics(
+        db, {"tOwner", "tHorse", "tHorseArrival", "tHorseOwner", "tGLHorseCharge", "tGLHorseCredit",
+             "tGLOwnerCharge", "tGLOwnerCredit"});
     tx.commit();
     return summary;
 }
