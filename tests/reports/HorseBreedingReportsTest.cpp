@@ -274,6 +274,22 @@ TEST_F(BreedingReports, SelectionListsAndReportsOfASeason) {
     const auto foals = BreedingChoices(db, BreedingListKind::Foals, QStringLiteral("2009"));
     ASSERT_EQ(foals.size(), 1u);
     EXPECT_EQ(foals[0].name, QStringLiteral("Little Bell"));
+    // Every mare once, whatever the season; the stallions with shares in it.
+    const auto mares = BreedingChoices(db, BreedingListKind::Mares, QStringLiteral("2015"));
+    ASSERT_EQ(mares.size(), 1u);
+    EXPECT_EQ(mares[0].code, QStringLiteral("%1").arg(mare, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(mares[0].name, QStringLiteral("Silver Bell"));
+    const qint64 stallion = addHorse(QStringLiteral("Jet Master"), true);
+    for (const char* holder : {"Smith", "Jones"}) {
+        insertRow(db, QStringLiteral("tBreedingStallion"),
+                  {{QStringLiteral("refHorseID"), stallion},
+                   {QStringLiteral("strSeason"), QStringLiteral("2010")},
+                   {QStringLiteral("strShareHolder"), QString::fromLatin1(holder)}});
+    }
+    const auto stallions = BreedingChoices(db, BreedingListKind::Stallions, QStringLiteral("2010"));
+    ASSERT_EQ(stallions.size(), 1u);
+    EXPECT_EQ(stallions[0].name, QStringLiteral("Jet Master"));
+    EXPECT_TRUE(BreedingChoices(db, BreedingListKind::Stallions, QStringLiteral("2011")).empty());
 
     const QString detailed =
         Simplified(render(QStringLiteral("crBrdDetailedBreeding"),
