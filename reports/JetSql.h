@@ -35,8 +35,8 @@ inline QString JetConcat(const QStringList& parts) {
 
 inline QString JetNumberText(const QString& x) {
     return QStringLiteral(
-               "(CASE WHEN (%1) IS NULL THEN '' WHEN (%1) = CAST((%1) AS INTEGER) "
-               "THEN CAST(CAST((%1) AS INTEGER) AS TEXT) ELSE CAST((%1) AS TEXT) END)")
+               "(CASE WHEN (%1) IS NULL THEN '' WHEN (%1) = CAST((%1) AS BIGINT) "
+               "THEN CAST(CAST((%1) AS BIGINT) AS TEXT) ELSE CAST((%1) AS TEXT) END)")
         .arg(x);
 }
 
