@@ -2,7 +2,7 @@
 
 #include "legacyimport/LegacyFixtures.h"
 #include "legacyimport/LegacyImport.h"
-#include "support/RefuseRows.h"
+#include "support/RefusedWrites.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -343,10 +343,10 @@ TEST_F(LegacyImportTest, FailuresImportNothing) {
     }
     // The database refuses the fifth charge item: the horses, owners and
     // partnerships already written go too.
-    RefuseRows(db, "tGL", "NEW.strDescription = 'Sundries'", "disk full");
+    RefuseWrites(db, "tGL", "INSERT", "disk full", "NEW.strDescription = 'Sundries'");
     EXPECT_THROW(ImportLegacyData(db, folderWith()), LegacyImportError);
     EXPECT_EQ(counts(), before);
-    StopRefusingRows(db, "tGL");
+    StopRefusingWrites(db, "tGL", "INSERT");
     ImportLegacyData(db, folderWith());
     EXPECT_EQ(counts(), (std::vector<int>{4, 4, 4, 8, 6}));
 }

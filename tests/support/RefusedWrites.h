@@ -1,6 +1,7 @@
 #pragma once
 // Makes a test's database refuse writes to one table from now on, on the data
-// file and on the server alike: a failure in the middle of an action.
+// file and on the server alike, as a full disk or a broken constraint would: a
+// failure in the middle of an all-or-nothing action.
 
 #include <QString>
 
@@ -13,5 +14,7 @@ namespace kelvo::test {
 // "NEW.refHorseID = 2") only for the rows that meet it.
 void RefuseWrites(Database& db, const QString& table, const QString& kind, const QString& message,
                   const QString& condition = {});
+// Takes the refusal of RefuseWrites on that table and kind away again.
+void StopRefusingWrites(Database& db, const QString& table, const QString& kind);
 
 }  // namespace kelvo::test
