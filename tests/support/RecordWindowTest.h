@@ -47,6 +47,12 @@ class RecordWindowTest : public DbTest {
   private:
     QVariant stored(const RecordWindowCase& c, qint64 key, const QString& column);
     void typeAndAccept(QDialog* d, const RecordWindowCase& c);
+    // Stores the case's record, opens the window on it (m_window; *before:
+    // the user's column as stored), lets another computer run sql on it
+    // (value, if valid, then the key), then types and accepts. Returns the key.
+    qint64 openChangeElsewhereAndAccept(const RecordWindowCase& c, const QString& sql,
+                                        const QVariant& value, QVariant* before);
+    std::unique_ptr<QDialog> m_window;
 };
 
 }  // namespace kelvo::test
