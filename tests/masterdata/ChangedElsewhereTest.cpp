@@ -17,32 +17,13 @@
 #include "masterdata/ui/HorseOwnersDetails.h"
 #include "masterdata/ui/LookUpDetails.h"
 #include "masterdata/ui/OwnerDetails.h"
-#include "support/TestDb.h"
+#include "support/RecordWindowTest.h"
 
 namespace kelvo::test {
 namespace {
 
 // One record window: how to store its record, open the window on it, and
 // which column the user and the other computer each change.
-struct WindowCase {
-    const char* window;
-    QString table;
-    QString keyColumn;
-    // Stores the record and returns its key.
-    std::function<qint64(Database&)> store;
-    // Opens the window on the record (not shown).
-    std::function<std::unique_ptr<QDialog>(Database&, qint64)> open;
-    // The user's edit: a field by object name, its new text, and the column
-    // that takes it.
-    const char* field;
-    QString typed;
-    QString column;
-    QString stored;  // what the column holds after a save
-    // What the other computer changes meanwhile.
-    QString otherColumn;
-    QVariant otherValue;
-};
-
 qint64 Colour(Database& db) {
     return insertRow(db, "tColour", {{"strDescription", "Bay"}});
 }
@@ -67,7 +48,7 @@ qint64 AnAccountName(Database& db) {
     return insertRow(db, "tGLAccountName", {{"strDescription", "Feed"}});
 }
 
-std::vector<WindowCase> Cases() {
+std::vector<RecordWindowCase> Cases() {
     return {
         {"OwnerDetails", "tOwner", "OwnerIR", [](Database& db) { return AnOwner(db); },
          [](Database& db, qint64 key) -> std::unique_ptr<QDialog> {
@@ -157,76 +138,18 @@ std::vector<WindowCase> Cases() {
     };
 }
 
-class ChangedElsewhereTest : public DbTest {
-  protected:
-    QVariant stored(const WindowCase& c, qint64 key, const QString& column) {
-        return scalar(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, c.table, c.keyColumn),
-            {key});
-    }
-    void typeAndAccept(QDialog* d, const WindowCase& c) {
-        child<QLineEdit>(d, c.field)->setText(c.typed);
-        child<QPushButton>(d, "btnAccept")->click();
-    }
-};
+class ChangedElsewhereTest : public RecordWindowTest {};
 
 TEST_F(ChangedElsewhereTest, AnUnchangedRecordSavesAsBefore) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        typeAndAccept(d.get(), c);
-        EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-        EXPECT_EQ(stored(c, key, c.column).toString(), c.stored);
-        prompts->clear();
-    }
+    expectSavedWhenUnchanged(Cases());
 }
 
 TEST_F(ChangedElsewhereTest, ARecordChangedOnAnotherComputerIsNotOverwritten) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        const QVariant before = stored(c, key, c.column);
-        {
-            std::unique_ptr<Database> other = otherComputer();
-            execSql(*other,
-                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                        .arg(c.table, c.otherColumn, c.keyColumn),
-                    {c.otherValue, key});
-        }
-        typeAndAccept(d.get(), c);
-        EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
-        EXPECT_EQ(RecordChangedText(),
-                  "This record was changed on another computer after you opened it. Your changes "
-                  "have not been saved: close the window and open the record again.");
-        EXPECT_NE(d->result(), QDialog::Accepted);
-        // The other computer's change stands; the user's is not stored.
-        EXPECT_EQ(stored(c, key, c.otherColumn), c.otherValue);
-        if (c.column != c.otherColumn) {
-            EXPECT_EQ(stored(c, key, c.column), before);
-        }
-        prompts->clear();
-    }
+    expectRefusedWhenChanged(Cases());
 }
 
 TEST_F(ChangedElsewhereTest, ARecordDeletedOnAnotherComputerIsNotWrittenBack) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        {
-            std::unique_ptr<Database> other = otherComputer();
-            execSql(*other, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn),
-                    {key});
-        }
-        typeAndAccept(d.get(), c);
-        EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
-        EXPECT_NE(d->result(), QDialog::Accepted);
-        EXPECT_EQ(countRows(db, c.table, c.keyColumn + " = " + QString::number(key)), 0);
-        prompts->clear();
-    }
+    expectRefusedWhenDeleted(Cases());
 }
 
 // The ledger moves an owner's balances all the time; the owner window, which

@@ -10,24 +10,10 @@
 #include "setup/ui/CompanyDetails.h"
 #include "setup/ui/SystemDetails.h"
 #include "setup/ui/UserAccessDetails.h"
-#include "support/TestDb.h"
+#include "support/RecordWindowTest.h"
 
 namespace kelvo::test {
 namespace {
-
-struct WindowCase {
-    const char* window;
-    QString table;
-    QString keyColumn;
-    std::function<qint64(Database&)> store;  // the record's key
-    std::function<std::unique_ptr<QDialog>(Database&, qint64)> open;
-    const char* field;  // the user's edit
-    QString typed;
-    QString column;
-    QString stored;
-    QString otherColumn;  // the other computer's change
-    QVariant otherValue;
-};
 
 qint64 FirstRow(Database& db, const QString& table, const QString& key,
                 const std::vector<std::pair<QString, QVariant>>& fields) {
@@ -36,7 +22,7 @@ qint64 FirstRow(Database& db, const QString& table, const QString& key,
     return first.isValid() ? first.toLongLong() : insertRow(db, table, fields);
 }
 
-std::vector<WindowCase> Cases() {
+std::vector<RecordWindowCase> Cases() {
     return {
         {"CompanyDetails", "tCompany", "CompanyIR",
          [](Database& db) {
@@ -77,74 +63,28 @@ std::vector<WindowCase> Cases() {
     };
 }
 
-class SetupChangedElsewhereTest : public DbTest {
+class SetupChangedElsewhereTest : public RecordWindowTest {
   protected:
     void SetUp() override {
-        DbTest::SetUp();
+        RecordWindowTest::SetUp();
         seedDefaults();
-    }
-    QVariant stored(const WindowCase& c, qint64 key, const QString& column) {
-        return scalar(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, c.table, c.keyColumn),
-            {key});
     }
     void elsewhere(const QString& sql, qint64 key) {
         std::unique_ptr<Database> other = otherComputer();
         execSql(*other, sql, {key});
     }
-    void typeAndAccept(QDialog* d, const WindowCase& c) {
-        child<QLineEdit>(d, c.field)->setText(c.typed);
-        child<QPushButton>(d, "btnAccept")->click();
-    }
 };
 
 TEST_F(SetupChangedElsewhereTest, AnUnchangedRecordSavesAsBefore) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        typeAndAccept(d.get(), c);
-        EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-        EXPECT_EQ(stored(c, key, c.column).toString(), c.stored);
-        prompts->clear();
-    }
+    expectSavedWhenUnchanged(Cases());
 }
 
 TEST_F(SetupChangedElsewhereTest, ARecordChangedOnAnotherComputerIsNotOverwritten) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        const QVariant before = stored(c, key, c.column);
-        {
-            std::unique_ptr<Database> other = otherComputer();
-            execSql(*other,
-                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                        .arg(c.table, c.otherColumn, c.keyColumn),
-                    {c.otherValue, key});
-        }
-        typeAndAccept(d.get(), c);
-        EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
-        EXPECT_NE(d->result(), QDialog::Accepted);
-        EXPECT_EQ(stored(c, key, c.otherColumn).toString(), c.otherValue.toString());
-        EXPECT_EQ(stored(c, key, c.column), before);
-        prompts->clear();
-    }
+    expectRefusedWhenChanged(Cases());
 }
 
 TEST_F(SetupChangedElsewhereTest, ARecordDeletedOnAnotherComputerIsNotWrittenBack) {
-    for (const WindowCase& c : Cases()) {
-        SCOPED_TRACE(c.window);
-        const qint64 key = c.store(db);
-        std::unique_ptr<QDialog> d = c.open(db, key);
-        elsewhere(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), key);
-        typeAndAccept(d.get(), c);
-        EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
-        EXPECT_NE(d->result(), QDialog::Accepted);
-        EXPECT_EQ(countRows(db, c.table, c.keyColumn + " = " + QString::number(key)), 0);
-        prompts->clear();
-    }
+    expectRefusedWhenDeleted(Cases());
 }
 
 // The month end and invoices move tSystem's other fields all the time; the
