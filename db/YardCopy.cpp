@@ -67,23 +67,22 @@ YardCopyResult CopyYard(Database& source, Database& target) {
                                              return !have.contains(c, Qt::CaseInsensitive);
                                          }),
                           columns.end());
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i) {
-                marks << QStringLiteral("?");
-            }
             const QString list = columns.join(QStringLiteral(", "));
             Query read(source, QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-            Query write(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, list, marks.join(QStringLiteral(", "))));
+            // Many rows to a statement: one round trip to a server per batch.
+            BatchInsert write(target, table, columns);
             read.exec();
             int n = 0;
+            QVariantList row;
             while (read.next()) {
+                row.clear();
                 for (int i = 0; i < columns.size(); ++i) {
-                    write.bind(read.value(i));
+                    row << read.value(i);
                 }
-                write.exec();
+                write.add(row);
                 ++n;
             }
+            write.flush();
             result.counts << QStringLiteral("%1: %2").arg(table).arg(n);
             result.rows += n;
         }

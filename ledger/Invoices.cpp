@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "common/SystemFunctions.h"
 #include "db/BatchWrite.h"
@@ -277,7 +278,7 @@ class InvoiceWriter {
         m_current = Pending{};
         m_current.values << number << date << owner.copied << owner.id;
     }
-    void addLine(const Line& l) { m_current.lines.push_back(l); }
+    void addLine(Line&& l) { m_current.lines.push_back(std::move(l)); }
     int lineCount() const { return int(m_current.lines.size()); }
     // Keeps the invoice with its totals, to be written.
     void complete(const QVariant& vat, const AgedBalances& ages, double closing, double vatable,
@@ -422,7 +423,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                     nonVat += signedAmount;
                 }
             }
-            out.addLine(line);
+            out.addLine(std::move(line));
             // A charge of zero or less moves no age.
             const double a = row.debit > 0 ? row.debit : -row.credit;
             double vatLine = 0;
@@ -438,7 +439,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                 v.description = QStringLiteral("VAT");
                 v.debit = vatLine;
                 v.credit = signedAmount + vatLine;
-                out.addLine(v);
+                out.addLine(std::move(v));
                 vatTotal += vatLine;
             }
             ages[row.bucket] += a;
@@ -466,7 +467,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                     (line.vatMark ? vatable : nonVat) += round2(share);
                 }
                 line.debit = debit;
-                out.addLine(line);
+                out.addLine(std::move(line));
                 ages.current += debit;
                 if (row.vat) {
                     horseVat += r * debit;
@@ -481,7 +482,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                 v.date = date;
                 v.description = QStringLiteral("VAT on items marked *");
                 v.debit = horseVat;
-                out.addLine(v);
+                out.addLine(std::move(v));
             }
             if (chargeVat) {
                 vatTotal += horseVat;
@@ -493,7 +494,7 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
                                 QStringLiteral("  ") + QString::number(p.percentage, 'g', 15) +
                                 QStringLiteral("%");
             total.credit = shareTotal + (chargeVat ? horseVat : 0.0);
-            out.addLine(total);
+            out.addLine(std::move(total));
         }
 
         SettleAgedBalances(ages);

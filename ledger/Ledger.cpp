@@ -363,10 +363,10 @@ const QString& recalcBucketsSql() {
 }
 
 // Recalculates the owners that filter (an SQL condition on tOwner, with at
-// most one '?', bound to key when given) selects.
+// most one '?', bound to key when given) selects. The caller holds the
+// transaction the two statements share.
 void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
                        std::optional<qint64> key) {
-    Transaction tx(db);
     Query buckets(db, recalcBucketsSql() + filter);
     const int rates = int(recalcBucketsSql().count(QLatin1Char('?')));
     for (int i = 0; i < rates; ++i) {
@@ -383,17 +383,20 @@ void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
         closing.bind(*key);
     }
     closing.exec();
-    tx.commit();
 }
 
 }  // namespace
 
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
+    Transaction tx(db);
     recalcOwnersWhere(db, vatRate, QStringLiteral("OwnerIR = ?"), ownerId);
+    tx.commit();
 }
 
 void RecalcAllOwners(Database& db, double vatRate) {
+    Transaction tx(db);
     recalcOwnersWhere(db, vatRate, QStringLiteral("1 = 1"), std::nullopt);
+    tx.commit();
 }
 
 void RecalcHorseOwners(Database& db, qint64 horseId) {
