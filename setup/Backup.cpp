@@ -279,6 +279,13 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
         return failed(QStringLiteral("The restored data could not be opened: %1")
                           .arg(OpenProblemText(reopened)));
     }
+    // A restore brings no planner statistics: without them the whole-yard
+    // statements are planned for empty tables until the server's own analysis
+    // comes round. The restore itself is done either way.
+    try {
+        Query(db, QStringLiteral("ANALYZE")).exec();
+    } catch (const DbError&) {
+    }
     FileOpResult r;
     r.ok = true;
     r.path = kept.path;
