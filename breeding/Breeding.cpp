@@ -53,6 +53,8 @@ std::optional<SeasonRecord> ReadSeasonRecord(Query& q) {
     r.weight = q.dbl(QStringLiteral("dblWeight"));
     r.dateWeaned = q.str(QStringLiteral("dteWeaningDate"));
     r.notesFoaling = q.str(QStringLiteral("memNotesFoaling"));
+    r.loaded =
+        RecordStamp::Of(q, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"), r.breedingIR);
     return r;
 }
 
@@ -170,8 +172,16 @@ bool SaveSeasonRecord(Database& db, SeasonRecord& r) {
         {QStringLiteral("memNotesFoaling"), r.notesFoaling},
         {QStringLiteral("blnFoal"), yesNo(r.foaled)},
     };
-    return InsertOrUpdateRow(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
-                             r.breedingIR, fields);
+    Transaction tx(db);
+    if (!InsertOrUpdateRow(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
+                           r.breedingIR, fields, r.loaded)) {
+        return false;
+    }
+    // The window stays open on the record: its next save checks against this.
+    r.loaded = RecordStamp::Read(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
+                                 r.breedingIR);
+    tx.commit();
+    return true;
 }
 
 QString LastCoveringDate(Database& db, qint64 breedingIR) {
@@ -240,7 +250,7 @@ std::vector<SeasonEntry> ListSeasonEntries(Database& db, SeasonEntryKind kind, q
     q.exec();
     std::vector<SeasonEntry> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.lng(1), q.lng(2), q.str(3), q.str(4), q.str(5)});
+        out.push_back({q.lng(0), q.lng(1), q.lng(2), q.str(3), q.str(4), q.str(5), {}});
     }
     return out;
 }
@@ -256,7 +266,13 @@ std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, q
     if (!q.next()) {
         return std::nullopt;
     }
-    return SeasonEntry{q.lng(0), q.lng(1), q.lng(2), q.str(3), q.str(4), {}};
+    return SeasonEntry{q.lng(0),
+                       q.lng(1),
+                       q.lng(2),
+                       q.str(3),
+                       q.str(4),
+                       {},
+                       RecordStamp::Of(q, QLatin1String(t.table), QLatin1String(t.key), entryIR)};
 }
 
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
@@ -267,7 +283,8 @@ bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
         {QStringLiteral("dteDate"), e.date},
         {QStringLiteral("memNotes"), e.notes},
     };
-    return InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key), e.entryIR, fields);
+    return InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key), e.entryIR, fields,
+                             e.loaded);
 }
 
 void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -55,6 +57,7 @@ struct SeasonRecord {
     double weight = 0;
     QString dateWeaned;
     QString notesFoaling;
+    RecordStamp loaded{};  // the stored row as read or last saved (unset: new)
 };
 
 // The mare's record for the season (trimmed), or no value when there is none.
@@ -65,7 +68,9 @@ std::optional<SeasonRecord> LoadSeasonRecord(Database& db, qint64 breedingIR);
 // message, or empty text.
 QString CheckSeasonRecord(const SeasonRecord& record);
 // Adds the record (key 0; the new key is written back) or rewrites it.
-// Returns false when the record to rewrite no longer exists.
+// Returns false when the record to rewrite no longer exists. A record read
+// with its stamp throws RecordChangedError when changed or deleted elsewhere
+// since; after a save the stamp is the row as saved.
 bool SaveSeasonRecord(Database& db, SeasonRecord& record);
 
 // The latest day of the record's coverings; empty text when there is none.
@@ -102,7 +107,8 @@ struct SeasonEntry {
     qint64 typeIR = 0;  // activity type or pregnancy test result
     QString date;
     QString notes;
-    QString typeName;  // lists only
+    QString typeName;      // lists only
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new entry)
 };
 
 // The record's entries in date order, with the type's name.

@@ -6,13 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
 
 // Adds a row when key is 0 (the new key is written back) or rewrites the row
 // of that key; false, and nothing written, when that row no longer exists.
+// With the row as it was loaded (a set stamp), a row changed or deleted since
+// throws RecordChangedError instead, nothing written.
 bool InsertOrUpdateRow(Database& db, const QString& table, const QString& keyColumn, qint64& key,
-                       const std::vector<std::pair<QString, QVariant>>& fields);
+                       const std::vector<std::pair<QString, QVariant>>& fields,
+                       const RecordStamp& loaded = {});
 
 }  // namespace kelvo

@@ -132,7 +132,10 @@ std::optional<StallionShare> LoadStallionShare(Database& db, qint64 shareIR) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return ReadShare(q);
+    StallionShare s = ReadShare(q);
+    s.loaded = RecordStamp::Of(q, QStringLiteral("tBreedingStallion"),
+                               QStringLiteral("BreedingStallionIR"), shareIR);
+    return s;
 }
 
 bool SaveStallionShare(Database& db, StallionShare& s) {
@@ -154,7 +157,7 @@ bool SaveStallionShare(Database& db, StallionShare& s) {
         fields.emplace_back(QStringLiteral("strPostAddress%1").arg(i + 1), s.postAddress.value(i));
     }
     return InsertOrUpdateRow(db, QStringLiteral("tBreedingStallion"),
-                             QStringLiteral("BreedingStallionIR"), s.shareIR, fields);
+                             QStringLiteral("BreedingStallionIR"), s.shareIR, fields, s.loaded);
 }
 
 bool DeleteLastShare(Database& db, qint64 shareIR) {
@@ -209,7 +212,10 @@ std::optional<StallionBooking> LoadStallionBooking(Database& db, qint64 bookingI
     if (!q.next()) {
         return std::nullopt;
     }
-    return ReadBooking(q);
+    StallionBooking b = ReadBooking(q);
+    b.loaded = RecordStamp::Of(q, QStringLiteral("tBreedingStallionBookings"),
+                               QStringLiteral("BreedingStallionBookingsIR"), bookingIR);
+    return b;
 }
 
 bool SaveStallionBooking(Database& db, StallionBooking& b) {
@@ -229,7 +235,8 @@ bool SaveStallionBooking(Database& db, StallionBooking& b) {
     };
     Transaction tx(db);
     if (!InsertOrUpdateRow(db, QStringLiteral("tBreedingStallionBookings"),
-                           QStringLiteral("BreedingStallionBookingsIR"), b.bookingIR, fields)) {
+                           QStringLiteral("BreedingStallionBookingsIR"), b.bookingIR, fields,
+                           b.loaded)) {
         return false;
     }
     if (IsServing(b) && valid) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -46,6 +48,7 @@ struct StallionShare {
     QStringList postAddress;  // five lines
     bool signedContract = false;
     QString lastServiceDate;
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new share)
 };
 
 // The shares of the stallion in the season by number.
@@ -79,6 +82,7 @@ struct StallionBooking {
     QString holder;
     QString mareName;
     QString owner;
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new booking)
 };
 
 // The bookings of the stallion's shares in the season, by date and time.

@@ -284,6 +284,7 @@ std::optional<HealthRecord> ReadHealthRecord(Database& db, HealthKind kind, qint
     r.notes = q.str(4);
     r.glId = q.lng(5);
     r.chargeLink = q.lng(6);
+    r.loaded = RecordStamp::Of(q, RecordTable(kind), QStringLiteral("HealthIR"), id);
     return r;
 }
 
@@ -337,6 +338,8 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
         wanted->date = record.date;
     }
     Transaction tx(db);
+    // Before any charge moves, so a refusal leaves every balance as it was.
+    EnsureUnchanged(db, record.loaded);
     qint64 link = 0;
     if (record.id > 0) {
         // The stored link decides, not the one the dialog was opened with.
@@ -465,7 +468,15 @@ std::optional<IrregularVisit> LoadIrregularVisit(Database& db, qint64 id) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return IrregularVisit{q.lng(0), q.lng(1), q.str(2), q.str(3), q.str(4), q.str(5), q.str(6)};
+    return IrregularVisit{q.lng(0),
+                          q.lng(1),
+                          q.str(2),
+                          q.str(3),
+                          q.str(4),
+                          q.str(5),
+                          q.str(6),
+                          RecordStamp::Of(q, QStringLiteral("tHorseHealthIrregular"),
+                                          QStringLiteral("HorseHealthIrregularIR"), id)};
 }
 
 QString CheckIrregularVisit(const IrregularVisit& v) {
@@ -497,8 +508,8 @@ qint64 SaveIrregularVisit(Database& db, const IrregularVisit& v) {
     if (v.id == 0) {
         return insertRow(db, QStringLiteral("tHorseHealthIrregular"), fields);
     }
-    updateRow(db, QStringLiteral("tHorseHealthIrregular"), QStringLiteral("HorseHealthIrregularIR"),
-              v.id, fields);
+    updateLoadedRow(db, QStringLiteral("tHorseHealthIrregular"),
+                    QStringLiteral("HorseHealthIrregularIR"), v.id, fields, v.loaded);
     return v.id;
 }
 
@@ -591,6 +602,8 @@ std::optional<BloodTest> LoadBloodTest(Database& db, qint64 id) {
     if (tests.empty()) {
         return std::nullopt;
     }
+    tests.front().loaded =
+        RecordStamp::Read(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), id);
     return tests.front();
 }
 
@@ -626,7 +639,8 @@ qint64 SaveBloodTest(Database& db, const BloodTest& t) {
     if (t.id == 0) {
         return insertRow(db, QStringLiteral("tBlood"), fields);
     }
-    updateRow(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id, fields);
+    updateLoadedRow(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id, fields,
+                    t.loaded);
     return t.id;
 }
 

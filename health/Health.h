@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/RecordStamp.h"
 #include "ledger/Ledger.h"
 
 namespace kelvo {
@@ -112,6 +113,7 @@ struct HealthRecord {
     QString notes;
     qint64 glId = 0;        // the charge item shown
     qint64 chargeLink = 0;  // refGLHorseChargeID as stored
+    RecordStamp loaded{};   // the stored row as read (unset for a new record)
 };
 
 // A record as its dialog opens it. A positive link whose charge no longer
@@ -138,7 +140,8 @@ inline QString InvalidDateMessage() {
 //   touches a charge.
 // The charged owners of the horse are then recalculated. The date must read
 // as a date (it is stored as "yyyy/mm/dd"); throws std::invalid_argument
-// otherwise, having stored nothing.
+// otherwise, having stored nothing. A record changed or deleted elsewhere
+// since it was loaded throws RecordChangedError before any charge moves.
 qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
                         const std::optional<HorseEntry>& charge);
 // Deletes a record, reversing and deleting the charge it owns, and
@@ -174,6 +177,7 @@ struct IrregularVisit {
     QString diagnosis;
     QString notes;
     QString picturePath;
+    RecordStamp loaded{};  // the stored row as read (unset for a new visit)
 };
 struct IrregularListRow {
     qint64 id = 0;
@@ -187,7 +191,8 @@ std::optional<IrregularVisit> LoadIrregularVisit(Database& db, qint64 id);
 // empty text.
 QString CheckIrregularVisit(const IrregularVisit& visit);
 // Adds (id 0) or rewrites a visit, the date as "yyyy/mm/dd"; returns its key.
-// Throws std::invalid_argument for a visit that fails its check.
+// Throws std::invalid_argument for a visit that fails its check, and
+// RecordChangedError for one changed or deleted elsewhere since it was loaded.
 qint64 SaveIrregularVisit(Database& db, const IrregularVisit& visit);
 void DeleteIrregularVisit(Database& db, qint64 id);
 
@@ -211,6 +216,7 @@ struct BloodTest {
     QString date;
     QString vet;
     std::array<double, kBloodValueCount> values{};  // a new test starts at 0
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new test)
 };
 // A horse's tests in key order.
 std::vector<BloodTest> ListBloodTests(Database& db, qint64 horse);
@@ -221,7 +227,8 @@ std::optional<BloodTest> LoadBloodTest(Database& db, qint64 id);
 QString CheckBloodValues(qint64 horse, const std::array<QString, kBloodValueCount>& typed,
                          std::array<double, kBloodValueCount>* out);
 // Adds (id 0) or rewrites a test, the date as "yyyy/mm/dd"; returns its key.
-// Throws std::invalid_argument when the date is no date.
+// Throws std::invalid_argument when the date is no date, and
+// RecordChangedError for a test changed or deleted elsewhere since loaded.
 qint64 SaveBloodTest(Database& db, const BloodTest& test);
 void DeleteBloodTest(Database& db, qint64 id);
 

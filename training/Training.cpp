@@ -105,11 +105,13 @@ void bindDaily(Query& q, const DailyRecord& r) {
         .bind(QStringLiteral(":charge"), r.chargeKey);
 }
 
-// Adds the row (key 0) or rewrites it; returns its key.
+// Adds the row (key 0) or rewrites it, refused when it was changed or
+// deleted since it was loaded; returns its key.
 qint64 saveRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
-               const std::vector<std::pair<QString, QVariant>>& fields) {
+               const std::vector<std::pair<QString, QVariant>>& fields,
+               const RecordStamp& loaded = {}) {
     if (key > 0) {
-        updateRow(db, table, keyColumn, key, fields);
+        updateLoadedRow(db, table, keyColumn, key, fields, loaded);
         return key;
     }
     return insertRow(db, table, fields);
@@ -267,6 +269,8 @@ std::optional<DailyRecord> LoadDailyRecord(Database& db, qint64 key) {
     r.description = q.str(5);
     r.glId = q.lng(6);
     r.chargeKey = q.lng(7);
+    r.loaded = RecordStamp::Of(q, QStringLiteral("tTrainingHorseActivities"),
+                               QStringLiteral("TrainingHorseActivitiesIR"), key);
     return r;
 }
 
@@ -295,6 +299,8 @@ std::optional<TrainingCharge> CurrentTrainingCharge(Database& db, const DailyRec
 DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge) {
     Transaction tx(db);
+    // Before any money moves: a refusal leaves every balance as it was.
+    EnsureUnchanged(db, record.loaded);
     std::set<qint64> horses{record.horse};
     bool own = false;
     qint64 storedCharge = 0;
@@ -437,7 +443,14 @@ std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return ForecastRecord{q.lng(0), q.lng(1), q.lng(2), q.lng(3), q.str(4), q.str(5)};
+    return ForecastRecord{q.lng(0),
+                          q.lng(1),
+                          q.lng(2),
+                          q.lng(3),
+                          q.str(4),
+                          q.str(5),
+                          RecordStamp::Of(q, QStringLiteral("tTrainingHorseForecast"),
+                                          QStringLiteral("TrainingHorseForecastIR"), key)};
 }
 
 namespace {
@@ -452,7 +465,8 @@ std::vector<std::pair<QString, QVariant>> forecastFields(const ForecastRecord& r
 
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record) {
     return saveRow(db, QStringLiteral("tTrainingHorseForecast"),
-                   QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record));
+                   QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record),
+                   record.loaded);
 }
 
 void DeleteForecastRecord(Database& db, qint64 key) {
@@ -512,7 +526,13 @@ std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return LeavingsEntry{q.lng(0), q.lng(1), q.str(2), q.str(3), q.str(4)};
+    return LeavingsEntry{q.lng(0),
+                         q.lng(1),
+                         q.str(2),
+                         q.str(3),
+                         q.str(4),
+                         RecordStamp::Of(q, QStringLiteral("tTrainingHorseLeavings"),
+                                         QStringLiteral("TrainingHorseLeavingsIR"), key)};
 }
 
 namespace {
@@ -526,7 +546,8 @@ std::vector<std::pair<QString, QVariant>> leavingsFields(const LeavingsEntry& e)
 
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry) {
     return saveRow(db, QStringLiteral("tTrainingHorseLeavings"),
-                   QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry));
+                   QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry),
+                   entry.loaded);
 }
 
 void DeleteLeavingsEntry(Database& db, qint64 key) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "db/RecordStamp.h"
 #include "ledger/ChargeRules.h"
 
 namespace kelvo {
@@ -98,6 +99,7 @@ struct DailyRecord {
     QString description;
     qint64 glId = 0;       // the chosen charge item, kept whether or not a charge is raised
     qint64 chargeKey = 0;  // the horse charge raised, 0 for none
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new record)
 };
 
 // The charge a daily record raises, as the window shows it.
@@ -133,7 +135,8 @@ struct DailySaveResult {
 // own current charge is deleted and the record names none; a charge that has
 // left the current ledger is left alone and its key kept. One transaction;
 // the owners of the record's horse, and of its former horse when it moved,
-// are recalculated.
+// are recalculated. A record changed or deleted elsewhere since it was
+// loaded throws RecordChangedError before any charge moves.
 DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge);
 // Deletes the record with its own current charge (never a charge of another
@@ -164,10 +167,13 @@ struct ForecastRecord {
     qint64 track = 0;
     QString date;
     QString description;
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new record)
 };
 
 std::vector<DayListRow> ListForecastRecords(Database& db, const QString& date);
 std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key);
+// Adds (key 0) or rewrites a record; RecordChangedError, nothing written,
+// for one changed or deleted elsewhere since it was loaded.
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record);
 void DeleteForecastRecord(Database& db, qint64 key);
 // One row per horse, in the order given, in one transaction.
@@ -182,6 +188,7 @@ struct LeavingsEntry {
     QString date;
     QString quantity;  // strQty: free text, "No. Scoops Leavings"
     QString description;
+    RecordStamp loaded{};  // the stored row as loaded (unset for a new entry)
 };
 
 inline constexpr int kLeavingsQuantityLength = 10;
@@ -192,6 +199,7 @@ inline constexpr int kLeavingsDescriptionLength = 100;
 QString CheckLeavingsEntry(const LeavingsEntry& entry, bool checkHorse);
 std::vector<DayListRow> ListLeavings(Database& db, const QString& date);
 std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key);
+// Adds (key 0) or rewrites an entry, refused as SaveForecastRecord.
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry);
 void DeleteLeavingsEntry(Database& db, qint64 key);
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,

@@ -307,6 +307,7 @@ void Breeding::loadRecord() {
     const std::optional<SeasonRecord> found = FindSeasonRecord(m_db, m_mareIR, m_season);
     g_BreedingIR = found ? found->breedingIR : 0;
     SeasonRecord r = found.value_or(SeasonRecord{});
+    m_loaded = r.loaded;
     if (found) {
         m_stallion->setText(r.stallion);
         m_due->setText(r.dueDate);
@@ -453,6 +454,7 @@ bool Breeding::save() {
     r.weight = m_weight->text().toDouble();
     r.dateWeaned = m_weaned->text();
     r.notesFoaling = m_notesFoaling->toPlainText();
+    r.loaded = m_loaded;
     const QString refusal = CheckSeasonRecord(r);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
@@ -469,6 +471,7 @@ bool Breeding::save() {
         return false;
     }
     g_BreedingIR = r.breedingIR;
+    m_loaded = r.loaded;
     return true;
 }
 

@@ -80,6 +80,7 @@ class Breeding : public QWidget {
     QString m_season;
     qint64 m_mareIR = 0;
     qint64 m_keptStatus = 0;
+    RecordStamp m_loaded;  // the season record as read or last saved
     int m_shownTab = 0;
     bool m_switching = false;
 

@@ -83,6 +83,7 @@ void BreedingEntryDetails::InitForm() {
     m_notes->clear();
     m_date->setDate(Today());
     qint64 type = 0;
+    m_loaded = {};
     try {
         const SeasonHeading heading = LoadSeasonHeading(m_db, g_BreedingIR);
         m_season->setText(heading.season);
@@ -93,6 +94,7 @@ void BreedingEntryDetails::InitForm() {
                 type = entry->typeIR;
                 m_date->setText(entry->date);
                 m_notes->setPlainText(entry->notes);
+                m_loaded = entry->loaded;
             }
         }
         fillTypes(type);
@@ -151,6 +153,7 @@ void BreedingEntryDetails::onAccept() {
     entry.typeIR = ComboKey(m_type);
     entry.date = m_date->text();
     entry.notes = m_notes->toPlainText();
+    entry.loaded = m_loaded;
     try {
         SaveSeasonEntry(m_db, m_kind, entry);
     } catch (const std::exception& e) {

@@ -42,6 +42,7 @@ class BreedingEntryDetails : public QDialog {
 
     Database& m_db;
     SeasonEntryKind m_kind;
+    RecordStamp m_loaded;  // the entry as opened
     QLineEdit* m_season;
     QLineEdit* m_mare;
     QLineEdit* m_stallion;

@@ -102,6 +102,7 @@ void BreedingStallionBookings::InitForm() {
     m_finished->setChecked(false);
     m_successful->setChecked(false);
     int shareNumber = 0;
+    m_loaded = {};
     try {
         if (g_BreedingStallionBookingsIR > 0) {
             if (const auto b = LoadStallionBooking(m_db, g_BreedingStallionBookingsIR)) {
@@ -111,6 +112,7 @@ void BreedingStallionBookings::InitForm() {
                 m_time->setText(b->time);
                 m_finished->setChecked(b->finished);
                 m_successful->setChecked(b->successful);
+                m_loaded = b->loaded;
                 if (const auto s = LoadStallionShare(m_db, b->shareIR)) {
                     g_StallionID = s->stallionIR;
                 }
@@ -177,6 +179,7 @@ void BreedingStallionBookings::onAccept() {
     b.type = m_bookedFor->currentText();
     b.finished = m_finished->isChecked();
     b.successful = m_successful->isChecked();
+    b.loaded = m_loaded;
     try {
         SaveStallionBooking(m_db, b);
     } catch (const std::exception& e) {

@@ -45,6 +45,7 @@ class BreedingStallionBookings : public QDialog {
     void onAccept();
 
     Database& m_db;
+    RecordStamp m_loaded;  // the booking as opened
     std::vector<StallionShare> m_shares;
     std::optional<StallionShare> m_share;
     QLineEdit* m_season;

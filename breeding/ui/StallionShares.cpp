@@ -70,6 +70,7 @@ void BreedingStallionDetails::InitForm() {
     }
     m_signed->setChecked(false);
     m_lastService.clear();
+    m_loaded = {};
     if (g_BreedingStallionIR > 0) {
         try {
             if (const auto s = LoadStallionShare(m_db, g_BreedingStallionIR)) {
@@ -88,6 +89,7 @@ void BreedingStallionDetails::InitForm() {
                 }
                 m_signed->setChecked(s->signedContract);
                 m_lastService = s->lastServiceDate;
+                m_loaded = s->loaded;
             }
         } catch (const std::exception& e) {
             ShowError(this, e);
@@ -136,6 +138,7 @@ void BreedingStallionDetails::onAccept() {
     }
     s.signedContract = m_signed->isChecked();
     s.lastServiceDate = m_lastService;
+    s.loaded = m_loaded;
     try {
         SaveStallionShare(m_db, s);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "breeding/ui/StallionListPage.h"
+#include "db/RecordStamp.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -39,6 +40,7 @@ class BreedingStallionDetails : public QDialog {
     void onAccept();
 
     Database& m_db;
+    RecordStamp m_loaded;  // the share as opened
     QLineEdit* m_season;
     QLineEdit* m_stallion;
     QLineEdit* m_shareNum;

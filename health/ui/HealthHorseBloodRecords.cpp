@@ -178,6 +178,7 @@ void HealthHorseBloodRecordsDetails::InitForm() {
     if (const std::optional<QDate> d = ParseDateText(test.date)) {
         m_date->setDate(*d);
     }
+    m_loaded = test.loaded;
     m_vet->setText(test.vet);
     for (int i = 0; i < kBloodValueCount; ++i) {
         m_values[size_t(i)]->setText(ValueText(test.values[size_t(i)]));
@@ -211,6 +212,7 @@ void HealthHorseBloodRecordsDetails::onAccept() {
         return;
     }
     test.date = m_date->text();
+    test.loaded = m_loaded;
     try {
         BusyPointer busy;
         g_BloodIR = SaveBloodTest(m_db, test);

@@ -55,6 +55,7 @@ class HealthHorseBloodRecordsDetails : public QDialog {
     void showPage(int page);
     void onAccept();
     Database& m_db;
+    RecordStamp m_loaded;  // the test as opened
     QStackedWidget* m_pages;
     QLineEdit* m_horseCode;
     QLineEdit* m_horseName;

@@ -125,6 +125,7 @@ void HealthHorseIrregularDetails::InitForm() {
     m_notes->clear();
     m_date->setDate(Today());
     m_picture->setPath(QString());
+    m_loaded = {};
     if (g_DetailView != kAdd && g_IR > 0) {
         try {
             if (const std::optional<IrregularVisit> v = LoadIrregularVisit(m_db, g_IR)) {
@@ -136,6 +137,7 @@ void HealthHorseIrregularDetails::InitForm() {
                 }
                 // A picture that has gone keeps its path and shows nothing.
                 m_picture->setPath(v->picturePath);
+                m_loaded = v->loaded;
             }
         } catch (const std::exception& e) {
             ShowError(this, e);
@@ -165,6 +167,7 @@ void HealthHorseIrregularDetails::onAccept() {
     v.notes = m_notes->toPlainText();
     v.picturePath = m_picture->path();
     v.date = m_date->text();
+    v.loaded = m_loaded;
     const QString refusal = CheckIrregularVisit(v);
     if (!refusal.isEmpty()) {
         m_tabs->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "db/RecordStamp.h"
 #include "health/ui/HealthWidgets.h"
 
 class QLineEdit;
@@ -52,6 +53,7 @@ class HealthHorseIrregularDetails : public QDialog {
   private:
     void onAccept();
     Database& m_db;
+    RecordStamp m_loaded;  // the visit as opened
     QTabWidget* m_tabs;
     QLineEdit* m_horseCode;
     QLineEdit* m_horseName;

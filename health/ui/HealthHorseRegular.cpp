@@ -169,6 +169,7 @@ void HealthHorseRegularDetails::InitForm() {
     m_date->setDate(Today());
     m_notes->clear();
     m_link = 0;
+    m_loaded = {};
     std::optional<HealthRecord> record;
     std::optional<HorseEntry> linked;
     try {
@@ -186,6 +187,7 @@ void HealthHorseRegularDetails::InitForm() {
         }
         if (record) {
             m_link = record->chargeLink;
+            m_loaded = record->loaded;
             linked = LoadLinkedCharge(m_db, m_link);
         }
     } catch (const std::exception& e) {
@@ -263,6 +265,7 @@ void HealthHorseRegularDetails::onAccept() {
     record.date = m_date->text();
     record.notes = m_notes->toPlainText();
     record.glId = m_charge->item();
+    record.loaded = m_loaded;
     try {
         BusyPointer busy;
         g_IR = SaveHealthRecord(m_db, kind(), record, charge);

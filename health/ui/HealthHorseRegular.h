@@ -97,6 +97,7 @@ class HealthHorseRegularDetails : public QDialog {
     QPushButton* m_accept;
     std::vector<Treatment> m_treatments;
     qint64 m_link = 0;
+    RecordStamp m_loaded;  // the record as opened
 };
 
 }  // namespace kelvo

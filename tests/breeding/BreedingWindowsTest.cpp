@@ -14,6 +14,7 @@
 #include "breeding/ui/StallionShares.h"
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
+#include "db/RecordStamp.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -482,6 +483,52 @@ TEST_F(BreedingWindowsTest, BreederMenuOpensTheBreedingAndStallionWindows) {
     empty.fillMares();
     click(&empty, "btnNext");
     EXPECT_EQ(prompts->lastText(), "A Mare must be selected!");
+}
+
+// The season record stays open while its entries are added: each save
+// checks against the record as last read or saved, so the window's own saves
+// go through and a change made on another computer meanwhile is kept.
+TEST_F(BreedingWindowsTest, ASeasonRecordChangedOnAnotherComputerIsNotOverwritten) {
+    SeasonRecord r;
+    r.mareIR = mare;
+    r.season = "2011";
+    r.stallion = "Night Dancer";
+    r.statusIR = ListBreedingStatuses(db).at(0).first;
+    r.colourIR = bay;
+    r.genderIR = 2;
+    ASSERT_TRUE(SaveSeasonRecord(db, r));
+
+    Breeding w(db);
+    w.fillMares();
+    field(&w, "txtSeason")->setText("2011");
+    click(&w, "btnNext");
+    field(&w, "txtstrContract")->setText("C-1");
+    click(&w, "btnAcceptClose");
+    EXPECT_EQ(FindSeasonRecord(db, mare, "2011")->contract, "C-1");
+    field(&w, "txtstrContract")->setText("C-2");
+    click(&w, "btnAcceptClose");
+    EXPECT_EQ(FindSeasonRecord(db, mare, "2011")->contract, "C-2");
+
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other, "UPDATE tBreeding SET strStallion = 'Sea Bird' WHERE BreedingIR = ?",
+                {r.breedingIR});
+    }
+    prompts->clear();
+    field(&w, "txtstrContract")->setText("C-3");
+    click(&w, "btnAcceptClose");
+    EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
+    EXPECT_EQ(FindSeasonRecord(db, mare, "2011")->contract, "C-2");
+    EXPECT_EQ(FindSeasonRecord(db, mare, "2011")->stallion, "Sea Bird");
+
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other, "DELETE FROM tBreeding WHERE BreedingIR = ?", {r.breedingIR});
+    }
+    prompts->clear();
+    click(&w, "btnAcceptClose");
+    EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
+    EXPECT_EQ(countRows(db, "tBreeding"), 0);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ QVariant RecordWindowTest::stored(const RecordWindowCase& c, qint64 key, const Q
 
 void RecordWindowTest::typeAndAccept(QDialog* d, const RecordWindowCase& c) {
     child<QLineEdit>(d, c.field)->setText(c.typed);
-    child<QPushButton>(d, "btnAccept")->click();
+    child<QPushButton>(d, c.accept)->click();
 }
 
 void RecordWindowTest::expectSavedWhenUnchanged(const std::vector<RecordWindowCase>& cases) {

@@ -30,6 +30,8 @@ struct RecordWindowCase {
     // What the other computer changes meanwhile.
     QString otherColumn;
     QVariant otherValue;
+    // The button that saves and closes.
+    const char* accept = "btnAccept";
 };
 
 class RecordWindowTest : public DbTest {

@@ -202,8 +202,10 @@ void TrainingHorseActivitiesDetails::load() {
     DailyRecord record;
     record.date = g_Date;
     bool stored = false;
+    m_loaded = {};
     if (g_DetailView != kModeAdd && g_TrainingHorseActivitiesIR > 0) {
         if (std::optional<DailyRecord> r = LoadDailyRecord(m_db, g_TrainingHorseActivitiesIR)) {
+            m_loaded = r->loaded;
             record = *r;
             stored = true;
         }
@@ -245,10 +247,11 @@ TrainingDetails::Outcome TrainingHorseActivitiesDetails::save() {
                                  entry->date,
                                  entry->description,
                                  m_charge->item(),
-                                 0};
+                                 0,
+                                 adding() ? RecordStamp() : m_loaded};
         const DailySaveResult saved = SaveDailyRecord(m_db, record, charge);
         m_charge->setVanishedNote(!adding() && saved.chargeKey > 0 && !charge);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         ShowError(this, e);
         return Outcome::Refused;
     }
@@ -295,7 +298,8 @@ bool TrainingHorseActivitiesMany::check() {
         return false;
     }
     m_record = DailyRecord{
-        0, 0, entry->activity, entry->track, entry->date, entry->description, m_charge->item(), 0};
+        0, 0, entry->activity, entry->track, entry->date, entry->description, m_charge->item(),
+        0, {}};
     return true;
 }
 

@@ -88,6 +88,7 @@ class TrainingHorseActivitiesDetails : public TrainingDetails {
     ActivityFields* m_fields;
     ChargeSection* m_charge;
     bool m_loading = false;
+    RecordStamp m_loaded;  // the record as opened
 };
 
 class TrainingHorseActivitiesMany : public TrainingManyHorses {

@@ -103,9 +103,11 @@ QWidget* TrainingHorseLeavingsDetails::firstField() const {
 void TrainingHorseLeavingsDetails::load() {
     LeavingsEntry entry;
     entry.date = g_Date;
+    m_loaded = {};
     if (g_DetailView != kModeAdd && g_TrainingHorseLeavingsIR > 0) {
         if (std::optional<LeavingsEntry> e = LoadLeavingsEntry(m_db, g_TrainingHorseLeavingsIR)) {
             entry = *e;
+            m_loaded = e->loaded;
         }
     }
     FillChoices(m_horse, HorsesByName(m_db));
@@ -127,8 +129,9 @@ TrainingDetails::Outcome TrainingHorseLeavingsDetails::save() {
             return Outcome::Skipped;
         }
         entry->key = adding() ? 0 : g_TrainingHorseLeavingsIR;
+        entry->loaded = adding() ? RecordStamp() : m_loaded;
         SaveLeavingsEntry(m_db, *entry);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         ShowError(this, e);
         return Outcome::Refused;
     }

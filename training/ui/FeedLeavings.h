@@ -54,6 +54,7 @@ class TrainingHorseLeavingsDetails : public TrainingDetails {
   private:
     QComboBox* m_horse;
     LeavingsFields m_fields;
+    RecordStamp m_loaded;  // the entry as opened
 };
 
 class TrainingHorseLeavingsMany : public TrainingManyHorses {

@@ -59,8 +59,10 @@ void TrainingHorseForecastDetails::load() {
     ForecastRecord record;
     record.date = g_Date;
     bool stored = false;
+    m_loaded = {};
     if (g_DetailView != kModeAdd && g_TrainingHorseForecastIR > 0) {
         if (std::optional<ForecastRecord> r = LoadForecastRecord(m_db, g_TrainingHorseForecastIR)) {
+            m_loaded = r->loaded;
             record = *r;
             stored = true;
         }
@@ -78,8 +80,9 @@ TrainingDetails::Outcome TrainingHorseForecastDetails::save() {
             return Outcome::Skipped;
         }
         record->key = adding() ? 0 : g_TrainingHorseForecastIR;
+        record->loaded = adding() ? RecordStamp() : m_loaded;
         SaveForecastRecord(m_db, *record);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         ShowError(this, e);
         return Outcome::Refused;
     }

@@ -40,6 +40,7 @@ class TrainingHorseForecastDetails : public TrainingDetails {
 
   private:
     ActivityFields* m_fields;
+    RecordStamp m_loaded;  // the record as opened
 };
 
 class TrainingHorseForecastMany : public TrainingManyHorses {
