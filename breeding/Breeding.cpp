@@ -173,6 +173,10 @@ bool SaveSeasonRecord(Database& db, SeasonRecord& r) {
         {QStringLiteral("blnFoal"), yesNo(r.foaled)},
     };
     Transaction tx(db);
+    // A record deleted meanwhile is told apart from one changed.
+    if (r.breedingIR > 0 && !LoadSeasonRecord(db, r.breedingIR)) {
+        return false;
+    }
     if (!InsertOrUpdateRow(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
                            r.breedingIR, fields, r.loaded)) {
         return false;

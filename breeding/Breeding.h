@@ -69,8 +69,8 @@ std::optional<SeasonRecord> LoadSeasonRecord(Database& db, qint64 breedingIR);
 QString CheckSeasonRecord(const SeasonRecord& record);
 // Adds the record (key 0; the new key is written back) or rewrites it.
 // Returns false when the record to rewrite no longer exists. A record read
-// with its stamp throws RecordChangedError when changed or deleted elsewhere
-// since; after a save the stamp is the row as saved.
+// with its stamp throws RecordChangedError when changed elsewhere since;
+// after a save the stamp is the row as saved.
 bool SaveSeasonRecord(Database& db, SeasonRecord& record);
 
 // The latest day of the record's coverings; empty text when there is none.

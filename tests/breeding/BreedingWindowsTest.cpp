@@ -527,7 +527,8 @@ TEST_F(BreedingWindowsTest, ASeasonRecordChangedOnAnotherComputerIsNotOverwritte
     }
     prompts->clear();
     click(&w, "btnAcceptClose");
-    EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"This season record no longer exists; nothing was saved."});
     EXPECT_EQ(countRows(db, "tBreeding"), 0);
 }
 
