@@ -6,16 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
 #include "bench/BenchYard.h"
 #include "db/ServerAddress.h"
+#include "db/ServerTools.h"
 #include "ledger/YardGenerator.h"
 
 namespace kelvo {
@@ -25,39 +22,9 @@ namespace {
 QString g_template;  // the server's generated large yard, copied for each fresh yard
 int g_counter = 0;
 
-QString withDatabase(const QString& address, const QString& name) {
-    QUrl url(address);
-    url.setPath(QLatin1Char('/') + name);
-    return url.toString();
-}
-
 // Runs one statement on the server's maintenance database.
 void admin(const QString& sql) {
-    const QString name = QStringLiteral("kelvo-bench-admin");
-    QString error;
-    {
-        const auto a = ParseServerAddress(BenchServerAddress(), &error);
-        if (!a) {
-            throw std::runtime_error(error.toStdString());
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setDatabaseName(a->database);
-        db.setHostName(a->host);
-        if (a->port != 0) {
-            db.setPort(a->port);
-        }
-        db.setUserName(a->user);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (!q.exec(sql)) {
-                error = q.lastError().text();
-            }
-        } else {
-            error = db.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const QString error = RunServerStatement(BenchServerAddress(), sql);
     if (!error.isEmpty()) {
         throw std::runtime_error((sql + QStringLiteral(": ") + error).toStdString());
     }
@@ -137,7 +104,7 @@ QString CreateBenchServerDatabase(const char* kind) {
                              .arg(QCoreApplication::applicationPid())
                              .arg(++g_counter);
     admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name));
-    return withDatabase(BenchServerAddress(), name);
+    return WithServerDatabase(BenchServerAddress(), name);
 }
 
 void DropBenchServerDatabase(const QString& address) {
@@ -209,7 +176,7 @@ FreshLargeYard::FreshLargeYard(Backend backend) {
                              .arg(QCoreApplication::applicationPid())
                              .arg(++g_counter);
     admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source));
-    m_address = withDatabase(BenchServerAddress(), name);
+    m_address = WithServerDatabase(BenchServerAddress(), name);
     m_dir = std::make_unique<QTemporaryDir>();
     openServerOrThrow(m_db, m_address, m_dir->path());
 }

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVersionNumber>
 #include <algorithm>
 
@@ -138,6 +142,41 @@ QString RestoreServerYard(Database& db, const QString& file) {
     return runTool(db, QStringLiteral("pg_restore"),
                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                     QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"), file});
+}
+
+QString WithServerDatabase(const QString& address, const QString& database) {
+    QUrl url(address);
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString();
+}
+
+QString RunServerStatement(const QString& address, const QString& sql) {
+    const QString name = QStringLiteral("kelvo-server-statement");
+    QString error;
+    {
+        const auto a = ParseServerAddress(address, &error);
+        if (!a) {
+            return error;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setDatabaseName(a->database);
+        db.setHostName(a->host);
+        if (a->port != 0) {
+            db.setPort(a->port);
+        }
+        db.setUserName(a->user);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                error = q.lastError().text();
+            }
+        } else {
+            error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
 }
 
 }  // namespace kelvo

@@ -24,4 +24,11 @@ QString CheckServerDump(const QString& file);
 // transaction. Empty on success, else the reason.
 QString RestoreServerYard(Database& db, const QString& file);
 
+// The server address with another database name.
+QString WithServerDatabase(const QString& address, const QString& database);
+// Runs one statement that cannot run inside a transaction (CREATE or DROP
+// DATABASE) in the address's database, on a connection of its own (the
+// password from the password file). Empty on success, else the reason.
+QString RunServerStatement(const QString& address, const QString& sql);
+
 }  // namespace kelvo

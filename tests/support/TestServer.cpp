@@ -2,15 +2,11 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUrlQuery>
 #include <cstdlib>
 
 #include "db/Database.h"
 #include "db/ServerAddress.h"
+#include "db/ServerTools.h"
 
 namespace kelvo::test {
 
@@ -23,42 +19,13 @@ QString env(const char* name) {
 QString g_template;  // the set-up yard new test databases copy
 int g_counter = 0;
 
-// The server's address with another database name.
-QString withDatabase(const QString& address, const QString& name) {
-    QUrl url(address);
-    url.setPath(QLatin1Char('/') + name);
-    return url.toString();
-}
-
 // Runs one statement on the maintenance database.
 bool admin(const QString& sql, QString* error) {
-    const QString name = QStringLiteral("kelvo-test-admin");
-    bool ok = false;
-    {
-        const auto a = ParseServerAddress(env("KELVO_TEST_SERVER"), error);
-        if (!a) {
-            return false;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setDatabaseName(a->database);
-        db.setHostName(a->host);
-        if (a->port != 0) {
-            db.setPort(a->port);
-        }
-        db.setUserName(a->user);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok && error) {
-                *error = q.lastError().text();
-            }
-        } else if (error) {
-            *error = db.lastError().text();
-        }
-        db.close();
+    const QString problem = RunServerStatement(env("KELVO_TEST_SERVER"), sql);
+    if (!problem.isEmpty() && error) {
+        *error = problem;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return problem.isEmpty();
 }
 
 QString newName(const char* kind) {
@@ -89,7 +56,7 @@ QString CreateEmptyServerDatabase(QString* error) {
     if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name), error)) {
         return {};
     }
-    return withDatabase(env("KELVO_TEST_SERVER"), name);
+    return WithServerDatabase(env("KELVO_TEST_SERVER"), name);
 }
 
 QString CreateServerYard(QString* error) {
@@ -99,7 +66,7 @@ QString CreateServerYard(QString* error) {
             return {};
         }
         Database db;
-        const OpenResult r = db.openServer(withDatabase(env("KELVO_TEST_SERVER"), name), {});
+        const OpenResult r = db.openServer(WithServerDatabase(env("KELVO_TEST_SERVER"), name), {});
         if (!r.ok()) {
             if (error) {
                 *error = OpenProblemText(r);
@@ -114,7 +81,7 @@ QString CreateServerYard(QString* error) {
     if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, g_template), error)) {
         return {};
     }
-    const QString address = withDatabase(env("KELVO_TEST_SERVER"), name);
+    const QString address = WithServerDatabase(env("KELVO_TEST_SERVER"), name);
     SetDatabaseSetting(address);
     return address;
 }
