@@ -254,7 +254,18 @@ std::vector<SeasonEntry> ListSeasonEntries(Database& db, SeasonEntryKind kind, q
     q.exec();
     std::vector<SeasonEntry> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.lng(1), q.lng(2), q.str(3), q.str(4), q.str(5), {}});
+        const qint64 key = q.lng(0);
+        out.push_back({key,
+                       q.lng(1),
+                       q.lng(2),
+                       q.str(3),
+                       q.str(4),
+                       q.str(5),
+                       {},
+                       RecordStamp(QLatin1String(t.table), QLatin1String(t.key), key,
+                                   {{QLatin1String(t.typeColumn), q.value(2)},
+                                    {QStringLiteral("dteDate"), q.value(3)},
+                                    {QStringLiteral("memNotes"), q.value(4)}})});
     }
     return out;
 }
@@ -291,12 +302,16 @@ bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
                              e.loaded);
 }
 
-void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR) {
+void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR,
+                       const RecordStamp& listed) {
     const EntryTables t = tablesOf(kind);
+    Transaction tx(db);
+    LockRowForDelete(db, QLatin1String(t.table), QLatin1String(t.key), entryIR, listed);
     execSql(db,
             QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                 .arg(QLatin1String(t.table), QLatin1String(t.key)),
             {entryIR});
+    tx.commit();
 }
 
 SeasonHeading LoadSeasonHeading(Database& db, qint64 breedingIR) {

@@ -109,15 +109,20 @@ struct SeasonEntry {
     QString notes;
     QString typeName;      // lists only
     RecordStamp loaded{};  // the stored row as loaded (unset for a new entry)
+    RecordStamp listed{};  // lists only: the entry's own columns as listed
 };
 
-// The record's entries in date order, with the type's name.
+// The record's entries in date order, with the type's name (each stamped
+// with its own listed columns).
 std::vector<SeasonEntry> ListSeasonEntries(Database& db, SeasonEntryKind kind, qint64 breedingIR);
 std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR);
 // Adds (key 0; the new key is written back) or rewrites an entry; false when
 // the entry to rewrite no longer exists.
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& entry);
-void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR);
+// With the entry as listed (a set stamp), one changed or deleted elsewhere
+// since throws RecordChangedError and nothing is deleted.
+void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR,
+                       const RecordStamp& listed = {});
 
 // The locked heading of the entry windows: season, mare and stallion.
 struct SeasonHeading {

@@ -50,7 +50,9 @@ std::optional<ActivityType> LoadActivityType(Database& db, qint64 typeIR) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return ActivityType{q.lng(0), q.str(1), q.str(2)};
+    return ActivityType{q.lng(0), q.str(1), q.str(2),
+                        RecordStamp::Of(q, QStringLiteral("tBreedingActivityType"),
+                                        QStringLiteral("BreedingActivityTypeIR"), typeIR)};
 }
 
 QString CheckActivityType(Database& db, const ActivityType& type) {
@@ -80,7 +82,7 @@ void SaveActivityType(Database& db, ActivityType& type) {
         {QStringLiteral("strDescription"), type.description.trimmed()},
         {QStringLiteral("strAbbreviation"), type.abbreviation.trimmed()}};
     InsertOrUpdateRow(db, QStringLiteral("tBreedingActivityType"),
-                      QStringLiteral("BreedingActivityTypeIR"), type.typeIR, fields);
+                      QStringLiteral("BreedingActivityTypeIR"), type.typeIR, fields, type.loaded);
 }
 
 QString LoadPregnancyTestName(Database& db, qint64 testIR) {
@@ -104,11 +106,18 @@ QString CheckPregnancyTest(Database& db, qint64 testIR, const QString& descripti
     return {};
 }
 
-qint64 SavePregnancyTest(Database& db, qint64 testIR, const QString& description) {
+RecordStamp ShownPregnancyTest(qint64 testIR, const QString& description) {
+    return RecordStamp(QStringLiteral("tBreedingPregnancyTest"),
+                       QStringLiteral("BreedingPregnancyTestIR"), testIR,
+                       {{QStringLiteral("strDescription"), description}});
+}
+
+qint64 SavePregnancyTest(Database& db, qint64 testIR, const QString& description,
+                         const RecordStamp& shown) {
     const std::vector<std::pair<QString, QVariant>> fields = {
         {QStringLiteral("strDescription"), description.trimmed()}};
     InsertOrUpdateRow(db, QStringLiteral("tBreedingPregnancyTest"),
-                      QStringLiteral("BreedingPregnancyTestIR"), testIR, fields);
+                      QStringLiteral("BreedingPregnancyTestIR"), testIR, fields, shown);
     return testIR;
 }
 

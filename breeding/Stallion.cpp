@@ -118,7 +118,10 @@ std::vector<StallionShare> ListStallionShares(Database& db, qint64 stallionIR,
     q.exec();
     std::vector<StallionShare> out;
     while (q.next()) {
-        out.push_back(ReadShare(q));
+        StallionShare share = ReadShare(q);
+        share.listed = RecordStamp::Of(q, QStringLiteral("tBreedingStallion"),
+                                       QStringLiteral("BreedingStallionIR"), share.shareIR);
+        out.push_back(share);
     }
     return out;
 }
@@ -160,8 +163,12 @@ bool SaveStallionShare(Database& db, StallionShare& s) {
                              QStringLiteral("BreedingStallionIR"), s.shareIR, fields, s.loaded);
 }
 
-bool DeleteLastShare(Database& db, qint64 shareIR) {
+bool DeleteLastShare(Database& db, qint64 shareIR, const RecordStamp& listed) {
     Transaction tx(db);
+    if (!LockRowForDelete(db, QStringLiteral("tBreedingStallion"),
+                          QStringLiteral("BreedingStallionIR"), shareIR, listed)) {
+        return false;
+    }
     const std::optional<StallionShare> s = LoadStallionShare(db, shareIR);
     if (!s) {
         return false;
@@ -183,11 +190,14 @@ bool DeleteLastShare(Database& db, qint64 shareIR) {
     return true;
 }
 
-void ClearStallionShare(Database& db, qint64 shareIR) {
+void ClearStallionShare(Database& db, qint64 shareIR, const RecordStamp& listed) {
+    Transaction tx(db);
+    EnsureUnchanged(db, listed);
     execSql(db,
             QStringLiteral("UPDATE tBreedingStallion SET strShareHolder = '', strMareName = '', "
                            "strOwner = '', dteDate = '' WHERE BreedingStallionIR = ?"),
             {shareIR});
+    tx.commit();
 }
 
 std::vector<StallionBooking> ListStallionBookings(Database& db, qint64 stallionIR,
@@ -200,7 +210,17 @@ std::vector<StallionBooking> ListStallionBookings(Database& db, qint64 stallionI
     q.exec();
     std::vector<StallionBooking> out;
     while (q.next()) {
-        out.push_back(ReadBooking(q));
+        StallionBooking b = ReadBooking(q);
+        // The booking's own columns only (the share's are joined in).
+        b.listed = RecordStamp(QStringLiteral("tBreedingStallionBookings"),
+                               QStringLiteral("BreedingStallionBookingsIR"), b.bookingIR,
+                               {{QStringLiteral("refBreedingStallionID"), q.value(1)},
+                                {QStringLiteral("dteBooking"), q.value(2)},
+                                {QStringLiteral("tmeBooking"), q.value(3)},
+                                {QStringLiteral("strBooking"), q.value(4)},
+                                {QStringLiteral("bFinished"), q.value(5)},
+                                {QStringLiteral("bSuccessful"), q.value(6)}});
+        out.push_back(b);
     }
     return out;
 }
@@ -249,8 +269,10 @@ bool SaveStallionBooking(Database& db, StallionBooking& b) {
     return true;
 }
 
-void DeleteStallionBooking(Database& db, qint64 bookingIR) {
+void DeleteStallionBooking(Database& db, qint64 bookingIR, const RecordStamp& listed) {
     Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tBreedingStallionBookings"),
+                     QStringLiteral("BreedingStallionBookingsIR"), bookingIR, listed);
     const std::optional<StallionBooking> b = LoadStallionBooking(db, bookingIR);
     execSql(db,
             QStringLiteral("DELETE FROM tBreedingStallionBookings WHERE "

@@ -49,9 +49,10 @@ struct StallionShare {
     bool signedContract = false;
     QString lastServiceDate;
     RecordStamp loaded{};  // the stored row as loaded (unset for a new share)
+    RecordStamp listed{};  // lists only: the share as listed
 };
 
-// The shares of the stallion in the season by number.
+// The shares of the stallion in the season by number (each with its stamp).
 std::vector<StallionShare> ListStallionShares(Database& db, qint64 stallionIR,
                                               const QString& season);
 std::optional<StallionShare> LoadStallionShare(Database& db, qint64 shareIR);
@@ -62,9 +63,12 @@ bool SaveStallionShare(Database& db, StallionShare& share);
 // Deletes the share with its bookings in one transaction. Only the
 // highest-numbered share of its stallion and season can go: false (and
 // nothing deleted) for any other.
-bool DeleteLastShare(Database& db, qint64 shareIR);
-// Empties the share's holder, mare name, owner and last service date.
-void ClearStallionShare(Database& db, qint64 shareIR);
+// With the share as listed (a set stamp), one changed or deleted elsewhere
+// since throws RecordChangedError and nothing is deleted.
+bool DeleteLastShare(Database& db, qint64 shareIR, const RecordStamp& listed = {});
+// Empties the share's holder, mare name, owner and last service date; refused
+// as DeleteLastShare.
+void ClearStallionShare(Database& db, qint64 shareIR, const RecordStamp& listed = {});
 
 inline const QString kCovering = QStringLiteral("Covering");
 inline const QString kTeasing = QStringLiteral("Teasing");
@@ -83,9 +87,11 @@ struct StallionBooking {
     QString mareName;
     QString owner;
     RecordStamp loaded{};  // the stored row as loaded (unset for a new booking)
+    RecordStamp listed{};  // lists only: the booking's own columns as listed
 };
 
-// The bookings of the stallion's shares in the season, by date and time.
+// The bookings of the stallion's shares in the season, by date and time
+// (each stamped with its own listed columns).
 std::vector<StallionBooking> ListStallionBookings(Database& db, qint64 stallionIR,
                                                   const QString& season);
 std::optional<StallionBooking> LoadStallionBooking(Database& db, qint64 bookingIR);
@@ -98,6 +104,6 @@ bool SaveStallionBooking(Database& db, StallionBooking& booking);
 // Deletes a booking. When it was the finished, successful covering that set
 // the share's last service date, the date goes back to the latest remaining
 // one (empty when none is left); one transaction.
-void DeleteStallionBooking(Database& db, qint64 bookingIR);
+void DeleteStallionBooking(Database& db, qint64 bookingIR, const RecordStamp& listed = {});
 
 }  // namespace kelvo

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
+#include <QUrlQuery>
 #include <array>
 #include <vector>
 
@@ -224,7 +225,54 @@ void SetFileAccessForTesting(std::optional<FileAccessOverride> probe) {
     g_access = std::move(probe);
 }
 
+namespace {
+
+// The words for a yard on a database server, which is no file: r.filePath
+// holds the server's address as the user may see it (never a password).
+// Empty where the file's words fit both.
+QString ServerProblemText(const OpenResult& r) {
+    const QString yard = QStringLiteral("The yard database %1 on the server").arg(r.filePath);
+    switch (r.status) {
+        case OpenStatus::NotKelvo:
+            return QStringLiteral(
+                       "The database %1 on the server is not a Kelvo yard: it holds the tables "
+                       "of another program.\nPoint Kelvo at the yard's database (Setup > "
+                       "Database Connection), or ask whoever looks after the server.")
+                .arg(r.filePath);
+        case OpenStatus::EmptyFile:
+            return QStringLiteral(
+                       "The database %1 on the server holds no yard yet, and a read-only start "
+                       "cannot set one up.\nStart Kelvo once with permission to write.")
+                .arg(r.filePath);
+        case OpenStatus::NewerVersion:
+            return yard + QStringLiteral(
+                              " was written by a newer version of Kelvo (schema version %1; "
+                              "this version reads up to %2).\nOpen it with that newer version. "
+                              "Nothing has been changed.")
+                              .arg(r.fileVersion)
+                              .arg(Database::schemaVersion());
+        case OpenStatus::NeedsUpgrade:
+            return yard + QStringLiteral(
+                              " comes from an older version of Kelvo (schema version %1) and "
+                              "must be upgraded before it can be read, but it can only be "
+                              "opened read-only now.\nStart Kelvo once with permission to "
+                              "write.")
+                              .arg(r.fileVersion);
+        case OpenStatus::Failed:
+            return yard + QStringLiteral(" cannot be opened: %1").arg(r.detail);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 QString OpenProblemText(const OpenResult& r) {
+    if (IsServerAddress(r.filePath)) {
+        if (const QString text = ServerProblemText(r); !text.isEmpty()) {
+            return text;
+        }
+    }
     const QString file = native(r.filePath);
     const QString folder = native(r.dataDir);
     const QString restore = QStringLiteral(
@@ -466,6 +514,17 @@ namespace {
 // two computers starting at once do not both build it.
 constexpr qint64 kSchemaLock = 0x4B656C766F00;
 
+// An address refused (one holding a password, say) as messages may repeat
+// it: without the password.
+QString WithoutPassword(const QString& address) {
+    QUrl url(address);
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return url.toString();
+}
+
 // Whether the server's refusal means it wants a password it did not get.
 bool wantsPassword(const QString& text) {
     return text.contains(QLatin1String("no password supplied")) ||
@@ -479,7 +538,7 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
     OpenResult r;
     QString parseError;
     const std::optional<ServerAddress> a = ParseServerAddress(address, &parseError);
-    r.filePath = a ? a->text() : address;
+    r.filePath = a ? a->text() : WithoutPassword(address);
     r.dataDir = dataDir.isEmpty() ? QString() : QFileInfo(dataDir).absoluteFilePath();
     if (!a) {
         r.status = OpenStatus::NoServer;

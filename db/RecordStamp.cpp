@@ -88,6 +88,10 @@ QString RecordDeletedText() {
         "been saved.");
 }
 
+QString RecordGoneText() {
+    return QStringLiteral("This record was deleted on another computer.");
+}
+
 RecordChangedError::RecordChangedError(RecordState state)
     : std::runtime_error((state == RecordState::Deleted ? RecordDeletedText() : RecordChangedText())
                              .toStdString()),
@@ -119,6 +123,15 @@ void updateLoadedRow(Database& db, const QString& table, const QString& keyColum
     EnsureUnchanged(db, loaded, ColumnsOf(fields));
     updateRow(db, table, keyColumn, key, fields);
     tx.commit();
+}
+
+bool LockRowForDelete(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+                      const RecordStamp& listed) {
+    if (listed.isSet()) {
+        EnsureUnchanged(db, listed);
+        return true;
+    }
+    return RecordStamp::Read(db, table, keyColumn, key).isSet();
 }
 
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 // row since, or deleted it. GUI-free: the windows only show the message.
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -62,6 +63,8 @@ RecordState CompareWithStored(Database& db, const RecordStamp& loaded,
 // The user's words for a record that changed or went away since it was read.
 QString RecordChangedText();
 QString RecordDeletedText();
+// ... and for a listed record that went away before its window could open.
+QString RecordGoneText();
 
 // A save refused because the stored record is no longer what was read.
 class RecordChangedError : public std::runtime_error {
@@ -89,4 +92,13 @@ void updateLoadedRow(Database& db, const QString& table, const QString& keyColum
 // The names of the columns a list of fields writes.
 QStringList ColumnsOf(const std::vector<std::pair<QString, QVariant>>& fields);
 
+// The start of a delete, inside its transaction: locks the row (on a server a
+// second delete elsewhere waits, then finds nothing) and, with the row as a
+// list showed it (a set stamp), throws RecordChangedError when another
+// computer changed or deleted it since. Returns whether the row is there.
+bool LockRowForDelete(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+                      const RecordStamp& listed);
+
 }  // namespace kelvo
+
+Q_DECLARE_METATYPE(kelvo::RecordStamp)

@@ -68,12 +68,13 @@ QString StoredDate(const QString& typed) {
     return DateText(*d);
 }
 
-Treatment ReadTreatment(const Query& q) {
+Treatment ReadTreatment(Query& q, HealthKind kind) {
     Treatment t;
     t.id = q.lng(0);
     t.description = q.str(1);
     t.days = q.lng(2);
     t.glId = q.lng(3);
+    t.loaded = RecordStamp::Of(q, CatalogueTable(kind), CatalogueKey(kind), t.id);
     return t;
 }
 
@@ -94,7 +95,7 @@ std::vector<Treatment> ListTreatments(Database& db, HealthKind kind, bool byDesc
     q.exec();
     std::vector<Treatment> out;
     while (q.next()) {
-        out.push_back(ReadTreatment(q));
+        out.push_back(ReadTreatment(q, kind));
     }
     return out;
 }
@@ -108,7 +109,7 @@ std::optional<Treatment> LoadTreatment(Database& db, HealthKind kind, qint64 id)
     if (!q.next()) {
         return std::nullopt;
     }
-    return ReadTreatment(q);
+    return ReadTreatment(q, kind);
 }
 
 TreatmentCheck CheckTreatment(Database& db, HealthKind kind, const TreatmentInput& input) {
@@ -165,7 +166,7 @@ qint64 SaveTreatment(Database& db, HealthKind kind, const Treatment& t) {
     if (t.id == 0) {
         return insertRow(db, CatalogueTable(kind), fields);
     }
-    updateRow(db, CatalogueTable(kind), CatalogueKey(kind), t.id, fields);
+    updateLoadedRow(db, CatalogueTable(kind), CatalogueKey(kind), t.id, fields, t.loaded);
     return t.id;
 }
 
@@ -177,11 +178,14 @@ bool TreatmentInUse(Database& db, HealthKind kind, qint64 id) {
         .isValid();
 }
 
-void DeleteTreatment(Database& db, HealthKind kind, qint64 id) {
+void DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, CatalogueTable(kind), CatalogueKey(kind), id, listed);
     execSql(db,
             QStringLiteral("DELETE FROM ") + CatalogueTable(kind) + QStringLiteral(" WHERE ") +
                 CatalogueKey(kind) + QStringLiteral(" = ?"),
             {id});
+    tx.commit();
 }
 
 // ---- Treatment records ----
@@ -214,8 +218,8 @@ std::vector<HealthListRow> ListHorseHealth(Database& db, HealthKind kind, qint64
     const QString records = RecordTable(kind);
     const QString list = CatalogueTable(kind);
     Query q(db,
-            QStringLiteral("SELECT r.HealthIR, c.strDescription, r.dteDate, c.lngDaysFrequency "
-                           "FROM ") +
+            QStringLiteral("SELECT r.HealthIR, c.strDescription, r.dteDate, c.lngDaysFrequency, "
+                           "r.refListID FROM ") +
                 records + QStringLiteral(" r LEFT JOIN ") + list + QStringLiteral(" c ON c.") +
                 CatalogueKey(kind) +
                 QStringLiteral(" = r.refListID WHERE r.refHorseID = ? ORDER BY r.dteDate, "
@@ -228,6 +232,9 @@ std::vector<HealthListRow> ListHorseHealth(Database& db, HealthKind kind, qint64
         r.id = q.lng(0);
         r.description = q.str(1);
         r.date = q.str(2);
+        r.listed = RecordStamp(
+            records, QStringLiteral("HealthIR"), r.id,
+            {{QStringLiteral("dteDate"), q.value(2)}, {QStringLiteral("refListID"), q.value(4)}});
         if (!q.value(3).isNull()) {
             if (const std::optional<QDate> due = DueDate(r.date, q.lng(3))) {
                 r.due = DateText(*due);
@@ -366,8 +373,13 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
     return record.id;
 }
 
-bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id) {
+bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed) {
     Transaction tx(db);
+    // Locked before its charge is read: a second delete elsewhere waits and
+    // then finds no record, so the charge is reversed once.
+    if (!LockRowForDelete(db, RecordTable(kind), QStringLiteral("HealthIR"), id, listed)) {
+        return false;
+    }
     const std::optional<HealthRecord> r = ReadHealthRecord(db, kind, id);
     if (!r) {
         return false;
@@ -453,7 +465,13 @@ std::vector<IrregularListRow> ListIrregularVisits(Database& db, qint64 horse) {
     q.exec();
     std::vector<IrregularListRow> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.str(1), q.str(2), q.str(3)});
+        const qint64 id = q.lng(0);
+        out.push_back({id, q.str(1), q.str(2), q.str(3),
+                       RecordStamp(QStringLiteral("tHorseHealthIrregular"),
+                                   QStringLiteral("HorseHealthIrregularIR"), id,
+                                   {{QStringLiteral("dteDate"), q.value(1)},
+                                    {QStringLiteral("strDiagnosis"), q.value(2)},
+                                    {QStringLiteral("strVet"), q.value(3)}})});
     }
     return out;
 }
@@ -513,10 +531,14 @@ qint64 SaveIrregularVisit(Database& db, const IrregularVisit& v) {
     return v.id;
 }
 
-void DeleteIrregularVisit(Database& db, qint64 id) {
+void DeleteIrregularVisit(Database& db, qint64 id, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tHorseHealthIrregular"),
+                     QStringLiteral("HorseHealthIrregularIR"), id, listed);
     execSql(db,
             QStringLiteral("DELETE FROM tHorseHealthIrregular WHERE HorseHealthIrregularIR = ?"),
             {id});
+    tx.commit();
 }
 
 // ---- Blood tests ----
@@ -565,7 +587,7 @@ QString BloodColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
-BloodTest ReadBloodTest(const Query& q) {
+BloodTest ReadBloodTest(Query& q) {
     BloodTest t;
     t.id = q.lng(0);
     t.horseId = q.lng(1);
@@ -574,6 +596,7 @@ BloodTest ReadBloodTest(const Query& q) {
     for (int i = 0; i < kBloodValueCount; ++i) {
         t.values[size_t(i)] = q.dbl(4 + i);
     }
+    t.loaded = RecordStamp::Of(q, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id);
     return t;
 }
 
@@ -602,8 +625,6 @@ std::optional<BloodTest> LoadBloodTest(Database& db, qint64 id) {
     if (tests.empty()) {
         return std::nullopt;
     }
-    tests.front().loaded =
-        RecordStamp::Read(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), id);
     return tests.front();
 }
 
@@ -644,8 +665,11 @@ qint64 SaveBloodTest(Database& db, const BloodTest& t) {
     return t.id;
 }
 
-void DeleteBloodTest(Database& db, qint64 id) {
+void DeleteBloodTest(Database& db, qint64 id, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), id, listed);
     execSql(db, QStringLiteral("DELETE FROM tBlood WHERE BloodIR = ?"), {id});
+    tx.commit();
 }
 
 }  // namespace kelvo

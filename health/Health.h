@@ -50,8 +50,9 @@ int PreviousRegularNumber(int number);
 struct Treatment {
     qint64 id = 0;  // 0 for a new treatment
     QString description;
-    qint64 days = 0;  // repeat interval in days
-    qint64 glId = 0;  // default charge item, 0 for none
+    qint64 days = 0;       // repeat interval in days
+    qint64 glId = 0;       // default charge item, 0 for none
+    RecordStamp loaded{};  // the stored row as read (unset for a new treatment)
 };
 
 // The kind's treatments in key order (the schedule list) or by description
@@ -75,7 +76,9 @@ struct TreatmentCheck {
 // Checks in order: description, frequency given and not 0, frequency numeric,
 // then (new, or renamed) no other treatment of the kind with that name.
 TreatmentCheck CheckTreatment(Database& db, HealthKind kind, const TreatmentInput& input);
-// Adds (id 0) or rewrites a treatment; returns its key.
+// Adds (id 0) or rewrites a treatment; returns its key. A treatment changed or
+// deleted elsewhere since it was loaded throws RecordChangedError, nothing
+// written.
 qint64 SaveTreatment(Database& db, HealthKind kind, const Treatment& treatment);
 // Whether any horse's record of the kind uses the treatment.
 bool TreatmentInUse(Database& db, HealthKind kind, qint64 id);
@@ -83,7 +86,9 @@ inline QString TreatmentInUseMessage() {
     return QStringLiteral(
         "This Item has been assigned to one or more horses and cannot be deleted.");
 }
-void DeleteTreatment(Database& db, HealthKind kind, qint64 id);
+// With the treatment as listed (a set stamp), one changed or deleted
+// elsewhere since throws RecordChangedError and nothing is deleted.
+void DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed = {});
 
 // ---- Treatment records ----
 
@@ -97,6 +102,7 @@ struct HealthListRow {
     QString date;
     QString due;           // "yyyy/mm/dd", empty when there is none
     bool overdue = false;  // drawn red
+    RecordStamp listed;    // the record's date and treatment as listed
 };
 // Marks the rows (oldest first) red whose due date is today or earlier, then
 // leaves red only the most recent record of each treatment.
@@ -146,8 +152,11 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
                         const std::optional<HorseEntry>& charge);
 // Deletes a record, reversing and deleting the charge it owns, and
 // recalculates the horse's charged owners; one transaction. False when there
-// is no such record.
-bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id);
+// is no such record. With the record as listed (a set stamp), one changed or
+// deleted elsewhere since throws RecordChangedError before any charge moves.
+// The record stays locked meanwhile (on a server), so two computers deleting
+// it at once reverse its charge once.
+bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed = {});
 
 // One treatment for many horses: every horse gets its own record and, with a
 // charge, its own charge row of the full amount; all in one transaction, and
@@ -184,6 +193,7 @@ struct IrregularListRow {
     QString date;
     QString diagnosis;
     QString vet;
+    RecordStamp listed;  // the listed columns as read
 };
 std::vector<IrregularListRow> ListIrregularVisits(Database& db, qint64 horse);
 std::optional<IrregularVisit> LoadIrregularVisit(Database& db, qint64 id);
@@ -194,7 +204,8 @@ QString CheckIrregularVisit(const IrregularVisit& visit);
 // Throws std::invalid_argument for a visit that fails its check, and
 // RecordChangedError for one changed or deleted elsewhere since it was loaded.
 qint64 SaveIrregularVisit(Database& db, const IrregularVisit& visit);
-void DeleteIrregularVisit(Database& db, qint64 id);
+// With the visit as listed (a set stamp), refused as DeleteTreatment.
+void DeleteIrregularVisit(Database& db, qint64 id, const RecordStamp& listed = {});
 
 // ---- Blood tests ----
 
@@ -218,7 +229,7 @@ struct BloodTest {
     std::array<double, kBloodValueCount> values{};  // a new test starts at 0
     RecordStamp loaded{};  // the stored row as loaded (unset for a new test)
 };
-// A horse's tests in key order.
+// A horse's tests in key order (each with its stamp).
 std::vector<BloodTest> ListBloodTests(Database& db, qint64 horse);
 std::optional<BloodTest> LoadBloodTest(Database& db, qint64 id);
 // Reads the typed values in check order: the first one that is no number
@@ -230,6 +241,7 @@ QString CheckBloodValues(qint64 horse, const std::array<QString, kBloodValueCoun
 // Throws std::invalid_argument when the date is no date, and
 // RecordChangedError for a test changed or deleted elsewhere since loaded.
 qint64 SaveBloodTest(Database& db, const BloodTest& test);
-void DeleteBloodTest(Database& db, qint64 id);
+// With the test as listed (a set stamp), refused as DeleteTreatment.
+void DeleteBloodTest(Database& db, qint64 id, const RecordStamp& listed = {});
 
 }  // namespace kelvo

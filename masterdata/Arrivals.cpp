@@ -12,7 +12,13 @@ std::vector<Movement> ListMovements(Database& db, qint64 horseIR) {
     q.exec();
     std::vector<Movement> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.str(1), q.lng(2) != 0});
+        const qint64 key = q.lng(0);
+        out.push_back(
+            {key, q.str(1), q.lng(2) != 0,
+             RecordStamp(QStringLiteral("tHorseArrival"), QStringLiteral("HorseArrivalIR"), key,
+                         {{QStringLiteral("refHorseID"), horseIR},
+                          {QStringLiteral("dteDate"), q.value(1)},
+                          {QStringLiteral("bArrival"), q.value(2)}})});
     }
     return out;
 }
@@ -39,9 +45,20 @@ bool MovementExists(Database& db, qint64 horseArrivalIR) {
         .isValid();
 }
 
-void DeleteMovement(Database& db, qint64 horseArrivalIR) {
+void DeleteMovement(Database& db, qint64 horseArrivalIR, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tHorseArrival"), QStringLiteral("HorseArrivalIR"),
+                     horseArrivalIR, listed);
+    if (listed.isSet()) {
+        const std::vector<Movement> log =
+            ListMovements(db, listed.value("refHorseID").toLongLong());
+        if (log.empty() || log.back().horseArrivalIR != horseArrivalIR) {
+            throw RecordChangedError(RecordState::Changed);
+        }
+    }
     execSql(db, QStringLiteral("DELETE FROM tHorseArrival WHERE HorseArrivalIR = ?"),
             {horseArrivalIR});
+    tx.commit();
 }
 
 }  // namespace kelvo

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
 namespace kelvo {
 
 class Database;
@@ -12,6 +14,7 @@ struct Movement {
     qint64 horseArrivalIR = 0;
     QString date;  // "yyyy/mm/dd"
     bool arrival = false;
+    RecordStamp listed;  // the entry as listed
 };
 
 // The horse's movements in date order, entries of one date in key order; the
@@ -27,8 +30,11 @@ qint64 LogMovement(Database& db, qint64 horseIR, const QString& date, bool arriv
 qint64 AddMovement(Database& db, qint64 horseIR, const QString& date, bool arrival);
 
 bool MovementExists(Database& db, qint64 horseArrivalIR);
-// Deletes one entry; the horse's status stays as it is.
-void DeleteMovement(Database& db, qint64 horseArrivalIR);
+// Deletes one entry; the horse's status stays as it is. With the entry as
+// listed (a set stamp) the entry must still be as listed and still the
+// horse's last one (another computer may have logged a later one): otherwise
+// RecordChangedError, nothing deleted.
+void DeleteMovement(Database& db, qint64 horseArrivalIR, const RecordStamp& listed = {});
 
 inline QString MovementDeleteQuestion(bool arrival) {
     return arrival ? QStringLiteral("Are you sure you want to delete the last arrival?")

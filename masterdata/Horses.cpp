@@ -1,5 +1,7 @@
 #include "masterdata/Horses.h"
 
+#include <stdexcept>
+
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
 #include "masterdata/FieldRules.h"
@@ -109,9 +111,26 @@ std::vector<HorseListRow> ListHorses(Database& db) {
     q.exec();
     while (q.next()) {
         const QVariant status = q.value(2);
-        rows.push_back({q.lng(0), q.str(1), status.isNull() || status.toLongLong() != 0});
+        const qint64 key = q.lng(0);
+        rows.push_back({key, q.str(1), status.isNull() || status.toLongLong() != 0,
+                        RecordStamp(QStringLiteral("tHorse"), QStringLiteral("HorseIR"), key,
+                                    {{QStringLiteral("strName"), q.value(1)}})});
     }
     return rows;
+}
+
+void DeleteHorse(Database& db, qint64 horseIR, const RecordStamp& listed) {
+    Transaction tx(db);
+    if (!LockRowForDelete(db, QStringLiteral("tHorse"), QStringLiteral("HorseIR"), horseIR,
+                          listed)) {
+        return;
+    }
+    // It may have arrived on another computer since the list showed it.
+    if (IsHorseActive(db, horseIR)) {
+        throw std::invalid_argument(HorseActiveRefusal().toStdString());
+    }
+    DeleteHorseCascade(db, horseIR);
+    tx.commit();
 }
 
 }  // namespace kelvo

@@ -50,6 +50,7 @@ struct HorseListRow {
     qint64 horseIR = 0;
     QString name;
     bool active = false;
+    RecordStamp listed;  // the name as listed
 };
 // Every horse in key order.
 std::vector<HorseListRow> ListHorses(Database& db);
@@ -57,6 +58,12 @@ std::vector<HorseListRow> ListHorses(Database& db);
 inline QString HorseActiveRefusal() {
     return QStringLiteral("This horse is active and cannot be deleted.");
 }
+// Deletes the horse with every row that refers to it (DeleteHorseCascade),
+// in one transaction with the horse locked (on a server). An active horse is
+// refused with std::invalid_argument (HorseActiveRefusal()), and with the
+// horse as listed (a set stamp) one changed or deleted elsewhere since throws
+// RecordChangedError; nothing is deleted then.
+void DeleteHorse(Database& db, qint64 horseIR, const RecordStamp& listed = {});
 inline QString HorseDeleteQuestion() {
     return QStringLiteral(
         "Are you sure you want to delete this horse and all associated entries? This operation is "

@@ -1,5 +1,7 @@
 #include "masterdata/Owners.h"
 
+#include <stdexcept>
+
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
 
@@ -118,9 +120,29 @@ std::vector<OwnerListRow> ListOwners(Database& db) {
                     "SELECT OwnerIR, strSurname, strFName, strTitle FROM tOwner ORDER BY OwnerIR"));
     q.exec();
     while (q.next()) {
-        rows.push_back({q.lng(0), q.str(1), q.str(2), q.str(3)});
+        const qint64 key = q.lng(0);
+        rows.push_back({key, q.str(1), q.str(2), q.str(3),
+                        RecordStamp(QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), key,
+                                    {{QStringLiteral("strSurname"), q.value(1)},
+                                     {QStringLiteral("strFName"), q.value(2)},
+                                     {QStringLiteral("strTitle"), q.value(3)}})});
     }
     return rows;
+}
+
+void DeleteOwner(Database& db, qint64 ownerIR, const RecordStamp& listed) {
+    Transaction tx(db);
+    if (!LockRowForDelete(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), ownerIR,
+                          listed)) {
+        return;
+    }
+    // A posting or a new share elsewhere since the list was filled counts.
+    const QString refusal = OwnerDeleteRefusal(db, ownerIR);
+    if (!refusal.isEmpty()) {
+        throw std::invalid_argument(refusal.toStdString());
+    }
+    DeleteOwnerCascade(db, ownerIR);
+    tx.commit();
 }
 
 QString OwnerDeleteRefusal(Database& db, qint64 ownerIR) {

@@ -66,6 +66,7 @@ struct OwnerListRow {
     QString surname;
     QString firstName;
     QString title;
+    RecordStamp listed;  // the names as listed
 };
 // Every owner in key order.
 std::vector<OwnerListRow> ListOwners(Database& db);
@@ -73,6 +74,12 @@ std::vector<OwnerListRow> ListOwners(Database& db);
 // Why an owner may not be deleted (the refusal message), or empty text when
 // the delete may go ahead.
 QString OwnerDeleteRefusal(Database& db, qint64 ownerIR);
+// Deletes the owner with its rows (DeleteOwnerCascade) in one transaction,
+// the owner locked (on a server) and OwnerDeleteRefusal asked again under the
+// lock: a refusal throws std::invalid_argument with its message, and with the
+// owner as listed (a set stamp) one changed or deleted elsewhere since throws
+// RecordChangedError; nothing is deleted then.
+void DeleteOwner(Database& db, qint64 ownerIR, const RecordStamp& listed = {});
 
 inline QString OwnerDeleteQuestion() {
     return QStringLiteral("Are you sure you want to delete an owner?");

@@ -18,7 +18,13 @@ std::vector<ShareRow> ListShares(Database& db, qint64 horseIR) {
             {horseIR});
     q.exec();
     while (q.next()) {
-        rows.push_back({q.lng(0), q.str(1), q.str(2), q.dbl(3), q.lng(4) != 0, q.lng(5)});
+        const qint64 key = q.lng(5);
+        rows.push_back(
+            {q.lng(0), q.str(1), q.str(2), q.dbl(3), q.lng(4) != 0, key,
+             RecordStamp(QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"), key,
+                         {{QStringLiteral("refOwnerID"), q.value(0)},
+                          {QStringLiteral("dblPercentage"), q.value(3)},
+                          {QStringLiteral("bCharge"), q.value(4)}})});
     }
     return rows;
 }
@@ -90,8 +96,12 @@ qint64 SaveShare(Database& db, const Share& share) {
     return insertRow(db, QStringLiteral("tHorseOwner"), withHorse);
 }
 
-void DeleteShare(Database& db, qint64 horseOwnerIR) {
+void DeleteShare(Database& db, qint64 horseOwnerIR, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
+                     horseOwnerIR, listed);
     execSql(db, QStringLiteral("DELETE FROM tHorseOwner WHERE HorseOwnerIR = ?"), {horseOwnerIR});
+    tx.commit();
 }
 
 std::vector<OwnerChoice> OwnerChoices(Database& db) {

@@ -19,6 +19,7 @@ struct ShareRow {
     double percentage = 0;
     bool charge = false;
     qint64 horseOwnerIR = 0;
+    RecordStamp listed;  // the share's owner, percentage and flag as listed
 };
 // The horse's shares whose owner exists, in key order of the shares.
 std::vector<ShareRow> ListShares(Database& db, qint64 horseIR);
@@ -53,7 +54,9 @@ QString CheckShare(const Share& share, const QString& percentageText);
 // throws std::invalid_argument with ShareRangeRefusal() and stores nothing; a
 // share no longer stored as share.loaded holds throws RecordChangedError.
 qint64 SaveShare(Database& db, const Share& share);
-void DeleteShare(Database& db, qint64 horseOwnerIR);
+// With the share as listed (a set stamp), one changed or deleted elsewhere
+// since throws RecordChangedError and nothing is deleted.
+void DeleteShare(Database& db, qint64 horseOwnerIR, const RecordStamp& listed = {});
 inline QString ShareDeleteQuestion() {
     return QStringLiteral("Are you sure you want to delete this partnership?");
 }

@@ -30,7 +30,16 @@ std::vector<GLListRow> ListGLItems(Database& db) {
                                "tGLAccountName.GLAccountNameIR ORDER BY tGL.GLIR"));
     q.exec();
     while (q.next()) {
-        rows.push_back({readItem(q), q.str(QStringLiteral("AccName"))});
+        GLItem item = readItem(q);
+        item.loaded = RecordStamp(QStringLiteral("tGL"), QStringLiteral("GLIR"), item.glIR,
+                                  {{QStringLiteral("refGLAccountNameID"), item.accountNameIR},
+                                   {QStringLiteral("strDescription"), item.description},
+                                   {QStringLiteral("bVATCharge"), q.value("bVATCharge")},
+                                   {QStringLiteral("bDiscountable"), q.value("bDiscountable")},
+                                   {QStringLiteral("bMonthly"), q.value("bMonthly")},
+                                   {QStringLiteral("dblAmount"), q.value("dblAmount")},
+                                   {QStringLiteral("bOwnerCharge"), q.value("bOwnerCharge")}});
+        rows.push_back({item, q.str(QStringLiteral("AccName"))});
     }
     return rows;
 }
@@ -83,11 +92,14 @@ bool IsReservedGLItem(qint64 glIR) {
     return glIR < 4;
 }
 
-void DeleteGLItem(Database& db, qint64 glIR) {
+void DeleteGLItem(Database& db, qint64 glIR, const RecordStamp& listed) {
     if (IsReservedGLItem(glIR)) {
         return;
     }
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tGL"), QStringLiteral("GLIR"), glIR, listed);
     execSql(db, QStringLiteral("DELETE FROM tGL WHERE GLIR = ?"), {glIR});
+    tx.commit();
 }
 
 std::vector<AccountName> ListAccountNames(Database& db) {

@@ -31,7 +31,8 @@ struct GLListRow {
     GLItem item;
     QString accountName;
 };
-// Every item that has an account name, in key order.
+// Every item that has an account name, in key order (item.loaded: the
+// item's own columns as listed).
 std::vector<GLListRow> ListGLItems(Database& db);
 
 std::optional<GLItem> LoadGLItem(Database& db, qint64 glIR);
@@ -49,7 +50,9 @@ inline QString ReservedGLItemRefusal() {
 inline QString GLItemDeleteQuestion() {
     return QStringLiteral("Are you sure you want to delete this entry?");
 }
-void DeleteGLItem(Database& db, qint64 glIR);
+// With the item as listed (a set stamp), one changed or deleted elsewhere
+// since throws RecordChangedError and nothing is deleted.
+void DeleteGLItem(Database& db, qint64 glIR, const RecordStamp& listed = {});
 
 struct AccountName {
     qint64 accountNameIR = 0;

@@ -64,8 +64,16 @@ std::optional<CompanyRecord> ReadCompany(Database& db) {
 
 void SaveCompany(Database& db, const CompanyRecord& company) {
     Transaction tx(db);
+    if (db.backend() == Backend::PostgreSQL) {
+        // Held to the end of the transaction: a second save waits and then
+        // sees the row this one adds. (The file's writers take turns anyway.)
+        execSql(db, QStringLiteral("LOCK TABLE tCompany IN SHARE ROW EXCLUSIVE MODE"));
+    }
     const QVariant key =
         scalar(db, QStringLiteral("SELECT CompanyIR FROM tCompany ORDER BY CompanyIR LIMIT 1"));
+    if (key.isValid() && company.noneStored) {
+        throw RecordChangedError(RecordState::Changed);
+    }
     if (key.isValid() || company.loaded.isSet()) {
         const auto fields = companyFields(company);
         EnsureUnchanged(db, company.loaded, ColumnsOf(fields));

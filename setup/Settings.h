@@ -32,13 +32,19 @@ struct CompanyRecord {
     double stakes = 0.0;                 // dblStakes, commission percentage on stakes
     bool stakesIsNull = true;            // dblStakes empty in the stored row
     RecordStamp loaded;                  // the row as ReadCompany read it
+    // ReadCompany found no row: a row another computer added since refuses
+    // the save (RecordChangedError) instead of being overwritten.
+    bool noneStored = false;
 };
 
 // The first tCompany row; no value when the table is empty.
 std::optional<CompanyRecord> ReadCompany(Database& db);
 // Writes every field into the first tCompany row, adding the row when the
 // table is empty. Throws RecordChangedError, storing nothing, when the stored
-// row is no longer what company.loaded holds.
+// row is no longer what company.loaded holds, or when there is a row now and
+// company.noneStored says there was none. Two computers adding the first row
+// at once take turns (on a server the table is locked), so there is never a
+// second row.
 void SaveCompany(Database& db, const CompanyRecord& company);
 
 struct SystemRates {

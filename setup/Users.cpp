@@ -220,7 +220,14 @@ std::vector<UserRecord> ListUsers(Database& db) {
                     QStringLiteral(" FROM tUser ORDER BY strUserName, UserID"));
     q.exec();
     while (q.next()) {
-        users.push_back(readRecord(q));
+        UserRecord user = readRecord(q);
+        std::vector<std::pair<QString, QVariant>> shown;
+        for (const QString& column : ShownUserColumns()) {
+            shown.emplace_back(column, q.value(column));
+        }
+        user.loaded =
+            RecordStamp(QStringLiteral("tUser"), QStringLiteral("UserID"), user.id, shown);
+        users.push_back(user);
     }
     return users;
 }
@@ -258,11 +265,7 @@ void SaveUser(Database& db, UserRecord& user) {
         return;
     }
     Transaction tx(db);
-    EnsureUnchanged(
-        db, user.loaded,
-        {QStringLiteral("strUserName"), QStringLiteral("blnDebtors"), QStringLiteral("blnMonthEnd"),
-         QStringLiteral("blnTrainer"), QStringLiteral("blnBreeder"), QStringLiteral("blnCurrent"),
-         QStringLiteral("blnHistory"), QStringLiteral("blnSetup")});
+    EnsureUnchanged(db, user.loaded, ShownUserColumns());
     const QVariant orig =
         scalar(db, QStringLiteral("SELECT blnOrig FROM tUser WHERE UserID = ?"), {user.id});
     if (!orig.isValid()) {
@@ -296,8 +299,19 @@ QString UserNameTakenBy(Database& db, const QString& name, qint64 userId) {
     return {};
 }
 
-void DeleteUser(Database& db, qint64 userId) {
+const QStringList& ShownUserColumns() {
+    static const QStringList columns = {QStringLiteral("strUserName"), QStringLiteral("blnDebtors"),
+                                        QStringLiteral("blnMonthEnd"), QStringLiteral("blnTrainer"),
+                                        QStringLiteral("blnBreeder"),  QStringLiteral("blnCurrent"),
+                                        QStringLiteral("blnHistory"),  QStringLiteral("blnSetup")};
+    return columns;
+}
+
+void DeleteUser(Database& db, qint64 userId, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tUser"), QStringLiteral("UserID"), userId, listed);
     execSql(db, QStringLiteral("DELETE FROM tUser WHERE UserID = ?"), {userId});
+    tx.commit();
 }
 
 void SetUserPassword(Database& db, qint64 userId, const QString& password) {

@@ -100,6 +100,7 @@ QStringList HiddenMainWindowItems(const UserRights& rights);
 // --- Users -------------------------------------------------------------------
 
 // Every user, by name.
+// Every user by name; loaded holds the name and rights as listed.
 std::vector<UserRecord> ListUsers(Database& db);
 // One user; no value when there is none with this key.
 std::optional<UserRecord> ReadUser(Database& db, qint64 userId);
@@ -110,7 +111,12 @@ std::optional<UserRecord> ReadUser(Database& db, qint64 userId);
 // storing nothing, when the stored name or rights are no longer what
 // user.loaded holds or the user is gone (DbError when gone and never read).
 void SaveUser(Database& db, UserRecord& user);
-void DeleteUser(Database& db, qint64 userId);
+// With the user as listed (a set stamp: ListUsers'), one whose name or
+// rights another computer changed since, or who was deleted, throws
+// RecordChangedError and nothing is deleted.
+void DeleteUser(Database& db, qint64 userId, const RecordStamp& listed = {});
+// The columns the user windows show and check: the name and the rights.
+const QStringList& ShownUserColumns();
 // The name of another user (not userId) that equals name, trimmed, when
 // capitals and small letters are not told apart; empty text when none does.
 QString UserNameTakenBy(Database& db, const QString& name, qint64 userId);

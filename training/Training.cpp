@@ -25,7 +25,7 @@ std::vector<DayListRow> activityDayList(Database& db, const QString& table, cons
                                         const QString& date) {
     Query q(db,
             QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, tHorse.strLocation, "
-                           "r.strDescription, tTrack.strDescription, r.%2 "
+                           "r.strDescription, tTrack.strDescription, r.%2, r.refTrackID "
                            "FROM ((tHorse INNER JOIN %1 r ON tHorse.HorseIR = r.refHorseID) "
                            "INNER JOIN tTrainingActivities ON r.refTrainingActivitiesID = "
                            "tTrainingActivities.TrainingActivitiesIR) "
@@ -43,6 +43,10 @@ std::vector<DayListRow> activityDayList(Database& db, const QString& table, cons
         row.description = q.str(3);
         row.track = q.str(4);
         row.key = q.lng(5);
+        row.listed = RecordStamp(table, key, row.key,
+                                 {{QStringLiteral("refHorseID"), q.value(0)},
+                                  {QStringLiteral("strDescription"), q.value(3)},
+                                  {QStringLiteral("refTrackID"), q.value(6)}});
         out.push_back(row);
     }
     return out;
@@ -117,8 +121,12 @@ qint64 saveRow(Database& db, const QString& table, const QString& keyColumn, qin
     return insertRow(db, table, fields);
 }
 
-void deleteRow(Database& db, const QString& table, const QString& keyColumn, qint64 key) {
+void deleteRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+               const RecordStamp& listed = {}) {
+    Transaction tx(db);
+    LockRowForDelete(db, table, keyColumn, key, listed);
     execSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    tx.commit();
 }
 
 // Adds one row per horse with the same fields (refHorseID among them takes
@@ -160,7 +168,9 @@ std::vector<TrainingActivity> ListTrainingActivities(Database& db) {
     q.exec();
     std::vector<TrainingActivity> out;
     while (q.next()) {
-        out.push_back({q.lng(0), q.str(1), q.lng(2)});
+        out.push_back({q.lng(0), q.str(1), q.lng(2),
+                       RecordStamp::Of(q, QStringLiteral("tTrainingActivities"),
+                                       QStringLiteral("TrainingActivitiesIR"), q.lng(0))});
     }
     return out;
 }
@@ -174,7 +184,9 @@ std::optional<TrainingActivity> LoadTrainingActivity(Database& db, qint64 key) {
     if (!q.next()) {
         return std::nullopt;
     }
-    return TrainingActivity{q.lng(0), q.str(1), q.lng(2)};
+    return TrainingActivity{q.lng(0), q.str(1), q.lng(2),
+                            RecordStamp::Of(q, QStringLiteral("tTrainingActivities"),
+                                            QStringLiteral("TrainingActivitiesIR"), key)};
 }
 
 QString CheckTrainingActivity(const TrainingActivity& activity) {
@@ -188,7 +200,8 @@ qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity) {
     return saveRow(db, QStringLiteral("tTrainingActivities"),
                    QStringLiteral("TrainingActivitiesIR"), activity.key,
                    {{QStringLiteral("strDescription"), activity.description},
-                    {QStringLiteral("refGLID"), activity.glId}});
+                    {QStringLiteral("refGLID"), activity.glId}},
+                   activity.loaded);
 }
 
 bool TrainingActivityInUse(Database& db, qint64 key) {
@@ -199,9 +212,9 @@ bool TrainingActivityInUse(Database& db, qint64 key) {
                .toLongLong() > 0;
 }
 
-void DeleteTrainingActivity(Database& db, qint64 key) {
+void DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed) {
     deleteRow(db, QStringLiteral("tTrainingActivities"), QStringLiteral("TrainingActivitiesIR"),
-              key);
+              key, listed);
 }
 
 // ---- What the training windows share ----
@@ -363,8 +376,12 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
     return result;
 }
 
-bool DeleteDailyRecord(Database& db, qint64 key) {
+bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed) {
     Transaction tx(db);
+    if (!LockRowForDelete(db, QStringLiteral("tTrainingHorseActivities"),
+                          QStringLiteral("TrainingHorseActivitiesIR"), key, listed)) {
+        return false;
+    }
     const std::optional<DailyRecord> record = LoadDailyRecord(db, key);
     if (!record) {
         return false;
@@ -469,9 +486,9 @@ qint64 SaveForecastRecord(Database& db, const ForecastRecord& record) {
                    record.loaded);
 }
 
-void DeleteForecastRecord(Database& db, qint64 key) {
+void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed) {
     deleteRow(db, QStringLiteral("tTrainingHorseForecast"),
-              QStringLiteral("TrainingHorseForecastIR"), key);
+              QStringLiteral("TrainingHorseForecastIR"), key, listed);
 }
 
 std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
@@ -511,6 +528,11 @@ std::vector<DayListRow> ListLeavings(Database& db, const QString& date) {
         row.quantity = q.str(2);
         row.description = q.str(3);
         row.key = q.lng(4);
+        row.listed = RecordStamp(QStringLiteral("tTrainingHorseLeavings"),
+                                 QStringLiteral("TrainingHorseLeavingsIR"), row.key,
+                                 {{QStringLiteral("refHorseID"), q.value(0)},
+                                  {QStringLiteral("strQty"), q.value(2)},
+                                  {QStringLiteral("strDescription"), q.value(3)}});
         out.push_back(row);
     }
     return out;
@@ -550,9 +572,9 @@ qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry) {
                    entry.loaded);
 }
 
-void DeleteLeavingsEntry(Database& db, qint64 key) {
+void DeleteLeavingsEntry(Database& db, qint64 key, const RecordStamp& listed) {
     deleteRow(db, QStringLiteral("tTrainingHorseLeavings"),
-              QStringLiteral("TrainingHorseLeavingsIR"), key);
+              QStringLiteral("TrainingHorseLeavingsIR"), key, listed);
 }
 
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,

@@ -25,7 +25,8 @@ class Database;
 struct TrainingActivity {
     qint64 key = 0;  // TrainingActivitiesIR, 0 for a new one
     QString description;
-    qint64 glId = 0;  // default charge item, 0 for none
+    qint64 glId = 0;       // default charge item, 0 for none
+    RecordStamp loaded{};  // the stored row as read (unset for a new one)
 };
 
 inline constexpr int kActivityDescriptionLength = 50;
@@ -35,11 +36,16 @@ std::vector<TrainingActivity> ListTrainingActivities(Database& db);
 std::optional<TrainingActivity> LoadTrainingActivity(Database& db, qint64 key);
 // "Description must be entered." for a blank description, else empty text.
 QString CheckTrainingActivity(const TrainingActivity& activity);
-// Adds (key 0) or rewrites the activity; returns its key.
+// Adds (key 0) or rewrites the activity; returns its key. An activity changed
+// or deleted elsewhere since it was loaded throws RecordChangedError, nothing
+// written.
 qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity);
 // Whether a daily record names the activity (forecast rows do not count).
 bool TrainingActivityInUse(Database& db, qint64 key);
-void DeleteTrainingActivity(Database& db, qint64 key);
+// With the activity as listed (a set stamp), one changed or deleted elsewhere
+// since throws RecordChangedError and nothing is deleted; so do the other
+// deletes below that take a listed stamp.
+void DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed = {});
 
 inline QString SelectTrainingActivityMessage() {
     return QStringLiteral("First select a Training Activity!");
@@ -69,6 +75,7 @@ struct DayListRow {
     QString track;        // daily and forecast lists
     QString quantity;     // leavings
     qint64 key = 0;
+    RecordStamp listed;  // the record's own listed columns as read
 };
 
 // The checks of a training entry, in their order; the first failure's
@@ -141,8 +148,10 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge);
 // Deletes the record with its own current charge (never a charge of another
 // record or of history) and recalculates the horse's owners; one transaction.
-// False when there is no such record.
-bool DeleteDailyRecord(Database& db, qint64 key);
+// False when there is no such record. The record is locked first (on a
+// server), so two computers deleting it at once reverse its charge once; a
+// listed record changed or deleted since moves no money.
+bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed = {});
 // Adds one record (and, with a charge, one horse charge) per horse, in the
 // order given, in one transaction; each owner of those horses is
 // recalculated once. record.horse and record.key are ignored. Returns the new
@@ -175,7 +184,7 @@ std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key);
 // Adds (key 0) or rewrites a record; RecordChangedError, nothing written,
 // for one changed or deleted elsewhere since it was loaded.
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record);
-void DeleteForecastRecord(Database& db, qint64 key);
+void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed = {});
 // One row per horse, in the order given, in one transaction.
 std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
                                        const ForecastRecord& record);
@@ -201,7 +210,7 @@ std::vector<DayListRow> ListLeavings(Database& db, const QString& date);
 std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key);
 // Adds (key 0) or rewrites an entry, refused as SaveForecastRecord.
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry);
-void DeleteLeavingsEntry(Database& db, qint64 key);
+void DeleteLeavingsEntry(Database& db, qint64 key, const RecordStamp& listed = {});
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
                                        const LeavingsEntry& entry);
 

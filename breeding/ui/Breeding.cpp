@@ -413,7 +413,7 @@ void Breeding::loadEntries(int page) {
     const SeasonEntryKind kind =
         page == kActivities ? SeasonEntryKind::Activity : SeasonEntryKind::Pregnancy;
     for (const SeasonEntry& e : ListSeasonEntries(m_db, kind, g_BreedingIR)) {
-        list->addRow({e.date, e.typeName}, e.entryIR);
+        SetListed(list->addRow({e.date, e.typeName}, e.entryIR), e.listed);
     }
     SelectKeyOrFirst(list, 0);
 }
@@ -517,6 +517,10 @@ void Breeding::onEntryOpen(int page, bool modify) {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(entryList(page)))) {
+        entriesChanged(page);
+        return;
+    }
     std::unique_ptr<BreedingEntryDetails> details;
     if (page == kActivities) {
         auto d = std::make_unique<BreedingActivityDetails>(m_db, this);
@@ -563,8 +567,8 @@ void Breeding::onEntryDelete(int page) {
     }
     try {
         DeleteSeasonEntry(
-            m_db, page == kActivities ? SeasonEntryKind::Activity : SeasonEntryKind::Pregnancy,
-            key);
+            m_db, page == kActivities ? SeasonEntryKind::Activity : SeasonEntryKind::Pregnancy, key,
+            ListedCurrent(list));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

@@ -47,6 +47,7 @@ BreedingActivityTypeDetails::BreedingActivityTypeDetails(Database& db, QWidget* 
 void BreedingActivityTypeDetails::InitForm() {
     m_description->clear();
     m_abbreviation->clear();
+    m_loaded = {};
     if (g_BreedingActivityTypeIR <= 0) {
         return;
     }
@@ -54,6 +55,7 @@ void BreedingActivityTypeDetails::InitForm() {
         if (const auto type = LoadActivityType(m_db, g_BreedingActivityTypeIR)) {
             m_description->setText(type->description);
             m_abbreviation->setText(type->abbreviation);
+            m_loaded = type->loaded;
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -61,7 +63,8 @@ void BreedingActivityTypeDetails::InitForm() {
 }
 
 void BreedingActivityTypeDetails::onAccept() {
-    ActivityType type{g_BreedingActivityTypeIR, m_description->text(), m_abbreviation->text()};
+    ActivityType type{g_BreedingActivityTypeIR, m_description->text(), m_abbreviation->text(),
+                      m_loaded};
     try {
         const QString refusal = CheckActivityType(m_db, type);
         if (!refusal.isEmpty()) {
@@ -87,6 +90,12 @@ BreedingPregnancyTestDetails::BreedingPregnancyTestDetails(Database& db, QWidget
     FinishCatalogueDialog(this, form, [this] { onAccept(); });
 }
 
+void BreedingPregnancyTestDetails::setDescription(const QString& text) {
+    m_description->setText(text);
+    m_shown = g_BreedingPregnancyTestIR > 0 ? ShownPregnancyTest(g_BreedingPregnancyTestIR, text)
+                                            : RecordStamp();
+}
+
 void BreedingPregnancyTestDetails::onAccept() {
     const QString name = m_description->text();
     try {
@@ -95,7 +104,8 @@ void BreedingPregnancyTestDetails::onAccept() {
             prompter().info(this, refusal);
             return;
         }
-        g_BreedingPregnancyTestIR = SavePregnancyTest(m_db, g_BreedingPregnancyTestIR, name);
+        g_BreedingPregnancyTestIR =
+            SavePregnancyTest(m_db, g_BreedingPregnancyTestIR, name, m_shown);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "db/RecordStamp.h"
+
 class QLineEdit;
 
 namespace kelvo {
@@ -27,6 +29,9 @@ class BreedingActivityTypeDetails : public QDialog {
     Database& m_db;
     QLineEdit* m_description;
     QLineEdit* m_abbreviation;
+    // The type as the window read it; the save stores nothing when another
+    // computer changed it since.
+    RecordStamp m_loaded;
 };
 
 class BreedingPregnancyTestDetails : public QDialog {
@@ -35,14 +40,17 @@ class BreedingPregnancyTestDetails : public QDialog {
     explicit BreedingPregnancyTestDetails(Database& db, QWidget* parent = nullptr);
 
     qint64 g_BreedingPregnancyTestIR = 0;  // 0 for a new result; the new key after an add
-    // The "Pregnancy Test" box the caller fills.
     QLineEdit* descriptionField() const { return m_description; }
+    // Shows the result's name as the caller lists it (set the key first); a
+    // rename stores nothing when another computer changed it since.
+    void setDescription(const QString& text);
 
   private:
     void onAccept();
 
     Database& m_db;
     QLineEdit* m_description;
+    RecordStamp m_shown;
 };
 
 }  // namespace kelvo

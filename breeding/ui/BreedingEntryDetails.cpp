@@ -125,7 +125,7 @@ void BreedingEntryDetails::onType(bool add) {
         }
         BreedingPregnancyTestDetails details(m_db, this);
         details.g_BreedingPregnancyTestIR = add ? 0 : shown;
-        details.descriptionField()->setText(add ? QString() : m_type->currentText());
+        details.setDescription(add ? QString() : m_type->currentText());
         if (prompter().runModal(&details) == QDialog::Accepted) {
             chosen = details.g_BreedingPregnancyTestIR;
         }

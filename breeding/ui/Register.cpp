@@ -24,8 +24,9 @@ void RegisterBreedingWindows(WindowRegistry& registry) {
         stallion.InitForm();
         prompter().runModal(&stallion);
     });
-    registry.registerChild(QStringLiteral("mnuBreedingReportConsole"),
-                           [](AppContext& ctx) -> QWidget* { return new BreedingReportConsole(ctx); });
+    registry.registerChild(
+        QStringLiteral("mnuBreedingReportConsole"),
+        [](AppContext& ctx) -> QWidget* { return new BreedingReportConsole(ctx); });
 }
 
 }  // namespace kelvo

@@ -202,9 +202,11 @@ void StallionBookingsPage::fillRows() {
     for (const StallionBooking& b : ListStallionBookings(m_db, m_stallionIR, m_season)) {
         QString when = b.date;
         when.replace(QLatin1Char('/'), QLatin1Char('-'));
-        m_list->addRow({when + QLatin1Char(' ') + b.time, b.type, YesNoText(b.finished),
-                        YesNoText(b.successful), ZeroPad5(b.share), b.holder, b.mareName, b.owner},
-                       b.bookingIR);
+        SetListed(m_list->addRow(
+                      {when + QLatin1Char(' ') + b.time, b.type, YesNoText(b.finished),
+                       YesNoText(b.successful), ZeroPad5(b.share), b.holder, b.mareName, b.owner},
+                      b.bookingIR),
+                  b.listed);
     }
 }
 
@@ -234,6 +236,10 @@ void StallionBookingsPage::onOpen(bool modify) {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        reload();
+        return;
+    }
     BreedingStallionBookings booking(m_db, this);
     booking.g_DetailView =
         modify ? BreedingStallionBookings::kModify : BreedingStallionBookings::kView;
@@ -257,7 +263,7 @@ void StallionBookingsPage::onDelete() {
         return;
     }
     try {
-        DeleteStallionBooking(m_db, key);
+        DeleteStallionBooking(m_db, key, ListedCurrent(m_list));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

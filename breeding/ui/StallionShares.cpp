@@ -174,7 +174,7 @@ void StallionSharesPage::fillRows() {
             cells << YesNoText(s.signedContract);
         }
         cells << s.lastServiceDate;
-        m_list->addRow(cells, s.shareIR);
+        SetListed(m_list->addRow(cells, s.shareIR), s.listed);
     }
 }
 
@@ -244,6 +244,10 @@ void StallionSharesPage::onOpen(bool modify) {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        reload();
+        return;
+    }
     BreedingStallionDetails details(m_db, this);
     details.g_DetailView =
         modify ? BreedingStallionDetails::kModify : BreedingStallionDetails::kView;
@@ -274,9 +278,9 @@ void StallionSharesPage::onDelete() {
         if (prompter().ask(this, question, QStringLiteral("WARNING!"), PromptButtons::YesNoCancel,
                            PromptIcon::Warning) == PromptAnswer::Yes) {
             if (last) {
-                DeleteLastShare(m_db, key);
+                DeleteLastShare(m_db, key, ListedCurrent(m_list));
             } else {
-                ClearStallionShare(m_db, key);
+                ClearStallionShare(m_db, key, ListedCurrent(m_list));
             }
         }
     } catch (const std::exception& e) {

@@ -38,7 +38,7 @@ Health::Health(Database& db, HealthKind kind, QWidget* parent)
 
 void Health::fillRows() {
     for (const Treatment& t : ListTreatments(m_db, m_kind, false)) {
-        list()->addRow({t.description, QString::number(t.days)}, t.id);
+        SetListed(list()->addRow({t.description, QString::number(t.days)}, t.id), t.loaded);
     }
 }
 
@@ -68,7 +68,7 @@ void Health::deleteRecord(qint64 key) {
         return;
     }
     if (prompter().yesNo(this, kDeleteQuestion)) {
-        DeleteTreatment(m_db, m_kind, key);
+        DeleteTreatment(m_db, m_kind, key, listed());
     }
 }
 
@@ -133,10 +133,12 @@ void HealthDetails::InitForm() {
     m_frequency->clear();
     m_unit->setCurrentIndex(0);
     qint64 gl = 0;
+    m_loaded = {};
     try {
         FillChoices(m_item, HorseChargeItems(m_db));
         if (g_DetailView != kAdd && g_IR > 0) {
             if (const std::optional<Treatment> t = LoadTreatment(m_db, m_kind, g_IR)) {
+                m_loaded = t->loaded;
                 m_description->setText(t->description);
                 m_frequency->setText(QString::number(t->days));
                 gl = t->glId;
@@ -193,7 +195,9 @@ void HealthDetails::onAccept() {
             }
             return;
         }
-        g_IR = SaveTreatment(m_db, m_kind, check.treatment);
+        Treatment treatment = check.treatment;
+        treatment.loaded = m_loaded;
+        g_IR = SaveTreatment(m_db, m_kind, treatment);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

@@ -64,6 +64,9 @@ class HealthDetails : public QDialog {
     QComboBox* m_item;
     EntryFields* m_itemFields;
     QPushButton* m_accept;
+    // The treatment as the window read it; the save stores nothing when
+    // another computer changed it since.
+    RecordStamp m_loaded;
 };
 
 }  // namespace kelvo

@@ -50,7 +50,7 @@ void HealthHorseBloodRecords::fillRows() {
         for (double v : t.values) {
             cells << ValueText(v);
         }
-        list()->addRow(cells, t.id);
+        SetListed(list()->addRow(cells, t.id), t.loaded);
     }
 }
 
@@ -79,7 +79,7 @@ void HealthHorseBloodRecords::modifyRecord(qint64 key) {
 void HealthHorseBloodRecords::deleteRecord(qint64 key) {
     if (prompter().yesNo(
             this, QStringLiteral("Are you sure you want to delete this Blood Record Entry ?"))) {
-        DeleteBloodTest(m_db, key);
+        DeleteBloodTest(m_db, key, listed());
     }
 }
 

@@ -38,7 +38,7 @@ void HealthHorseIrregular::showHorse(qint64 horseIR, const QString& horseName) {
 
 void HealthHorseIrregular::fillRows() {
     for (const IrregularListRow& r : ListIrregularVisits(m_db, g_HorseIR)) {
-        list()->addRow({r.date, r.diagnosis, r.vet}, r.id);
+        SetListed(list()->addRow({r.date, r.diagnosis, r.vet}, r.id), r.listed);
     }
 }
 
@@ -66,7 +66,7 @@ void HealthHorseIrregular::modifyRecord(qint64 key) {
 
 void HealthHorseIrregular::deleteRecord(qint64 key) {
     if (prompter().yesNo(this, QStringLiteral("Are you sure you want to delete this item?"))) {
-        DeleteIrregularVisit(m_db, key);
+        DeleteIrregularVisit(m_db, key, listed());
     }
 }
 

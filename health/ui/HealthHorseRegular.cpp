@@ -58,6 +58,7 @@ void HealthHorseRecords::fillRows() {
     for (const HealthListRow& r : ListHorseHealth(m_db, kind(), g_HorseIR, Today())) {
         QTreeWidgetItem* row = list()->addRow({r.description, r.date, r.due}, r.id);
         ColourListRow(row, r.overdue ? QColor(Qt::red) : QColor(Qt::black));
+        SetListed(row, r.listed);
     }
 }
 
@@ -87,7 +88,7 @@ void HealthHorseRecords::modifyRecord(qint64 key) {
 
 void HealthHorseRecords::deleteRecord(qint64 key) {
     if (prompter().yesNo(this, kDeleteQuestion)) {
-        DeleteHealthRecord(m_db, kind(), key);
+        DeleteHealthRecord(m_db, kind(), key, listed());
     }
 }
 

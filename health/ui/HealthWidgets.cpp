@@ -49,21 +49,35 @@ HealthListWindow::HealthListWindow(Database& db, const QString& objectName, cons
         addRecord();
         fill();
     });
-    auto act = [this](void (HealthListWindow::*what)(qint64), bool refill) {
-        return [this, what, refill] {
+    // A record another computer deleted since the list was filled is not
+    // opened: the user is told and the list shows what is stored now.
+    auto act = [this](void (HealthListWindow::*what)(qint64), bool refill, bool opens) {
+        return [this, what, refill, opens] {
             const qint64 key = selected();
-            if (key > 0) {
+            if (key <= 0) {
+                return;
+            }
+            if (opens && !StillStored(this, m_db, listed())) {
+                fill();
+                return;
+            }
+            bool again = refill;
+            try {
                 (this->*what)(key);
-                if (refill) {
-                    fill();
-                }
+            } catch (const std::exception& e) {
+                ShowError(this, e);
+                again = true;
+            }
+            if (again) {
+                fill();
             }
         };
     };
-    connect(view, &QPushButton::clicked, this, act(&HealthListWindow::viewRecord, false));
-    connect(m_list, &SortableList::rowActivated, this, act(&HealthListWindow::viewRecord, false));
-    connect(modify, &QPushButton::clicked, this, act(&HealthListWindow::modifyRecord, true));
-    connect(remove, &QPushButton::clicked, this, act(&HealthListWindow::deleteRecord, true));
+    connect(view, &QPushButton::clicked, this, act(&HealthListWindow::viewRecord, false, true));
+    connect(m_list, &SortableList::rowActivated, this,
+            act(&HealthListWindow::viewRecord, false, true));
+    connect(modify, &QPushButton::clicked, this, act(&HealthListWindow::modifyRecord, true, true));
+    connect(remove, &QPushButton::clicked, this, act(&HealthListWindow::deleteRecord, true, false));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -76,6 +90,10 @@ void HealthListWindow::fill() {
         ShowError(this, e);
     }
     SelectKeyOrFirst(m_list, keep);
+}
+
+RecordStamp HealthListWindow::listed() const {
+    return ListedCurrent(m_list);
 }
 
 qint64 HealthListWindow::selected() {

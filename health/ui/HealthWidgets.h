@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "db/RecordStamp.h"
 #include "ledger/Ledger.h"
 
 class QCheckBox;
@@ -41,7 +42,11 @@ class HealthListWindow : public QWidget {
     virtual void addRecord() = 0;
     virtual void viewRecord(qint64 key) = 0;
     virtual void modifyRecord(qint64 key) = 0;
+    // Deletes the record of the current row (listed() holds it as listed); a
+    // failure is shown and the list filled again.
     virtual void deleteRecord(qint64 key) = 0;
+    // The current row's record as the list read it (rows keep it: SetListed).
+    RecordStamp listed() const;
     // The row of buttons, for windows that add their own.
     QHBoxLayout* buttonRow() const { return m_buttons; }
 

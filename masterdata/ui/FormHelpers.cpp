@@ -2,6 +2,7 @@
 
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
+#include "db/Database.h"
 
 namespace kelvo {
 
@@ -57,6 +58,33 @@ void SelectKeyOrFirst(SortableList* list, qint64 key) {
     if (key <= 0 || !list->selectKey(key)) {
         list->setCurrentItem(list->row(0));
     }
+}
+
+namespace {
+// Beside the key (Qt::UserRole) in the row's first cell.
+constexpr int kListedRole = Qt::UserRole + 7;
+}  // namespace
+
+void SetListed(QTreeWidgetItem* row, const RecordStamp& listed) {
+    row->setData(0, kListedRole, QVariant::fromValue(listed));
+}
+
+RecordStamp ListedCurrent(const SortableList* list) {
+    const QTreeWidgetItem* row = list->currentItem();
+    return row ? row->data(0, kListedRole).value<RecordStamp>() : RecordStamp();
+}
+
+bool StillStored(QWidget* parent, Database& db, const RecordStamp& listed) {
+    try {
+        if (CompareWithStored(db, listed) == RecordState::Deleted) {
+            prompter().info(parent, RecordGoneText(), kDefaultPromptTitle, PromptIcon::Warning);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowError(parent, e);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kelvo

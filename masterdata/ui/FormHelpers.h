@@ -9,8 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "db/RecordStamp.h"
+
+class QTreeWidgetItem;
+
 namespace kelvo {
 
+class Database;
 class SortableList;
 
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption);
@@ -32,5 +37,15 @@ qint64 SelectedKeyOrTell(SortableList* list, QWidget* parent, const QString& mes
 
 // Fills a list again and selects the row with key again (or the first row).
 void SelectKeyOrFirst(SortableList* list, qint64 key);
+
+// A list row keeps its record as the list read it: a delete from the list
+// checks it (LockRowForDelete), and opening the record first makes sure it is
+// still there.
+void SetListed(QTreeWidgetItem* row, const RecordStamp& listed);
+// The stamp of the list's current row (unset when there is none).
+RecordStamp ListedCurrent(const SortableList* list);
+// Before a window opens a listed record: false, having told the user, when
+// another computer deleted it since the list was filled.
+bool StillStored(QWidget* parent, Database& db, const RecordStamp& listed);
 
 }  // namespace kelvo

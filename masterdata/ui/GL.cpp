@@ -77,6 +77,7 @@ void GL::fill() {
                  YesNoText(i.ownerCharge)},
                 i.glIR);
             row->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+            SetListed(row, i.loaded);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -108,6 +109,10 @@ void GL::open(bool modify) {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
+        return;
+    }
     GLDetails details(m_db, this);
     details.g_GLIR = key;
     details.g_OwnerCharge = m_list->currentItem()->text(kOwnerChargeColumn) != QLatin1String("No");
@@ -133,7 +138,7 @@ void GL::onDelete() {
         return;
     }
     try {
-        DeleteGLItem(m_db, key);
+        DeleteGLItem(m_db, key, ListedCurrent(m_list));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

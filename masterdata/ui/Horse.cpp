@@ -95,7 +95,8 @@ void Horse::fill() {
     m_list->clear();
     try {
         for (const HorseListRow& h : ListHorses(m_db)) {
-            m_list->addRow({ZeroPad5(h.horseIR), h.name, YesNoText(h.active)}, h.horseIR);
+            SetListed(m_list->addRow({ZeroPad5(h.horseIR), h.name, YesNoText(h.active)}, h.horseIR),
+                      h.listed);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -104,8 +105,12 @@ void Horse::fill() {
     m_count->setCount(m_list->count());
 }
 
-qint64 Horse::selectedHorse(QString* name) {
+qint64 Horse::selectedHorse(QString* name, bool toOpen) {
     const qint64 key = SelectedKeyOrTell(m_list, this, kSelectHorse);
+    if (key > 0 && toOpen && !StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
+        return 0;
+    }
     if (key > 0 && name) {
         *name = m_list->currentItem() ? m_list->currentItem()->text(kNameColumn) : QString();
     }
@@ -178,7 +183,7 @@ void Horse::onModify() {
 }
 
 void Horse::onDelete() {
-    const qint64 key = selectedHorse();
+    const qint64 key = selectedHorse(nullptr, false);
     if (key <= 0) {
         return;
     }
@@ -191,7 +196,9 @@ void Horse::onDelete() {
         return;
     }
     try {
-        DeleteHorseCascade(m_db, key);
+        DeleteHorse(m_db, key, ListedCurrent(m_list));
+    } catch (const std::invalid_argument& e) {
+        prompter().info(this, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

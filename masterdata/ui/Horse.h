@@ -26,7 +26,10 @@ class Horse : public QWidget {
 
   private:
     // The selected horse's key (and name), or 0 after "First select a Horse!".
-    qint64 selectedHorse(QString* name = nullptr);
+    // The current row's horse (0 after "First select ..."); toOpen: also 0,
+    // after saying so, when another computer deleted it since the list was
+    // filled.
+    qint64 selectedHorse(QString* name = nullptr, bool toOpen = true);
     void onAdd();
     void onView();
     void onModify();

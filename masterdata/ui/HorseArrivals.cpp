@@ -60,13 +60,16 @@ void HorseArrivals::InitForm() {
 void HorseArrivals::refill() {
     m_lastKey = 0;
     m_lastArrival = false;
+    m_lastListed = {};
     m_list->clear();
     try {
         for (const Movement& m : ListMovements(m_db, g_HorseIR)) {
-            m_list->addRow(
-                {m.date, m.arrival ? QStringLiteral("Arrive") : QStringLiteral("Depart")},
-                m.horseArrivalIR);
+            SetListed(m_list->addRow(
+                          {m.date, m.arrival ? QStringLiteral("Arrive") : QStringLiteral("Depart")},
+                          m.horseArrivalIR),
+                      m.listed);
             m_lastKey = m.horseArrivalIR;
+            m_lastListed = m.listed;
             m_lastArrival = m.arrival;
         }
     } catch (const std::exception& e) {
@@ -94,7 +97,7 @@ void HorseArrivals::add(bool arrival) {
 void HorseArrivals::onDelete() {
     // Only the last entry can be deleted.
     try {
-        if (m_lastKey <= 0 || !MovementExists(m_db, m_lastKey)) {
+        if (m_lastKey <= 0) {
             return;
         }
         if (prompter().ask(this, MovementDeleteQuestion(m_lastArrival),
@@ -102,7 +105,7 @@ void HorseArrivals::onDelete() {
                            PromptIcon::None) != PromptAnswer::Yes) {
             return;
         }
-        DeleteMovement(m_db, m_lastKey);
+        DeleteMovement(m_db, m_lastKey, m_lastListed);
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "db/RecordStamp.h"
+
 class QPushButton;
 
 namespace kelvo {
@@ -36,6 +38,7 @@ class HorseArrivals : public QDialog {
     QPushButton* m_addDeparture;
     qint64 m_lastKey = 0;
     bool m_lastArrival = false;
+    RecordStamp m_lastListed;  // the last entry as listed
 };
 
 }  // namespace kelvo

@@ -79,9 +79,11 @@ void HorseOwners::refill() {
         ShowError(this, e);
     }
     for (const ShareRow& s : shares) {
-        m_list->addRow({ZeroPad5(s.ownerIR), s.surname, s.firstName, NumberText(s.percentage),
-                        YesNoText(s.charge), QString::number(s.horseOwnerIR)},
-                       s.horseOwnerIR);
+        SetListed(
+            m_list->addRow({ZeroPad5(s.ownerIR), s.surname, s.firstName, NumberText(s.percentage),
+                            YesNoText(s.charge), QString::number(s.horseOwnerIR)},
+                           s.horseOwnerIR),
+            s.listed);
     }
     SelectKeyOrFirst(m_list, keep);
     m_total->setText(PercentageTotalText(shares));
@@ -98,9 +100,14 @@ void HorseOwners::edit(qint64 horseOwnerIR) {
 
 void HorseOwners::onModify() {
     const qint64 key = SelectedKeyOrTell(m_list, this, kSelectOwner);
-    if (key > 0) {
-        edit(key);
+    if (key <= 0) {
+        return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        refill();
+        return;
+    }
+    edit(key);
 }
 
 void HorseOwners::onDelete() {
@@ -113,7 +120,7 @@ void HorseOwners::onDelete() {
         return;
     }
     try {
-        DeleteShare(m_db, key);
+        DeleteShare(m_db, key, ListedCurrent(m_list));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

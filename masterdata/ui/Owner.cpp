@@ -65,7 +65,9 @@ void Owner::fill() {
     m_list->clear();
     try {
         for (const OwnerListRow& o : ListOwners(m_db)) {
-            m_list->addRow({ZeroPad5(o.ownerIR), o.surname, o.firstName, o.title}, o.ownerIR);
+            SetListed(
+                m_list->addRow({ZeroPad5(o.ownerIR), o.surname, o.firstName, o.title}, o.ownerIR),
+                o.listed);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -75,8 +77,13 @@ void Owner::fill() {
     m_count->setCount(m_list->count());
 }
 
-qint64 Owner::selectedOwner() {
-    return SelectedKeyOrTell(m_list, this, kSelectOwner);
+qint64 Owner::selectedOwner(bool toOpen) {
+    const qint64 key = SelectedKeyOrTell(m_list, this, kSelectOwner);
+    if (key > 0 && toOpen && !StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
+        return 0;
+    }
+    return key;
 }
 
 void Owner::onAdd() {
@@ -117,7 +124,7 @@ void Owner::onModify() {
 }
 
 void Owner::onDelete() {
-    const qint64 key = selectedOwner();
+    const qint64 key = selectedOwner(false);
     if (key <= 0) {
         return;
     }
@@ -131,7 +138,9 @@ void Owner::onDelete() {
                            PromptButtons::YesNo, PromptIcon::None) != PromptAnswer::Yes) {
             return;
         }
-        DeleteOwnerCascade(m_db, key);
+        DeleteOwner(m_db, key, ListedCurrent(m_list));
+    } catch (const std::invalid_argument& e) {
+        prompter().info(this, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

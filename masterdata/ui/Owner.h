@@ -19,7 +19,10 @@ class Owner : public QWidget {
     void fill();
 
   private:
-    qint64 selectedOwner();
+    // The current row's owner (0 after "First select ..."); toOpen: also 0,
+    // after saying so, when another computer deleted it since the list was
+    // filled.
+    qint64 selectedOwner(bool toOpen = true);
     void onAdd();
     void onView();
     void onModify();

@@ -109,8 +109,10 @@ QLineEdit* CompanyDetails::addField(const QString& objectName, int maxLength) {
 
 void CompanyDetails::InitForm() {
     std::optional<CompanyRecord> company;
+    m_noneStored = false;
     try {
         company = ReadCompany(m_db);
+        m_noneStored = !company;
     } catch (const std::exception& e) {
         ShowError(this, e);
     }
@@ -172,6 +174,7 @@ void CompanyDetails::onAccept() {
     c.stakes = ParseAmount(m_stakes->text());
     c.stakesIsNull = false;
     c.loaded = m_loaded;
+    c.noneStored = m_noneStored;
     try {
         SaveCompany(m_db, c);
     } catch (const std::exception& e) {

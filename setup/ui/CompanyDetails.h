@@ -38,6 +38,8 @@ class CompanyDetails : public QDialog {
     // The record as the window read it; the save stores nothing when another
     // computer changed it since.
     RecordStamp m_loaded;
+    // There was no company when the window read it.
+    bool m_noneStored = false;
     QTabWidget* m_tabs;
     QLineEdit* m_name;
     QLineEdit* m_phone1;

@@ -6,6 +6,7 @@
 
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
+#include "masterdata/ui/FormHelpers.h"
 #include "setup/Users.h"
 #include "setup/ui/PasswordNew.h"
 #include "setup/ui/UserAccessDetails.h"
@@ -69,10 +70,12 @@ void UserAccess::fill() {
     try {
         for (const UserRecord& u : ListUsers(m_db)) {
             const UserRights& r = u.rights;
-            m_list->addRow({u.userName, yesNoText(r.debtors), yesNoText(r.monthEnd),
-                            yesNoText(r.trainer), yesNoText(r.breeder), yesNoText(r.current),
-                            yesNoText(r.history), yesNoText(r.setup)},
-                           u.id);
+            SetListed(
+                m_list->addRow({u.userName, yesNoText(r.debtors), yesNoText(r.monthEnd),
+                                yesNoText(r.trainer), yesNoText(r.breeder), yesNoText(r.current),
+                                yesNoText(r.history), yesNoText(r.setup)},
+                               u.id),
+                u.loaded);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -106,6 +109,10 @@ void UserAccess::onModify() {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
+        return;
+    }
     UserAccessDetails details(m_db, this);
     details.g_UserID = key;
     details.InitForm();
@@ -122,7 +129,7 @@ void UserAccess::onDelete() {
         return;
     }
     try {
-        DeleteUser(m_db, key);
+        DeleteUser(m_db, key, ListedCurrent(m_list));
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

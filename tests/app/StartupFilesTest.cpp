@@ -115,9 +115,9 @@ TEST_F(StartupFilesTest, TheRealReasonIsShown) {
         auto main = makeMain();
         EXPECT_FALSE(start(*main));
         EXPECT_EQ(prompts->lastText(),
-                  QString("The data file %1 was written by a newer version of Kelvo (schema "
-                          "version %2; this version reads up to %3).\nOpen it with that newer "
-                          "version. Nothing has been changed.")
+                  QString("The yard database %1 on the server was written by a newer version "
+                          "of Kelvo (schema version %2; this version reads up to %3).\nOpen it "
+                          "with that newer version. Nothing has been changed.")
                       .arg(ParseServerAddress(serverAddress())->text())
                       .arg(Database::schemaVersion() + 1)
                       .arg(Database::schemaVersion()));

@@ -1,8 +1,10 @@
 // A health window saves only when nobody changed (or deleted) its record on
 // another computer since the window read it; otherwise it stores nothing and
-// says so.
+// says so. A health list deletes or opens a record only while it is as the
+// list showed it; a treatment record's charge is reversed once.
 #include "db/RecordStamp.h"
 #include "health/Health.h"
+#include "health/ui/Health.h"
 #include "health/ui/HealthHorseBloodRecords.h"
 #include "health/ui/HealthHorseIrregular.h"
 #include "health/ui/HealthHorseRegular.h"
@@ -30,8 +32,55 @@ std::unique_ptr<QDialog> Modify(Database& db, qint64 Window::*key, qint64 value)
     return d;
 }
 
+qint64 ATreatment(Database& db) {
+    return SaveTreatment(db, HealthKind::Farrier, {0, "Shoeing", 42, 0});
+}
+
+qint64 AFarrierRecord(Database& db) {
+    HealthRecord r;
+    r.horseId = AHorse(db);
+    r.treatmentId = ATreatment(db);
+    r.date = "2011/05/15";
+    r.notes = "Front shoes";
+    return SaveHealthRecord(db, HealthKind::Farrier, r, std::nullopt);
+}
+
+qint64 AnIrregularVisit(Database& db) {
+    IrregularVisit v;
+    v.horseId = AHorse(db);
+    v.date = "2011/05/15";
+    v.vet = "Dr Vos";
+    v.diagnosis = "Colic";
+    return SaveIrregularVisit(db, v);
+}
+
+qint64 ABloodTest(Database& db) {
+    BloodTest t;
+    t.horseId = AHorse(db);
+    t.date = "2011/05/15";
+    t.vet = "Dr Vos";
+    return SaveBloodTest(db, t);
+}
+
+// A horse's list window, filled for the horse of the stored record.
+template <class Window>
+std::unique_ptr<QWidget> HorseList(Database& db) {
+    auto w = std::make_unique<Window>(db);
+    w->showHorse(scalar(db, "SELECT MAX(HorseIR) FROM tHorse").toLongLong(), "STAR");
+    return w;
+}
+
 std::vector<RecordWindowCase> Cases() {
     return {
+        {"HealthDetails", "tHealthFarrier", "HealthFarrierIR", ATreatment,
+         [](Database& db, qint64 key) -> std::unique_ptr<QDialog> {
+             auto d = std::make_unique<HealthDetails>(db, HealthKind::Farrier);
+             d->g_DetailView = HealthDetails::kModify;
+             d->g_IR = key;
+             d->InitForm();
+             return d;
+         },
+         "txtstrDescription", "Trimming", "strDescription", "Trimming", "lngDaysFrequency", 56},
         {"HealthHorseRegularDetails", "tHorseHealthFarrier", "HealthIR",
          [](Database& db) {
              HealthRecord r;
@@ -83,6 +132,43 @@ TEST_F(HealthChangedElsewhereTest, ARecordChangedOnAnotherComputerIsNotOverwritt
 
 TEST_F(HealthChangedElsewhereTest, ARecordDeletedOnAnotherComputerIsNotWrittenBack) {
     expectRefusedWhenDeleted(Cases());
+}
+
+std::vector<RecordListCase> ListCases() {
+    return {
+        {"Health", "tHealthFarrier", "HealthFarrierIR", ATreatment,
+         [](Database& db, qint64) -> std::unique_ptr<QWidget> {
+             auto w = std::make_unique<Health>(db, HealthKind::Farrier);
+             w->fill();
+             return w;
+         },
+         "strDescription", "Trimming"},
+        {"HealthHorseFarrier", "tHorseHealthFarrier", "HealthIR", AFarrierRecord,
+         [](Database& db, qint64) { return HorseList<HealthHorseFarrier>(db); }, "dteDate",
+         "2011/05/20"},
+        {"HealthHorseIrregular", "tHorseHealthIrregular", "HorseHealthIrregularIR",
+         AnIrregularVisit, [](Database& db, qint64) { return HorseList<HealthHorseIrregular>(db); },
+         "strDiagnosis", "Lame"},
+        {"HealthHorseBloodRecords", "tBlood", "BloodIR", ABloodTest,
+         [](Database& db, qint64) { return HorseList<HealthHorseBloodRecords>(db); }, "strVet",
+         "Dr Smit"},
+    };
+}
+
+TEST_F(HealthChangedElsewhereTest, AListedRecordIsDeletedAsBefore) {
+    expectListDeleteWhenUnchanged(ListCases());
+}
+
+TEST_F(HealthChangedElsewhereTest, AListedRecordChangedElsewhereIsNotDeleted) {
+    expectListDeleteRefusedWhenChanged(ListCases());
+}
+
+TEST_F(HealthChangedElsewhereTest, AListedRecordDeletedElsewhereSaysSo) {
+    expectListDeleteSaysDeleted(ListCases());
+}
+
+TEST_F(HealthChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
+    expectListOpenRefusedWhenDeleted(ListCases());
 }
 
 }  // namespace

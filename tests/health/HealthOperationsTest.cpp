@@ -227,6 +227,50 @@ TEST_F(HealthOpsTest, ModifyAndDeleteKeepTheBalancesEqualToTheRows) {
     EXPECT_FALSE(DeleteHealthRecord(db, HealthKind::Farrier, id));
 }
 
+// Records deleted as a list showed them: one changed on another computer
+// since is refused before its charge moves; one another computer deleted
+// (reversing its charge) reverses nothing a second time.
+TEST_F(HealthOpsTest, AListedRecordsChargeIsReversedOnceAndOnlyAsListed) {
+    const qint64 a = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, a, 100);
+    const qint64 shoe = addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    const qint64 changed =
+        SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), charge(30));
+    const qint64 gone = SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), charge(20));
+    const std::vector<HealthListRow> listed =
+        ListHorseHealth(db, HealthKind::Farrier, horse, QDate(2011, 5, 15));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NEAR(owner(a, "dblCurrent"), 50, 1e-9);
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other, "UPDATE tHorseHealthFarrier SET dteDate = '2011/05/11' WHERE HealthIR = ?",
+                {changed});
+        EXPECT_TRUE(DeleteHealthRecord(*other, HealthKind::Farrier, gone));
+    }
+    EXPECT_NEAR(owner(a, "dblCurrent"), 30, 1e-9);
+    for (const HealthListRow& row : listed) {
+        SCOPED_TRACE(row.id);
+        try {
+            DeleteHealthRecord(db, HealthKind::Farrier, row.id, row.listed);
+            ADD_FAILURE() << "deleted";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.state(), row.id == gone ? RecordState::Deleted : RecordState::Changed);
+        }
+        EXPECT_NEAR(owner(a, "dblCurrent"), 30, 1e-9);
+        EXPECT_NEAR(owner(a, "dblClosingBalance"), 30, 1e-9);
+    }
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 1);
+    // Listed again, it goes with its charge.
+    const std::vector<HealthListRow> now =
+        ListHorseHealth(db, HealthKind::Farrier, horse, QDate(2011, 5, 15));
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_TRUE(DeleteHealthRecord(db, HealthKind::Farrier, now[0].id, now[0].listed));
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    EXPECT_NEAR(owner(a, "dblCurrent"), 0, 1e-9);
+}
+
 TEST_F(HealthOpsTest, AfterTheMonthEndARecordNeverTouchesTheClosedCharge) {
     const qint64 a = addOwner({"Adams", "Ann"});
     const qint64 horse = addHorse("ALPHA");

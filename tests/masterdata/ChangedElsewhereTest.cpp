@@ -1,21 +1,29 @@
 // A record window saves only when nobody changed (or deleted) its record on
 // another computer since the window read it; otherwise it stores nothing and
-// says so.
+// says so. A list deletes or opens a record only while it is as the list
+// showed it.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 
+#include "common/ui/Lists.h"
 #include "db/RecordStamp.h"
+#include "masterdata/Arrivals.h"
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
 #include "masterdata/Owners.h"
 #include "masterdata/Partnerships.h"
 #include "masterdata/PriceList.h"
+#include "masterdata/ui/GL.h"
 #include "masterdata/ui/GLDetails.h"
+#include "masterdata/ui/Horse.h"
+#include "masterdata/ui/HorseArrivals.h"
 #include "masterdata/ui/HorseDetails.h"
+#include "masterdata/ui/HorseOwners.h"
 #include "masterdata/ui/HorseOwnersDetails.h"
 #include "masterdata/ui/LookUpDetails.h"
+#include "masterdata/ui/Owner.h"
 #include "masterdata/ui/OwnerDetails.h"
 #include "support/RecordWindowTest.h"
 
@@ -138,6 +146,77 @@ std::vector<RecordWindowCase> Cases() {
     };
 }
 
+// A list window of type Window, filled, with the row of key current.
+template <class Window>
+std::unique_ptr<QWidget> ListOn(Database& db, qint64 key, const char* list) {
+    auto w = std::make_unique<Window>(db);
+    w->fill();
+    child<SortableList>(w.get(), list)->selectKey(key);
+    return w;
+}
+
+std::vector<RecordListCase> ListCases() {
+    RecordListCase arrivals{
+        "HorseArrivals",
+        "tHorseArrival",
+        "HorseArrivalIR",
+        [](Database& db) { return LogMovement(db, AHorse(db), "2011/05/01", true); },
+        [](Database& db, qint64) -> std::unique_ptr<QWidget> {
+            auto d = std::make_unique<HorseArrivals>(db);
+            d->g_HorseIR = scalar(db, "SELECT MAX(HorseIR) FROM tHorse").toLongLong();
+            d->InitForm();
+            return d;
+        },
+        "dteDate",
+        "2011/05/02"};
+    arrivals.view = nullptr;
+    return {
+        {"Owner", "tOwner", "OwnerIR", [](Database& db) { return AnOwner(db); },
+         [](Database& db, qint64 key) { return ListOn<Owner>(db, key, "LVOwner"); }, "strFName",
+         "Bob"},
+        {"Horse", "tHorse", "HorseIR",
+         [](Database& db) {
+             const qint64 key = AHorse(db);
+             execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {key});
+             return key;
+         },
+         [](Database& db, qint64 key) { return ListOn<Horse>(db, key, "LVHorse"); }, "strName",
+         "COMET"},
+        {"GL", "tGL", "GLIR",
+         [](Database& db) {
+             // Items 1 to 3 are never deleted.
+             const qint64 name = AnAccountName(db);
+             qint64 key = 0;
+             for (int i = 0; i < 4; ++i) {
+                 key = insertRow(db, "tGL",
+                                 {{"refGLAccountNameID", name},
+                                  {"strDescription", QString("Oats %1").arg(i)},
+                                  {"dblAmount", 10.0},
+                                  {"bOwnerCharge", 0}});
+             }
+             return key;
+         },
+         [](Database& db, qint64 key) { return ListOn<GL>(db, key, "LVGL"); }, "dblAmount", 12.5},
+        {"HorseOwners", "tHorseOwner", "HorseOwnerIR",
+         [](Database& db) {
+             return insertRow(db, "tHorseOwner",
+                              {{"refHorseID", AHorse(db)},
+                               {"refOwnerID", AnOwner(db)},
+                               {"dblPercentage", 100.0},
+                               {"bCharge", 1}});
+         },
+         [](Database& db, qint64) -> std::unique_ptr<QWidget> {
+             auto d = std::make_unique<HorseOwners>(db);
+             d->g_HorseIR = scalar(db, "SELECT MAX(HorseIR) FROM tHorse").toLongLong();
+             d->g_HorseName = "STAR";
+             d->InitForm();
+             return d;
+         },
+         "dblPercentage", 60.0},
+        arrivals,
+    };
+}
+
 class ChangedElsewhereTest : public RecordWindowTest {};
 
 TEST_F(ChangedElsewhereTest, AnUnchangedRecordSavesAsBefore) {
@@ -150,6 +229,51 @@ TEST_F(ChangedElsewhereTest, ARecordChangedOnAnotherComputerIsNotOverwritten) {
 
 TEST_F(ChangedElsewhereTest, ARecordDeletedOnAnotherComputerIsNotWrittenBack) {
     expectRefusedWhenDeleted(Cases());
+}
+
+TEST_F(ChangedElsewhereTest, AListedRecordIsDeletedAsBefore) {
+    expectListDeleteWhenUnchanged(ListCases());
+}
+
+TEST_F(ChangedElsewhereTest, AListedRecordChangedElsewhereIsNotDeleted) {
+    expectListDeleteRefusedWhenChanged(ListCases());
+}
+
+TEST_F(ChangedElsewhereTest, AListedRecordDeletedElsewhereSaysSo) {
+    expectListDeleteSaysDeleted(ListCases());
+}
+
+TEST_F(ChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
+    expectListOpenRefusedWhenDeleted(ListCases());
+}
+
+// What refuses a delete is asked again when the delete runs: a horse that
+// arrived on another computer after the list was filled (the list still says
+// it is away) stays, with the refusal; so does a movement that is no longer
+// the horse's last one.
+TEST_F(ChangedElsewhereTest, ADeleteRefusalArisingElsewhereStillRefuses) {
+    const qint64 horse = AHorse(db);
+    execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {horse});
+    const qint64 departed = LogMovement(db, horse, "2011/05/01", false);
+    Horse horses(db);
+    horses.fill();
+    HorseArrivals log(db);
+    log.g_HorseIR = horse;
+    log.InitForm();
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        AddMovement(*other, horse, "2011/05/03", true);
+    }
+    child<SortableList>(&horses, "LVHorse")->selectKey(horse);
+    child<QPushButton>(&horses, "btnDelete")->click();
+    EXPECT_EQ(prompts->lastText(), HorseActiveRefusal());
+    EXPECT_EQ(countRows(db, "tHorse"), 1);
+
+    prompts->clear();
+    child<QPushButton>(&log, "btnDelete")->click();
+    EXPECT_EQ(prompts->lastText(), RecordChangedText());
+    EXPECT_EQ(countRows(db, "tHorseArrival", "HorseArrivalIR = " + QString::number(departed)), 1);
+    EXPECT_EQ(countRows(db, "tHorseArrival"), 2);
 }
 
 // The ledger moves an owner's balances all the time; the owner window, which

@@ -1,16 +1,22 @@
 // The settings and user windows save only when nobody changed (or deleted)
-// their record on another computer since they read it.
+// their record on another computer since they read it; the user list
+// deletes or opens a user only while the user is as listed; a company
+// another computer adds is never overwritten nor doubled.
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
+#include <thread>
 
+#include "common/ui/Lists.h"
 #include "db/RecordStamp.h"
 #include "setup/Settings.h"
 #include "setup/Users.h"
 #include "setup/ui/CompanyDetails.h"
 #include "setup/ui/SystemDetails.h"
+#include "setup/ui/UserAccess.h"
 #include "setup/ui/UserAccessDetails.h"
 #include "support/RecordWindowTest.h"
+#include "support/TestServer.h"
 
 namespace kelvo::test {
 namespace {
@@ -63,6 +69,25 @@ std::vector<RecordWindowCase> Cases() {
     };
 }
 
+std::vector<RecordListCase> ListCases() {
+    return {
+        {"UserAccess", "tUser", "UserID",
+         [](Database& db) {
+             UserRecord u;
+             u.userName = "Clerk";
+             SaveUser(db, u);
+             return u.id;
+         },
+         [](Database& db, qint64 key) -> std::unique_ptr<QWidget> {
+             auto w = std::make_unique<UserAccess>(db);
+             w->fill();
+             child<SortableList>(w.get(), "LVUser")->selectKey(key);
+             return w;
+         },
+         "blnDebtors", 1},
+    };
+}
+
 class SetupChangedElsewhereTest : public RecordWindowTest {
   protected:
     void SetUp() override {
@@ -98,6 +123,81 @@ TEST_F(SetupChangedElsewhereTest, RatesSaveOverOtherSystemFieldsChangedElsewhere
     child<QPushButton>(&d, "btnAccept")->click();
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblVAT FROM tSystem").toDouble(), 14);
+}
+
+TEST_F(SetupChangedElsewhereTest, AListedUserIsDeletedAsBefore) {
+    expectListDeleteWhenUnchanged(ListCases());
+}
+
+TEST_F(SetupChangedElsewhereTest, AListedUserChangedElsewhereIsNotDeleted) {
+    expectListDeleteRefusedWhenChanged(ListCases());
+}
+
+TEST_F(SetupChangedElsewhereTest, AListedUserDeletedElsewhereSaysSo) {
+    expectListDeleteSaysDeleted(ListCases());
+}
+
+TEST_F(SetupChangedElsewhereTest, AListedUserDeletedElsewhereDoesNotOpen) {
+    expectListOpenRefusedWhenDeleted(ListCases());
+}
+
+// The company window opened on a yard without a company while another
+// computer adds one: the save adds no second company and overwrites nothing.
+TEST_F(SetupChangedElsewhereTest, ACompanyAddedElsewhereIsNotOverwritten) {
+    execSql(db, "DELETE FROM tCompany");
+    CompanyDetails d(db);
+    d.InitForm();
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        insertRow(*other, "tCompany", {{"strName", "Hill Yard"}});
+    }
+    child<QLineEdit>(&d, "txtstrName")->setText("Vale Stud");
+    child<QPushButton>(&d, "btnAccept")->click();
+    EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tCompany"), 1);
+    EXPECT_EQ(scalar(db, "SELECT strName FROM tCompany").toString(), "Hill Yard");
+
+    // Opened again, the window shows the stored company and saves over it.
+    prompts->clear();
+    CompanyDetails again(db);
+    again.InitForm();
+    EXPECT_EQ(child<QLineEdit>(&again, "txtstrName")->text(), "Hill Yard");
+    child<QLineEdit>(&again, "txtstrName")->setText("Vale Stud");
+    child<QPushButton>(&again, "btnAccept")->click();
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
+    EXPECT_EQ(countRows(db, "tCompany"), 1);
+    EXPECT_EQ(scalar(db, "SELECT strName FROM tCompany").toString(), "Vale Stud");
+}
+
+// Two computers saving the first company at the same moment: one company.
+TEST_F(SetupChangedElsewhereTest, TwoComputersAddingTheCompanyAtOnceMakeOne) {
+    if (!OnServer()) {
+        GTEST_SKIP() << "two computers share a database server only";
+    }
+    const QString dir = dataDir();
+    for (int round = 0; round < 10; ++round) {
+        execSql(db, "DELETE FROM tCompany");
+        auto computer = [&dir](const QString& name) {
+            return std::thread([dir, name] {
+                Database other;
+                QString error;
+                if (!other.open(dir, &error)) {
+                    ADD_FAILURE() << error.toStdString();
+                    return;
+                }
+                CompanyRecord c;
+                c.name = name;
+                SaveCompany(other, c);
+                other.close();
+            });
+        };
+        std::thread a = computer("Hill Yard");
+        std::thread b = computer("Vale Stud");
+        a.join();
+        b.join();
+        EXPECT_EQ(countRows(db, "tCompany"), 1) << "round " << round;
+    }
 }
 
 }  // namespace

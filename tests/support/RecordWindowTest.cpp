@@ -88,4 +88,93 @@ void RecordWindowTest::expectRefusedWhenDeleted(const std::vector<RecordWindowCa
     }
 }
 
+qint64 RecordWindowTest::listChangeElsewhereAndClick(const RecordListCase& c, const QString& sql,
+                                                     const QVariant& value, const char* button) {
+    const qint64 key = c.store(db);
+    std::unique_ptr<QWidget> list = c.open(db, key);
+    if (!sql.isEmpty()) {
+        std::unique_ptr<Database> other = otherComputer();
+        if (value.isValid()) {
+            execSql(*other, sql, {value, key});
+        } else {
+            execSql(*other, sql, {key});
+        }
+    }
+    child<QPushButton>(list.get(), button)->click();
+    return key;
+}
+
+namespace {
+QString Where(const RecordListCase& c, qint64 key) {
+    return c.keyColumn + " = " + QString::number(key);
+}
+}  // namespace
+
+void RecordWindowTest::expectListDeleteWhenUnchanged(const std::vector<RecordListCase>& cases) {
+    for (const RecordListCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        const qint64 key = listChangeElsewhereAndClick(c, {}, {}, c.remove);
+        EXPECT_FALSE(prompts->texts().contains(RecordChangedText()));
+        EXPECT_FALSE(prompts->texts().contains(RecordDeletedText()));
+        EXPECT_EQ(countRows(db, c.table, Where(c, key)), 0);
+        prompts->clear();
+    }
+}
+
+void RecordWindowTest::expectListDeleteRefusedWhenChanged(
+    const std::vector<RecordListCase>& cases) {
+    for (const RecordListCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        const qint64 key =
+            listChangeElsewhereAndClick(c,
+                                        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                            .arg(c.table, c.otherColumn, c.keyColumn),
+                                        c.otherValue, c.remove);
+        EXPECT_EQ(prompts->lastText(), RecordChangedText());
+        EXPECT_EQ(countRows(db, c.table, Where(c, key)), 1);
+        EXPECT_EQ(scalar(db,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(c.otherColumn, c.table, c.keyColumn),
+                         {key})
+                      .toString(),
+                  c.otherValue.toString());
+        prompts->clear();
+    }
+}
+
+void RecordWindowTest::expectListDeleteSaysDeleted(const std::vector<RecordListCase>& cases) {
+    for (const RecordListCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        const qint64 key = listChangeElsewhereAndClick(
+            c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {},
+            c.remove);
+        EXPECT_EQ(prompts->lastText(), RecordDeletedText());
+        EXPECT_EQ(countRows(db, c.table, Where(c, key)), 0);
+        prompts->clear();
+    }
+}
+
+void RecordWindowTest::expectListOpenRefusedWhenDeleted(const std::vector<RecordListCase>& cases) {
+    EXPECT_EQ(RecordGoneText(), "This record was deleted on another computer.");
+    for (const RecordListCase& c : cases) {
+        if (!c.view) {
+            continue;
+        }
+        SCOPED_TRACE(c.window);
+        bool opened = false;
+        prompts->queueModal([&opened](QDialog*) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        listChangeElsewhereAndClick(
+            c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {}, c.view);
+        EXPECT_EQ(prompts->texts(), QStringList{RecordGoneText()});
+        EXPECT_FALSE(opened);
+        while (prompts->pendingModals() > 0) {
+            prompts->runModal(nullptr);
+        }
+        prompts->clear();
+    }
+}
+
 }  // namespace kelvo::test

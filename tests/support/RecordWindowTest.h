@@ -2,7 +2,9 @@
 // Fixture for record windows opened by one computer while another computer
 // changes or deletes the record: each window case says how to store its
 // record, open the window on it, and what the user and the other computer
-// each change.
+// each change. List windows likewise: a list case says how to store a
+// record and open the list on it; its row is deleted or opened after the
+// other computer changed or deleted the record.
 
 #include <QDialog>
 #include <functional>
@@ -34,6 +36,23 @@ struct RecordWindowCase {
     const char* accept = "btnAccept";
 };
 
+struct RecordListCase {
+    const char* window;
+    QString table;
+    QString keyColumn;
+    // Stores the record and returns its key.
+    std::function<qint64(Database&)> store;
+    // Opens and fills the list window with the record's row current.
+    std::function<std::unique_ptr<QWidget>(Database&, qint64)> open;
+    // What the other computer changes meanwhile.
+    QString otherColumn;
+    QVariant otherValue;
+    // The button that deletes the current row (every question answered Yes).
+    const char* remove = "btnDelete";
+    // The button that opens the current row's record; nullptr: none.
+    const char* view = "btnModify";
+};
+
 class RecordWindowTest : public DbTest {
   protected:
     // Opened, edited and accepted with nobody else in between: saved, no message.
@@ -46,8 +65,25 @@ class RecordWindowTest : public DbTest {
     // written back.
     void expectRefusedWhenDeleted(const std::vector<RecordWindowCase>& cases);
 
+    // A listed record deleted with nobody else in between: gone, no refusal.
+    void expectListDeleteWhenUnchanged(const std::vector<RecordListCase>& cases);
+    // Changed on another computer since it was listed: the delete is refused
+    // with the changed message and the record stays as the other computer
+    // left it.
+    void expectListDeleteRefusedWhenChanged(const std::vector<RecordListCase>& cases);
+    // Deleted on another computer since it was listed: the deleted message.
+    void expectListDeleteSaysDeleted(const std::vector<RecordListCase>& cases);
+    // Deleted on another computer since it was listed: its window does not
+    // open, the user is told.
+    void expectListOpenRefusedWhenDeleted(const std::vector<RecordListCase>& cases);
+
   private:
     QVariant stored(const RecordWindowCase& c, qint64 key, const QString& column);
+    // Stores the case's record, opens its list, lets another computer run
+    // sql on it (value, if valid, then the key) and clicks button. Returns
+    // the key.
+    qint64 listChangeElsewhereAndClick(const RecordListCase& c, const QString& sql,
+                                       const QVariant& value, const char* button);
     void typeAndAccept(QDialog* d, const RecordWindowCase& c);
     // Stores the case's record, opens the window on it (m_window; *before:
     // the user's column as stored), lets another computer run sql on it

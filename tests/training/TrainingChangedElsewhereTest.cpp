@@ -1,15 +1,21 @@
 // A training window saves only when nobody changed (or deleted) its record on
 // another computer since the window read it; a refused daily record moves no
-// money.
+// money. A training list deletes or opens a record only while it is as the
+// list showed it, and a daily record's charge is reversed once however many
+// computers delete it.
 #include <QLineEdit>
 #include <QPushButton>
+#include <thread>
 
+#include "common/ui/Lists.h"
 #include "db/RecordStamp.h"
 #include "support/RecordWindowTest.h"
+#include "support/TestServer.h"
 #include "tests/training/TrainingFixture.h"
 #include "training/ui/DailyTraining.h"
 #include "training/ui/FeedLeavings.h"
 #include "training/ui/ForecastTraining.h"
+#include "training/ui/TrainingActivities.h"
 
 namespace kelvo::test {
 namespace {
@@ -98,7 +104,70 @@ std::vector<RecordWindowCase> Cases() {
         "strDescription",
         "Hay"};
     leavings.accept = "btnAcceptClose";
-    return {daily, forecast, leavings};
+    RecordWindowCase activity{"TrainingActivitiesDetails",
+                              "tTrainingActivities",
+                              "TrainingActivitiesIR",
+                              [](Database& db) {
+                                  return SaveTrainingActivity(db, {0, "Gallop", 0});
+                              },
+                              [](Database& db, qint64 key) {
+                                  return Modify(
+                                      db, &TrainingActivitiesDetails::g_TrainingActivitiesIR, key);
+                              },
+                              "txtstrDescription",
+                              "Canter",
+                              "strDescription",
+                              "Canter",
+                              "strDescription",
+                              "Swim"};
+    return {daily, forecast, leavings, activity};
+}
+
+// A day's list (the records are of 2011/05/15), filled.
+template <class Window>
+std::unique_ptr<QWidget> DayList(Database& db) {
+    auto w = std::make_unique<Window>(db);
+    child<QLineEdit>(w.get(), "txtdteDate")->setText("2011/05/15");
+    w->fill();
+    return w;
+}
+
+std::vector<RecordListCase> ListCases() {
+    return {
+        {"TrainingActivities", "tTrainingActivities", "TrainingActivitiesIR",
+         [](Database& db) {
+             return SaveTrainingActivity(db, {0, "Gallop", 0});
+         },
+         [](Database& db, qint64) -> std::unique_ptr<QWidget> {
+             auto w = std::make_unique<TrainingActivities>(db);
+             w->fill();
+             return w;
+         },
+         "strDescription", "Swim"},
+        {"TrainingHorseActivities", "tTrainingHorseActivities", "TrainingHorseActivitiesIR",
+         [](Database& db) {
+             const ForecastRecord a = AnActivity(db);
+             return SaveDailyRecord(
+                        db, {0, a.horse, a.activity, a.track, a.date, a.description, 0, 0, {}}, {})
+                 .key;
+         },
+         [](Database& db, qint64) { return DayList<TrainingHorseActivities>(db); },
+         "strDescription", "Fast work"},
+        {"TrainingHorseForecast", "tTrainingHorseForecast", "TrainingHorseForecastIR",
+         [](Database& db) { return SaveForecastRecord(db, AnActivity(db)); },
+         [](Database& db, qint64) { return DayList<TrainingHorseForecast>(db); }, "strDescription",
+         "Canter"},
+        {"TrainingHorseLeavings", "tTrainingHorseLeavings", "TrainingHorseLeavingsIR",
+         [](Database& db) {
+             LeavingsEntry e;
+             e.horse = AHorse(db);
+             e.date = "2011/05/15";
+             e.quantity = "2";
+             e.description = "Oats";
+             return SaveLeavingsEntry(db, e);
+         },
+         [](Database& db, qint64) { return DayList<TrainingHorseLeavings>(db); }, "strQty", "3"},
+    };
 }
 
 class TrainingChangedElsewhereTest : public RecordWindowTest {};
@@ -113,6 +182,22 @@ TEST_F(TrainingChangedElsewhereTest, ARecordChangedOnAnotherComputerIsNotOverwri
 
 TEST_F(TrainingChangedElsewhereTest, ARecordDeletedOnAnotherComputerIsNotWrittenBack) {
     expectRefusedWhenDeleted(Cases());
+}
+
+TEST_F(TrainingChangedElsewhereTest, AListedRecordIsDeletedAsBefore) {
+    expectListDeleteWhenUnchanged(ListCases());
+}
+
+TEST_F(TrainingChangedElsewhereTest, AListedRecordChangedElsewhereIsNotDeleted) {
+    expectListDeleteRefusedWhenChanged(ListCases());
+}
+
+TEST_F(TrainingChangedElsewhereTest, AListedRecordDeletedElsewhereSaysSo) {
+    expectListDeleteSaysDeleted(ListCases());
+}
+
+TEST_F(TrainingChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
+    expectListOpenRefusedWhenDeleted(ListCases());
 }
 
 // A daily record with its charge: the refusal comes before the charge is
@@ -155,6 +240,115 @@ TEST_F(ChargedDailyRecordTest, ARefusedSaveMovesNoMoney) {
               40);
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     expectBalancesFromRows(ann, 40);
+}
+
+// A daily record deleted from its list: refused, moving no money, when
+// another computer changed it since it was listed; when another computer
+// deleted it (reversing its charge), the list's delete says so and reverses
+// nothing a second time.
+TEST_F(ChargedDailyRecordTest, ADeleteFromTheListReversesTheChargeOnce) {
+    setSystem("dblVAT", 15);
+    const qint64 fee = addItem({"Gallop fee", 40});
+    const qint64 ann = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, ann, 100);
+    const qint64 gallop = addActivity("Gallop", fee);
+    const qint64 sand = addTrack("Sand");
+    TrainingCharge c;
+    c.description = "Gallop fee";
+    c.amount = 40;
+    const DailySaveResult first =
+        SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Gallop", fee, 0, {}}, c);
+    const DailySaveResult second =
+        SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Canter", fee, 0, {}}, c);
+    expectBalancesFromRows(ann, 80);
+
+    // Two lists, filled before the other computer acts.
+    TrainingHorseActivities list(db);
+    TrainingHorseActivities stale(db);
+    for (TrainingHorseActivities* l : {&list, &stale}) {
+        child<QLineEdit>(l, "txtdteDate")->setText("2011/05/15");
+        l->fill();
+    }
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other,
+                "UPDATE tTrainingHorseActivities SET strDescription = 'Swim' WHERE "
+                "TrainingHorseActivitiesIR = ?",
+                {first.key});
+        EXPECT_TRUE(DeleteDailyRecord(*other, second.key));
+    }
+    expectBalancesFromRows(ann, 40);
+
+    SortableList* rows = child<SortableList>(&list, "LVHorse");
+    rows->selectKey(first.key);
+    child<QPushButton>(&list, "btnDelete")->click();
+    EXPECT_EQ(prompts->lastText(), RecordChangedText());
+    EXPECT_EQ(countRows(db, "tTrainingHorseActivities"), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    expectBalancesFromRows(ann, 40);
+    // The list was filled again: the changed record is listed as it is now.
+    ASSERT_EQ(rows->count(), 1);
+    EXPECT_EQ(rows->columnTexts(2), QStringList{"Swim"});
+
+    prompts->clear();
+    child<SortableList>(&stale, "LVHorse")->selectKey(second.key);
+    child<QPushButton>(&stale, "btnDelete")->click();
+    EXPECT_EQ(prompts->lastText(), RecordDeletedText());
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    expectBalancesFromRows(ann, 40);
+}
+
+// Two computers deleting the same charged records at the same moment: each
+// charge is reversed once, so the balances still equal the rows.
+TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce) {
+    if (!OnServer()) {
+        GTEST_SKIP() << "two computers share a database server only";
+    }
+    const qint64 fee = addItem({"Gallop fee", 40});
+    const qint64 ann = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, ann, 100);
+    const qint64 gallop = addActivity("Gallop", fee);
+    const qint64 sand = addTrack("Sand");
+    TrainingCharge c;
+    c.description = "Gallop fee";
+    c.amount = 10;
+    constexpr int kRecords = 40;
+    std::vector<qint64> keys;
+    for (int i = 0; i < kRecords + 1; ++i) {
+        keys.push_back(
+            SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Gallop", fee, 0, {}}, c)
+                .key);
+    }
+    const qint64 kept = keys.back();
+    keys.pop_back();
+    expectBalancesFromRows(ann, 10.0 * (kRecords + 1));
+    const QString dir = dataDir();
+    auto computer = [&dir, &keys] {
+        return std::thread([dir, keys] {
+            Database other;
+            QString error;
+            if (!other.open(dir, &error)) {
+                ADD_FAILURE() << error.toStdString();
+                return;
+            }
+            for (qint64 key : keys) {
+                DeleteDailyRecord(other, key);
+            }
+            other.close();
+        });
+    };
+    std::thread a = computer();
+    std::thread b = computer();
+    a.join();
+    b.join();
+    EXPECT_EQ(countRows(db, "tTrainingHorseActivities"), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_EQ(
+        scalar(db, "SELECT TrainingHorseActivitiesIR FROM tTrainingHorseActivities").toLongLong(),
+        kept);
+    expectBalancesFromRows(ann, 10);
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ QString TrainingHorseActivities::deleteQuestion(const QString& horseName) const 
            QStringLiteral("?");
 }
 
-void TrainingHorseActivities::deleteRecord(qint64 key) {
-    DeleteDailyRecord(m_db, key);
+void TrainingHorseActivities::deleteRecord(qint64 key, const RecordStamp& listed) {
+    DeleteDailyRecord(m_db, key, listed);
 }
 
 // ---- One record of one horse ----

@@ -67,7 +67,7 @@ class TrainingHorseActivities : public TrainingDayList {
     QStringList cells(const DayListRow& row) const override;
     void openDetails(int mode, qint64 key) override;
     QString deleteQuestion(const QString& horseName) const override;
-    void deleteRecord(qint64 key) override;
+    void deleteRecord(qint64 key, const RecordStamp& listed) override;
 };
 
 class TrainingHorseActivitiesDetails : public TrainingDetails {

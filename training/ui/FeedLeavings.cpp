@@ -44,8 +44,8 @@ QString TrainingHorseLeavings::deleteQuestion(const QString& horseName) const {
            QStringLiteral("?");
 }
 
-void TrainingHorseLeavings::deleteRecord(qint64 key) {
-    DeleteLeavingsEntry(m_db, key);
+void TrainingHorseLeavings::deleteRecord(qint64 key, const RecordStamp& listed) {
+    DeleteLeavingsEntry(m_db, key, listed);
 }
 
 void LeavingsFields::create(QWidget* owner, QFormLayout* form) {

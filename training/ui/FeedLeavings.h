@@ -22,7 +22,7 @@ class TrainingHorseLeavings : public TrainingDayList {
     QStringList cells(const DayListRow& row) const override;
     void openDetails(int mode, qint64 key) override;
     QString deleteQuestion(const QString& horseName) const override;
-    void deleteRecord(qint64 key) override;
+    void deleteRecord(qint64 key, const RecordStamp& listed) override;
 };
 
 // "Date" (txtdteDate), "No. Scoops Leavings" (txtstrQty) and "Comments"

@@ -39,8 +39,8 @@ QString TrainingHorseForecast::deleteQuestion(const QString& horseName) const {
            horseName + QStringLiteral("?");
 }
 
-void TrainingHorseForecast::deleteRecord(qint64 key) {
-    DeleteForecastRecord(m_db, key);
+void TrainingHorseForecast::deleteRecord(qint64 key, const RecordStamp& listed) {
+    DeleteForecastRecord(m_db, key, listed);
 }
 
 TrainingHorseForecastDetails::TrainingHorseForecastDetails(Database& db, QWidget* parent)

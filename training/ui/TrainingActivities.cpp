@@ -60,7 +60,7 @@ void TrainingActivities::fill() {
     m_list->clear();
     try {
         for (const TrainingActivity& a : ListTrainingActivities(m_db)) {
-            m_list->addRow({ZeroPad5(a.key), a.description}, a.key);
+            SetListed(m_list->addRow({ZeroPad5(a.key), a.description}, a.key), a.loaded);
         }
     } catch (const DbError& e) {
         ShowError(this, e);
@@ -71,6 +71,10 @@ void TrainingActivities::fill() {
 void TrainingActivities::open(int mode) {
     const qint64 key = SelectedKeyOrTell(m_list, this, SelectTrainingActivityMessage());
     if (key <= 0) {
+        return;
+    }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
         return;
     }
     TrainingActivitiesDetails details(m_db, this);
@@ -96,8 +100,8 @@ void TrainingActivities::onDelete() {
         if (!prompter().yesNo(this, TrainingActivityDeleteQuestion())) {
             return;
         }
-        DeleteTrainingActivity(m_db, key);
-    } catch (const DbError& e) {
+        DeleteTrainingActivity(m_db, key, ListedCurrent(m_list));
+    } catch (const std::exception& e) {
         ShowError(this, e);
     }
     fill();
@@ -171,11 +175,13 @@ TrainingActivitiesDetails::TrainingActivitiesDetails(Database& db, QWidget* pare
 
 void TrainingActivitiesDetails::InitForm() {
     TrainingActivity activity;
+    m_loaded = {};
     try {
         if (g_DetailView != kModeAdd && g_TrainingActivitiesIR > 0) {
             if (std::optional<TrainingActivity> a =
                     LoadTrainingActivity(m_db, g_TrainingActivitiesIR)) {
                 activity = *a;
+                m_loaded = a->loaded;
             }
         }
         const QSignalBlocker block(m_item);
@@ -215,6 +221,7 @@ void TrainingActivitiesDetails::onAccept() {
     activity.key = g_DetailView == kModeAdd ? 0 : g_TrainingActivitiesIR;
     activity.description = m_description->text();
     activity.glId = m_defaultCharge->isChecked() ? ChosenKey(m_item) : 0;
+    activity.loaded = m_loaded;
     const QString refusal = CheckTrainingActivity(activity);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
@@ -223,7 +230,7 @@ void TrainingActivitiesDetails::onAccept() {
     }
     try {
         g_TrainingActivitiesIR = SaveTrainingActivity(m_db, activity);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         ShowError(this, e);
         return;
     }

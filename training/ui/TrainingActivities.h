@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "db/RecordStamp.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -55,6 +57,9 @@ class TrainingActivitiesDetails : public QDialog {
     QCheckBox* m_discountable;
     QCheckBox* m_monthly;
     QPushButton* m_accept;
+    // The activity as the window read it; the save stores nothing when
+    // another computer changed it since.
+    RecordStamp m_loaded;
 };
 
 }  // namespace kelvo

@@ -121,7 +121,8 @@ void TrainingDayList::fill() {
     m_list->clear();
     try {
         for (const DayListRow& r : rows(dateText())) {
-            m_list->addRow(QStringList(cells(r)) << QString::number(r.key), r.key);
+            SetListed(m_list->addRow(QStringList(cells(r)) << QString::number(r.key), r.key),
+                      r.listed);
         }
     } catch (const DbError& e) {
         ShowError(this, e);
@@ -132,6 +133,10 @@ void TrainingDayList::fill() {
 void TrainingDayList::open(int mode) {
     const qint64 key = SelectedKeyOrTell(m_list, this, QStringLiteral("First select a Horse!"));
     if (key <= 0) {
+        return;
+    }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
         return;
     }
     openDetails(mode, key);
@@ -149,8 +154,8 @@ void TrainingDayList::onDelete() {
         return;
     }
     try {
-        deleteRecord(key);
-    } catch (const DbError& e) {
+        deleteRecord(key, ListedCurrent(m_list));
+    } catch (const std::exception& e) {
         ShowError(this, e);
     }
     fill();

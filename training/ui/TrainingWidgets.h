@@ -70,7 +70,8 @@ class TrainingDayList : public QWidget {
     // it modally.
     void runDetails(TrainingDetails& details, int mode, qint64 key);
     virtual QString deleteQuestion(const QString& horseName) const = 0;
-    virtual void deleteRecord(qint64 key) = 0;
+    // Deletes the record of a row, as the list showed it.
+    virtual void deleteRecord(qint64 key, const RecordStamp& listed) = 0;
 
     Database& m_db;
     SortableList* m_list = nullptr;
