@@ -5,6 +5,7 @@
 // computers delete it.
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
 #include <thread>
 
 #include "common/ui/Lists.h"
@@ -300,7 +301,8 @@ TEST_F(ChargedDailyRecordTest, ADeleteFromTheListReversesTheChargeOnce) {
 }
 
 // Two computers deleting the same charged records at the same moment: each
-// charge is reversed once, so the balances still equal the rows.
+// record is deleted, and its charge reversed, by one of them only (the other
+// finds nothing to delete), and the balances still equal the rows.
 TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce) {
     if (!OnServer()) {
         GTEST_SKIP() << "two computers share a database server only";
@@ -325,8 +327,9 @@ TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce
     keys.pop_back();
     expectBalancesFromRows(ann, 10.0 * (kRecords + 1));
     const QString dir = dataDir();
-    auto computer = [&dir, &keys] {
-        return std::thread([dir, keys] {
+    std::atomic<int> deleted{0};
+    auto computer = [&dir, &keys, &deleted] {
+        return std::thread([dir, keys, &deleted] {
             Database other;
             QString error;
             if (!other.open(dir, &error)) {
@@ -334,7 +337,9 @@ TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce
                 return;
             }
             for (qint64 key : keys) {
-                DeleteDailyRecord(other, key);
+                if (DeleteDailyRecord(other, key)) {
+                    ++deleted;
+                }
             }
             other.close();
         });
@@ -343,6 +348,7 @@ TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce
     std::thread b = computer();
     a.join();
     b.join();
+    EXPECT_EQ(deleted.load(), kRecords);
     EXPECT_EQ(countRows(db, "tTrainingHorseActivities"), 1);
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     EXPECT_EQ(
