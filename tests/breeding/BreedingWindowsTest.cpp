@@ -532,5 +532,64 @@ TEST_F(BreedingWindowsTest, ASeasonRecordChangedOnAnotherComputerIsNotOverwritte
     EXPECT_EQ(countRows(db, "tBreeding"), 0);
 }
 
+// The season's activities as the window lists them: one changed on another
+// computer since is not deleted, one deleted there neither opens nor is
+// deleted again, and each says so.
+TEST_F(BreedingWindowsTest, ListedActivitiesChangedOrDeletedElsewhere) {
+    SeasonRecord r;
+    r.mareIR = mare;
+    r.season = "2011";
+    r.stallion = "Night Dancer";
+    r.statusIR = ListBreedingStatuses(db).at(0).first;
+    r.colourIR = bay;
+    r.genderIR = 2;
+    ASSERT_TRUE(SaveSeasonRecord(db, r));
+    SeasonEntry changed{0, r.breedingIR, kCoveringActivityType, "2011/03/01", "", ""};
+    SaveSeasonEntry(db, SeasonEntryKind::Activity, changed);
+    SeasonEntry gone{0, r.breedingIR, kCoveringActivityType, "2011/04/01", "", ""};
+    SaveSeasonEntry(db, SeasonEntryKind::Activity, gone);
+
+    Breeding w(db);
+    w.fillMares();
+    field(&w, "txtSeason")->setText("2011");
+    click(&w, "btnNext");
+    auto* list = child<SortableList>(&w, "LVActivities");
+    ASSERT_EQ(list->count(), 2);
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other,
+                "UPDATE tBreedingActivity SET dteDate = '2011/03/02' WHERE BreedingActivityIR = ?",
+                {changed.entryIR});
+        execSql(*other, "DELETE FROM tBreedingActivity WHERE BreedingActivityIR = ?",
+                {gone.entryIR});
+    }
+    prompts->clear();
+    list->selectKey(gone.entryIR);
+    click(&w, "btnActivityView");
+    EXPECT_EQ(prompts->texts(), QStringList{RecordGoneText()});
+    EXPECT_EQ(prompts->unscripted(), 0);  // no entry window was opened
+    // The list shows what is stored now; the changed entry as changed.
+    EXPECT_EQ(list->columnTexts(0), QStringList{"2011/03/02"});
+
+    Breeding before(db);
+    before.fillMares();
+    field(&before, "txtSeason")->setText("2011");
+    click(&before, "btnNext");
+    SortableList* stale = child<SortableList>(&before, "LVActivities");
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        execSql(*other,
+                "UPDATE tBreedingActivity SET memNotes = 'Rechecked' WHERE "
+                "BreedingActivityIR = ?",
+                {changed.entryIR});
+    }
+    prompts->clear();
+    stale->selectKey(changed.entryIR);
+    prompts->queueAnswer(PromptAnswer::Yes);
+    click(&before, "btnActivityDelete");
+    EXPECT_EQ(prompts->lastText(), RecordChangedText());
+    EXPECT_EQ(countRows(db, "tBreedingActivity"), 1);
+}
+
 }  // namespace
 }  // namespace kelvo::test
