@@ -141,6 +141,10 @@ void UserAccess::onSetPassword() {
     if (key <= 0) {
         return;
     }
+    if (!StillStored(this, m_db, ListedCurrent(m_list))) {
+        fill();
+        return;
+    }
     QTreeWidgetItem* row = m_list->currentItem();
     PasswordNew password(m_db, this);
     password.g_UserID = key;

@@ -141,6 +141,16 @@ TEST_F(SetupChangedElsewhereTest, AListedUserDeletedElsewhereDoesNotOpen) {
     expectListOpenRefusedWhenDeleted(ListCases());
 }
 
+// A user deleted on another computer after the list was filled gets no
+// password window either.
+TEST_F(SetupChangedElsewhereTest, NoPasswordForAUserDeletedElsewhere) {
+    const std::vector<RecordListCase> cases = ListCases();
+    RecordListCase password = cases.front();
+    password.window = "UserAccess: Set Password";
+    password.view = "btnSetPassword";
+    expectListOpenRefusedWhenDeleted({password});
+}
+
 // The company window opened on a yard without a company while another
 // computer adds one: the save adds no second company and overwrites nothing.
 TEST_F(SetupChangedElsewhereTest, ACompanyAddedElsewhereIsNotOverwritten) {
