@@ -14,7 +14,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "reports/FontSubset.h"
@@ -153,16 +156,22 @@ class PdfFile {
     }
     // A compressed stream; `dict` holds the entries other than its length and filter.
     void stream(int number, const QByteArray& dict, const QByteArray& data) {
-        const QByteArray z = qCompress(data, kCompression);  // 4 bytes of length, then zlib
-        const qsizetype length = std::max<qsizetype>(0, z.size() - 4);
+        compressedStream(number, dict, Compressed(data));
+    }
+    // A stream whose data is already compressed (by Compressed()).
+    void compressedStream(int number, const QByteArray& dict, const QByteArray& z) {
         begin(number);
         m_out += "<<";
         m_out += dict;
         m_out += " /Filter /FlateDecode /Length ";
-        appendInt(m_out, length);
+        appendInt(m_out, z.size());
         m_out += ">>\nstream\n";
-        m_out.append(z.constData() + 4, length);
+        m_out += z;
         m_out += "\nendstream\nendobj\n";
+    }
+    static QByteArray Compressed(const QByteArray& data) {
+        QByteArray z = qCompress(data, kCompression);  // 4 bytes of length, then zlib
+        return z.size() > 4 ? z.sliced(4) : QByteArray();
     }
     QByteArray finish(int root, int info) {
         const qsizetype xref = m_out.size();
@@ -198,13 +207,56 @@ class PdfFile {
     std::vector<qsizetype> m_offsets;  // by object number; 0 is the free head
 };
 
+// A font file of a face's subset, compressed, with the Unicode map of the
+// document that made it.
+struct FontFile {
+    std::vector<quint32> glyphs;  // as TrueTypeFont::Subset
+    qsizetype size = 0;           // uncompressed
+    QByteArray compressed;
+    QByteArray toUnicode;
+    QByteArray toUnicodeCompressed;
+};
+
+// The invoices of one run draw the same sets of glyphs again and again (the
+// message in italics is the same on every invoice): each set's font file is
+// made and compressed once, and kept while the run lasts.
+std::shared_ptr<const FontFile> fontFile(
+    const std::shared_ptr<const TrueTypeFont>& face, const std::vector<quint32>& glyphs,
+    const std::function<QByteArray(const std::vector<quint32>&)>& toUnicode) {
+    static std::mutex mutex;
+    using Key = std::pair<std::shared_ptr<const TrueTypeFont>, std::vector<quint32>>;
+    static std::map<Key, std::shared_ptr<const FontFile>> files;
+    constexpr size_t kKeptFiles = 256;  // about 4 MB
+    Key key(face, glyphs);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = files.find(key);
+        if (found != files.end()) {
+            return found->second;
+        }
+    }
+    TrueTypeFont::Subset subset = face->subset(glyphs);
+    auto file = std::make_shared<FontFile>();
+    file->glyphs = std::move(subset.glyphs);
+    file->size = subset.file.size();
+    file->compressed = PdfFile::Compressed(subset.file);
+    file->toUnicode = toUnicode(file->glyphs);
+    file->toUnicodeCompressed = PdfFile::Compressed(file->toUnicode);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (files.size() >= kKeptFiles) {
+        files.clear();
+    }
+    files.emplace(std::move(key), file);
+    return file;
+}
+
 // One face used by the document and what of it the pages draw.
 struct UsedFace {
     std::shared_ptr<const TrueTypeFont> face;
     std::vector<bool> used;          // by glyph of the face
     QHash<quint32, QString> text;    // glyph -> the characters it stands for
     std::vector<quint16> fileGlyph;  // glyph of the face -> glyph of the subset
-    TrueTypeFont::Subset subset;
+    std::shared_ptr<const FontFile> subset;
 };
 
 // A text item's glyphs (of its face), in the order the pages hold them.
@@ -239,10 +291,12 @@ class DocumentWriter {
                     glyphs.push_back(quint32(g));
                 }
             }
-            f.subset = f.face->subset(glyphs);
+            f.subset = fontFile(f.face, glyphs, [&f](const std::vector<quint32>& file) {
+                return toUnicodeMap(f.text, file);
+            });
             f.fileGlyph.assign(f.used.size(), 0);
-            for (size_t i = 0; i < f.subset.glyphs.size(); ++i) {
-                f.fileGlyph[f.subset.glyphs[i]] = quint16(i);
+            for (size_t i = 0; i < f.subset->glyphs.size(); ++i) {
+                f.fileGlyph[f.subset->glyphs[i]] = quint16(i);
             }
         }
         std::vector<int> imageObjects;
@@ -529,7 +583,7 @@ class DocumentWriter {
 
         // A subset is named by six capitals that follow from its glyphs.
         QByteArray glyphBytes;
-        for (const quint32 g : f.subset.glyphs) {
+        for (const quint32 g : f.subset->glyphs) {
             appendInt(glyphBytes, g);
             glyphBytes += ' ';
         }
@@ -541,8 +595,8 @@ class DocumentWriter {
         const QByteArray name = "/" + tag.left(6) + "+" + face.postScriptName();
 
         QByteArray dict = " /Length1 ";
-        appendInt(dict, f.subset.file.size());
-        m_file.stream(file, dict, f.subset.file);
+        appendInt(dict, f.subset->size);
+        m_file.compressedStream(file, dict, f.subset->compressed);
 
         const QRectF box = face.boundingBox();
         int flags = 4;  // symbolic: glyphs are chosen by index
@@ -580,14 +634,20 @@ class DocumentWriter {
                          ">> /FontDescriptor ";
         appendInt(cid, descriptor);
         cid += " 0 R /CIDToGIDMap /Identity /W [0 [";
-        for (const quint32 g : f.subset.glyphs) {
+        for (const quint32 g : f.subset->glyphs) {
             appendNum(cid, face.advance(g) * perUnit);
             cid += ' ';
         }
         cid += "]] >>";
         m_file.object(cidFont, cid);
 
-        m_file.stream(toUnicode, {}, toUnicodeMap(f));
+        // The same glyphs nearly always stand for the same characters.
+        const QByteArray map = toUnicodeMap(f.text, f.subset->glyphs);
+        if (map == f.subset->toUnicode) {
+            m_file.compressedStream(toUnicode, {}, f.subset->toUnicodeCompressed);
+        } else {
+            m_file.stream(toUnicode, {}, map);
+        }
 
         QByteArray t = "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                        " /Encoding /Identity-H /DescendantFonts [";
@@ -599,16 +659,17 @@ class DocumentWriter {
         return type0;
     }
 
-    static QByteArray toUnicodeMap(const UsedFace& f) {
+    static QByteArray toUnicodeMap(const QHash<quint32, QString>& text,
+                                   const std::vector<quint32>& glyphs) {
         QByteArray m =
             "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
             "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
             "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
         std::vector<std::pair<quint16, QString>> entries;
-        for (size_t i = 0; i < f.subset.glyphs.size(); ++i) {
-            const auto found = f.text.constFind(f.subset.glyphs[i]);
-            if (found != f.text.constEnd()) {
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const auto found = text.constFind(glyphs[i]);
+            if (found != text.constEnd()) {
                 entries.emplace_back(quint16(i), found.value());
             }
         }
