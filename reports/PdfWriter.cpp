@@ -383,6 +383,12 @@ class DocumentWriter {
                     }
                     continue;
                 }
+                // This writer paints opaque colours; see-through ones are left
+                // to Qt (no layout uses them).
+                if (p.color.isValid() && p.color.alpha() != 255 &&
+                    !(p.kind != ReportPrimitive::Kind::Text && p.color.alpha() == 0)) {
+                    return false;
+                }
                 if (p.kind != ReportPrimitive::Kind::Text || p.text.isEmpty()) {
                     continue;
                 }

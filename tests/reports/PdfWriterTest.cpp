@@ -318,15 +318,24 @@ TEST_F(PdfWriter, TextsEndWhereTheLayoutMeasuredThem) {
     EXPECT_EQ(checked, int(words.size()) + 1);
 }
 
-TEST_F(PdfWriter, TextsTheWriterCannotDrawArePaintedInstead) {
-    // Hebrew runs right to left: the document goes through Qt's painter.
-    ReportDocument doc;
-    doc.pages.resize(1);
-    doc.pages[0].items.push_back(textAt(QStringLiteral("Owner Cohen"), 40, 60, reportFont(10)));
-    doc.pages[0].items.push_back(textAt(QString::fromUtf8("שלום"), 40, 90, reportFont(10)));
-    EXPECT_TRUE(DirectReportPdf(doc).isEmpty());
-    const QString text = DocumentText(doc, m_dir.path(), QStringLiteral("painted"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Owner Cohen"))) << text.toStdString();
+TEST_F(PdfWriter, WhatTheWriterCannotDrawIsPaintedInstead) {
+    // Hebrew runs right to left; a see-through box needs transparency. Such
+    // documents go through Qt's painter, and still make a PDF.
+    ReportPrimitive seeThrough;
+    seeThrough.kind = ReportPrimitive::Kind::Fill;
+    seeThrough.rect = QRectF(30, 40, 200, 30);
+    seeThrough.color = QColor(255, 0, 0, 128);
+    const std::vector<ReportPrimitive> extras = {
+        textAt(QString::fromUtf8("שלום"), 40, 90, reportFont(10)), seeThrough};
+    for (const ReportPrimitive& extra : extras) {
+        ReportDocument doc;
+        doc.pages.resize(1);
+        doc.pages[0].items.push_back(textAt(QStringLiteral("Owner Cohen"), 40, 60, reportFont(10)));
+        doc.pages[0].items.push_back(extra);
+        EXPECT_TRUE(DirectReportPdf(doc).isEmpty());
+        const QString text = DocumentText(doc, m_dir.path(), QStringLiteral("painted"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Owner Cohen"))) << text.toStdString();
+    }
 }
 
 TEST_F(PdfWriter, DocumentsWrittenOnSeveralThreadsAtOnceAreWhole) {
