@@ -15,6 +15,11 @@
 
 namespace kelvo::cli {
 
+namespace {
+// Fewer invoices than this are written too quickly to need progress.
+constexpr int kProgressFrom = 20;
+}  // namespace
+
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
     auto fail = [&](const QString& message, int code) {
         err << "invoices: " << message << '\n';
@@ -27,7 +32,8 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
                "Builds the current month's invoices of the owners (default: all) dated DATE,\n"
                "writes their settled ages back to the owners, and writes into the output\n"
                "folder (new or empty) one PDF per invoice, an e-mail file (.eml) for every\n"
-               "owner with an e-mail address and index.csv.\n";
+               "owner with an e-mail address and index.csv. From 20 invoices on, progress\n"
+               "is reported on stderr.\n";
         out.flush();
         return 0;
     }
@@ -85,7 +91,14 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
         InvoiceBuild build = CurrentInvoiceBuild(owners, DateText(*date));
         build.allOwners = all;
         const InvoiceBuildResult built = BuildInvoices(db, build);
-        const InvoiceExportResult r = ExportInvoiceScratch(db, outDir);
+        // A run of many invoices reports every tenth of the way on stderr.
+        const InvoiceExportResult r = ExportInvoiceScratch(db, outDir, [&](int done, int total) {
+            const int step = (total + 9) / 10;
+            if (total >= kProgressFrom && (done % step == 0 || done == total)) {
+                err << "Writing invoices: " << done << " of " << total << '\n';
+                err.flush();
+            }
+        });
         out << "Built " << built.invoices << (built.invoices == 1 ? " invoice" : " invoices")
             << "; wrote " << r.invoices << " PDF, " << r.emails << " e-mail files and "
             << QDir::toNativeSeparators(r.indexPath) << '\n';

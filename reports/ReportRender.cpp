@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "reports/PdfWriter.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
 
@@ -115,7 +116,12 @@ bool paintAll(const ReportDocument& document, QPagedPaintDevice& device, int fro
 }  // namespace
 
 QByteArray ReportPdfData(const ReportDocument& document, QString* error) {
-    QByteArray bytes;
+    // Written directly where the fonts allow it: many times quicker than
+    // painting, and the files are smaller.
+    QByteArray bytes = DirectReportPdf(document);
+    if (!bytes.isEmpty()) {
+        return bytes;
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {

@@ -267,5 +267,28 @@ TEST_F(InvoiceExport, CommandLineBuildsAndWritesTheInvoices) {
     EXPECT_EQ(code, 2);
 }
 
+TEST_F(InvoiceExport, CommandLineReportsTheProgressOfALongRun) {
+    for (int i = 0; i < 23; ++i) {
+        const qint64 owner = addOwner(QStringLiteral("Owner%1").arg(i), QStringLiteral("A"));
+        charge(owner, QStringLiteral("Livery"), 100 + i);
+    }
+    db.close();
+    QProcess p;
+    p.setProcessEnvironment(ToolEnvironment());
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli"),
+            {"invoices", "--data-dir", dataDir(), "--date", "2011/05/31", "--out",
+             QDir(dataDir()).filePath(QStringLiteral("out"))});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    // A line every tenth of the way (every third of 25 invoices) and at the end.
+    QStringList expected;
+    for (int done = 3; done < 25; done += 3) {
+        expected << QStringLiteral("Writing invoices: %1 of 25").arg(done);
+    }
+    expected << QStringLiteral("Writing invoices: 25 of 25");
+    EXPECT_EQ(LinesWith(err, QStringLiteral("Writing invoices")), expected) << err.toStdString();
+}
+
 }  // namespace
 }  // namespace kelvo::test
