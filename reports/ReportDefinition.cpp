@@ -355,7 +355,10 @@ ReportItem Parser::item(const QJsonObject& o, const QString& where, bool inStack
     if (o.contains(QLatin1String("border"))) {
         it.border = borders(o.value(QLatin1String("border")), where);
     }
-    it.wrap = o.value(QLatin1String("wrap")).toBool(true);
+    // A number never breaks over two lines (it would read as two numbers): one
+    // wider than its column runs past the column's edge instead.
+    it.wrap = o.value(QLatin1String("wrap"))
+                  .toBool(ClassifyReportFormat(it.format).kind != ReportFormatStyle::Kind::Number);
     it.optional = o.value(QLatin1String("optional")).toBool(false);
     it.skipIfEmpty = o.value(QLatin1String("skipIfEmpty")).toBool(false);
     it.visibleIf = o.value(QLatin1String("visibleIf")).toString();

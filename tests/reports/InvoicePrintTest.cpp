@@ -2,6 +2,8 @@
 // every line, the VAT, the totals and the ageing, totals that add up as
 // printed, and the stationery variant without the company heading.
 
+#include <QRegularExpression>
+
 #include "ReportTestSupport.h"
 #include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
@@ -163,6 +165,34 @@ TEST_F(InvoicePrint, OwnerWithoutLinesButWithABalancePrintsOnePage) {
         render(QStringLiteral("crInvoice"), CurrentInvoiceStatement(), {QString()}, &doc));
     EXPECT_EQ(doc.pageCount(), 2);
     EXPECT_TRUE(t.contains(QStringLiteral("0.00 0.00 40.00 0.00 40.00"))) << t.toStdString();
+}
+
+// Seven-figure amounts, bold horse totals and the closing balance each print
+// whole on one line: an amount broken over two lines reads as two amounts.
+TEST_F(InvoicePrint, LargeAmountsPrintWholeOnOneLine) {
+    horseCharge(bay, QStringLiteral("Yearling purchase"), 2469135.78, true);
+    ownerCharge(QStringLiteral("Sales commission"), 987654.32, true);
+    for (const char* def : {"crInvoice", "crNoHeadingInvoice"}) {
+        ReportDocument doc;
+        const QString t = Simplified(raise(QLatin1String(def), &doc));
+        for (const char* expected :
+             {"Sales commission * 987,654.32", "BAY LADY Yearling purchase * 1,234,567.89",
+              "Total for BAY LADY 50% 1,420,328.07"}) {
+            EXPECT_TRUE(t.contains(QLatin1String(expected))) << def << ": " << expected << "\n"
+                                                             << t.toStdString();
+        }
+        const QRegularExpression number(QStringLiteral("^[-0-9,.]+$"));
+        const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
+        for (const ReportPage& page : doc.pages) {
+            for (const ReportPrimitive& p : page.items) {
+                if (p.kind == ReportPrimitive::Kind::Text && number.match(p.text).hasMatch() &&
+                    (p.text.contains(u'.') || p.text.contains(u','))) {
+                    EXPECT_TRUE(amount.match(p.text).hasMatch())
+                        << def << ": " << p.text.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(InvoicePrint, EveryInvoiceLayoutReadsTheStatements) {
