@@ -36,8 +36,7 @@ const char* serverArrayType(BatchType type) {
 
 // A value the drivers store as NULL: none, a null of a column, or a null text.
 bool isNullValue(const QVariant& value) {
-    return value.isNull() ||
-           (value.typeId() == QMetaType::QString && value.toString().isNull());
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull());
 }
 
 // One column of rows held row after row (stride values a row) as the text of
@@ -99,15 +98,16 @@ QString unnestArrays(const std::vector<BatchType>& types) {
 
 BatchInsert::BatchInsert(Database& db, const QString& table, std::span<const BatchColumn> columns,
                          Keys keys)
-    : BatchInsert(db, table,
-                  [&] {
-                      QStringList names;
-                      for (const BatchColumn& c : columns) {
-                          names << QLatin1String(c.name);
-                      }
-                      return names;
-                  }(),
-                  keys, db.backend() == Backend::PostgreSQL ? kServerRows : kDefaultRows) {
+    : BatchInsert(
+          db, table,
+          [&] {
+              QStringList names;
+              for (const BatchColumn& c : columns) {
+                  names << QLatin1String(c.name);
+              }
+              return names;
+          }(),
+          keys, db.backend() == Backend::PostgreSQL ? kServerRows : kDefaultRows) {
     if (db.backend() == Backend::PostgreSQL) {
         for (const BatchColumn& c : columns) {
             m_arrays.push_back(c.type);
@@ -159,14 +159,38 @@ void BatchInsert::flush() {
     write(rest);
 }
 
-// INSERT INTO t (a, b) SELECT a, b FROM unnest(...) WITH ORDINALITY AS
-// kelvo_rows(a, b, kelvo_row) ORDER BY kelvo_row: the rows in the arrays'
-// order, so each takes the next key in that order.
+// The rows of a statement take their keys at once: the table's key counter
+// moves on by the number of rows, as that many rows one by one would move it,
+// and the rows take the keys it passed over, in the arrays' order:
+//   WITH ... kelvo_keys AS (SELECT setval(counter, nextval(counter) + n - 1) - n
+//   AS kelvo_before ...) INSERT INTO t (key, a, b) SELECT kelvo_before +
+//   kelvo_row, a, b FROM kelvo_keys, unnest(...) WITH ORDINALITY AS
+//   kelvo_rows(a, b, kelvo_row)
+// (the server spends about a fifth of a row's writing on taking its key from
+// the counter). The counter is already past the keys written, so the
+// statement needs none of the catching up that follows keys written by the
+// program (its form, WITH ... INSERT, is left as it is by the translation).
+// A table without a key counter takes the rows in the arrays' order.
 QString BatchInsert::arraySql() const {
     const QString columns = m_columns.join(QStringLiteral(", "));
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WITH ORDINALITY AS "
-                          "kelvo_rows(%2, kelvo_row) ORDER BY kelvo_row")
-               .arg(m_table, columns, unnestArrays(m_arrays)) +
+    const QString rows =
+        unnestArrays(m_arrays) +
+        QStringLiteral(" WITH ORDINALITY AS kelvo_rows(%1, kelvo_row)").arg(columns);
+    const auto key = TableKeys().constFind(m_table.toLower());
+    if (key == TableKeys().constEnd()) {
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY kelvo_row")
+                   .arg(m_table, columns, rows) +
+               m_returning;
+    }
+    const size_t more = m_arrays.size();
+    return QStringLiteral(
+               "WITH kelvo_counter AS (SELECT pg_get_serial_sequence(%1, %2) AS "
+               "kelvo_sequence), kelvo_keys AS (SELECT setval(kelvo_sequence, "
+               "nextval(kelvo_sequence) + CAST(%3 AS BIGINT) - 1) - CAST(%4 AS BIGINT) "
+               "AS kelvo_before FROM kelvo_counter) INSERT INTO %5 (%6, %7) SELECT "
+               "kelvo_before + kelvo_row, %7 FROM kelvo_keys, %8")
+               .arg(valueName(more + 2), valueName(more + 3), valueName(more), valueName(more + 1),
+                    m_table, key->column, columns, rows) +
            m_returning;
 }
 
@@ -189,8 +213,17 @@ QString BatchInsert::sql(int rows) const {
 
 void BatchInsert::write(Query& insert) {
     if (!m_arrays.empty()) {
-        for (size_t c = 0; c < m_arrays.size(); ++c) {
-            insert.bind(valueName(c), arrayText(m_pending, c, m_arrays.size(), m_arrays[c]));
+        const size_t columns = m_arrays.size();
+        for (size_t c = 0; c < columns; ++c) {
+            insert.bind(valueName(c), arrayText(m_pending, c, columns, m_arrays[c]));
+        }
+        const auto key = TableKeys().constFind(m_table.toLower());
+        if (key != TableKeys().constEnd()) {
+            const qint64 rows = qint64(m_pending.size() / columns);
+            insert.bind(valueName(columns), rows);
+            insert.bind(valueName(columns + 1), rows);
+            insert.bind(valueName(columns + 2), m_table);
+            insert.bind(valueName(columns + 3), key->column.toLower());
         }
     } else {
         for (size_t v = 0; v < m_pending.size(); ++v) {

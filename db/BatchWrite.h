@@ -35,7 +35,9 @@ class BatchInsert {
     // With the columns' types: on a database server the rows of a statement
     // go as one array per column (kServerRows rows to a statement, each
     // array one value for the server to read instead of one per row and
-    // column); on the data file as above.
+    // column) and take their keys from the table's key counter all at once,
+    // so only one computer at a time may add rows to the table (as the
+    // invoice builds, which take turns); on the data file as above.
     BatchInsert(Database& db, const QString& table, std::span<const BatchColumn> columns,
                 Keys keys = Keys::Ignore);
     ~BatchInsert();
@@ -63,7 +65,7 @@ class BatchInsert {
     QString m_table;
     QStringList m_columns;
     std::vector<BatchType> m_arrays;  // the columns' types when they go as arrays
-    QString m_returning;  // " RETURNING key" when the keys are collected
+    QString m_returning;              // " RETURNING key" when the keys are collected
     int m_rows;
     std::vector<qint64> m_keys;
     std::vector<QVariant> m_pending;
