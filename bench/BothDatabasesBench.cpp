@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -293,15 +294,54 @@ void buildInvoices(benchmark::State& state, Backend backend) {
     });
 }
 
-// The month end without printing: backup, invoices, history and the roll.
+// The month end without printing: backup, invoices, history and the roll,
+// with the wall time of each step (backup_s, invoices_s, history_s: the
+// move into history, roll_s: the roll, the health links and the commit),
+// averaged over the iterations.
 void monthEnd(benchmark::State& state, Backend backend) {
-    onFreshCopies(state, backend, noPreparation, [](Database& db, benchmark::State& s) {
-        const MonthEndResult r = RunMonthEnd(db, QStringLiteral("2011/05/31"));
+    double backup = 0, invoices = 0, history = 0, roll = 0;
+    onFreshCopies(state, backend, noPreparation, [&](Database& db, benchmark::State& s) {
+        QElapsedTimer clock;
+        clock.start();
+        double* running = nullptr;
+        auto lap = [&](double* next) {
+            if (running) {
+                *running += double(clock.nsecsElapsed()) / 1e9;
+            }
+            clock.restart();
+            running = next;
+        };
+        MonthEndHooks hooks;
+        hooks.progress = [&](MonthEndStep step, int) {
+            switch (step) {
+                case MonthEndStep::Backup:
+                    lap(&backup);
+                    break;
+                case MonthEndStep::Invoices:
+                    lap(&invoices);
+                    break;
+                case MonthEndStep::History:
+                    lap(&history);
+                    break;
+                case MonthEndStep::Roll:
+                    lap(&roll);
+                    break;
+                default:
+                    break;
+            }
+        };
+        const MonthEndResult r = RunMonthEnd(db, QStringLiteral("2011/05/31"), hooks);
+        lap(nullptr);
         if (!r.ok) {
             s.SkipWithError(r.message.toStdString().c_str());
         }
         s.counters["invoices"] = r.invoices;
     });
+    const double n = std::max(1.0, double(state.iterations()));
+    state.counters["backup_s"] = backup / n;
+    state.counters["invoices_s"] = invoices / n;
+    state.counters["history_s"] = history / n;
+    state.counters["roll_s"] = roll / n;
 }
 
 // Generating the large yard into an empty database, as kelvo-cli does.

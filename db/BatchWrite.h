@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kelvo {
@@ -14,14 +15,31 @@ namespace kelvo {
 class Database;
 class Query;
 
+// The type of a column's values, for the statements that name it.
+enum class BatchType { Integer, Real, Text };
+struct BatchColumn {
+    const char* name;
+    BatchType type;
+};
+
 // New rows of one table, written in the order they were added. Each row takes
 // the next key, as it would row by row; the new keys can be collected.
 class BatchInsert {
   public:
     static constexpr int kDefaultRows = 64;
+    // Rows per statement of typed columns on a database server.
+    static constexpr int kServerRows = 4096;
     enum class Keys { Ignore, Collect };
     BatchInsert(Database& db, const QString& table, const QStringList& columns,
                 Keys keys = Keys::Ignore, int rowsPerStatement = kDefaultRows);
+    // With the columns' types: on a database server the rows of a statement
+    // go as one array per column (kServerRows rows to a statement, each
+    // array one value for the server to read instead of one per row and
+    // column) and take their keys from the table's key counter all at once,
+    // so only one computer at a time may add rows to the table (as the
+    // invoice builds, which take turns); on the data file as above.
+    BatchInsert(Database& db, const QString& table, std::span<const BatchColumn> columns,
+                Keys keys = Keys::Ignore);
     ~BatchInsert();
     BatchInsert(const BatchInsert&) = delete;
     BatchInsert& operator=(const BatchInsert&) = delete;
@@ -34,16 +52,20 @@ class BatchInsert {
     // With Keys::Collect: the new keys of the rows written so far, in the
     // order the rows were added.
     const std::vector<qint64>& keys() const { return m_keys; }
+    // The rows one statement writes.
+    int rowsPerStatement() const { return m_rows; }
 
   private:
     void add(const QVariant* values, size_t count);
     QString sql(int rows) const;
+    QString arraySql() const;
     void write(Query& insert);
 
     Database& m_db;
     QString m_table;
     QStringList m_columns;
-    QString m_returning;  // " RETURNING key" when the keys are collected
+    std::vector<BatchType> m_arrays;  // the columns' types when they go as arrays
+    QString m_returning;              // " RETURNING key" when the keys are collected
     int m_rows;
     std::vector<qint64> m_keys;
     std::vector<QVariant> m_pending;
@@ -56,14 +78,13 @@ class BatchInsert {
 // for empty tables. Nothing on the data file, whose engine keeps none.
 void RefreshPlannerStatistics(Database& db, const QStringList& tables);
 
-// Rows of one table changed by key: each row's columns set to new values.
+// Rows of one table changed by key: each row's columns set to new values. On
+// a database server the changes of a statement go as one array per column
+// (BatchInsert::kServerRows rows to a statement).
 class BatchUpdate {
   public:
-    enum class Type { Integer, Real };
-    struct Column {
-        const char* name;
-        Type type;
-    };
+    using Type = BatchType;
+    using Column = BatchColumn;
     BatchUpdate(Database& db, const QString& table, const QString& keyColumn,
                 std::vector<Column> columns, int rowsPerStatement = BatchInsert::kDefaultRows);
     ~BatchUpdate();
@@ -83,6 +104,7 @@ class BatchUpdate {
     QString m_table;
     QString m_keyColumn;
     std::vector<Column> m_columns;
+    bool m_arrays = false;
     int m_rows;
     std::vector<QVariant> m_pending;  // key and values, row after row
     std::unique_ptr<Query> m_full;

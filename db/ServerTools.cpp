@@ -92,9 +92,11 @@ QString ServerProgram(const QString& name) {
 }
 
 QString DumpServerYard(Database& db, const QString& target) {
+    // The lightest compression: half the dump's time of the default level
+    // for a file about a fifth larger.
     return runTool(db, QStringLiteral("pg_dump"),
-                   {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                    QStringLiteral("--file"), target});
+                   {QStringLiteral("--format=custom"), QStringLiteral("--compress=1"),
+                    QStringLiteral("--no-owner"), QStringLiteral("--file"), target});
 }
 
 QString CheckServerDump(const QString& file) {
@@ -102,9 +104,15 @@ QString CheckServerDump(const QString& file) {
     if (path.isEmpty()) {
         return QStringLiteral("the PostgreSQL program pg_restore is not installed");
     }
+    // The dump's contents and the schema version it holds, both read at once.
     QProcess p;
     p.start(path, {QStringLiteral("--list"), file});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+    QProcess data;
+    data.start(path, {QStringLiteral("--data-only"), QStringLiteral("--table=kelvo_schema"),
+                      QStringLiteral("--file=-"), file});
+    const bool listed = p.waitForFinished(-1) && p.exitCode() == 0;
+    const bool read = data.waitForFinished(-1) && data.exitCode() == 0;
+    if (!listed) {
         return QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     }
     const QString list = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -112,12 +120,9 @@ QString CheckServerDump(const QString& file) {
         !list.contains(QLatin1String("TABLE public towner"))) {
         return QStringLiteral("it is not a backup of a Kelvo yard");
     }
-    // The schema version the dump holds: a newer one is never restored over
-    // the yard, which this program could then no longer open.
-    QProcess data;
-    data.start(path, {QStringLiteral("--data-only"), QStringLiteral("--table=kelvo_schema"),
-                      QStringLiteral("--file=-"), file});
-    if (!data.waitForFinished(-1) || data.exitCode() != 0) {
+    // A newer schema version is never restored over the yard, which this
+    // program could then no longer open.
+    if (!read) {
         return QString::fromLocal8Bit(data.readAllStandardError()).trimmed();
     }
     const int version = dumpedSchemaVersion(QString::fromUtf8(data.readAllStandardOutput()));

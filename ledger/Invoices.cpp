@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -58,10 +59,20 @@ struct InvoiceOwner {
     qint64 monthNumber = 0;  // the invoice number he holds for the month (0: none)
 };
 
-const char* const kCopiedColumns[] = {"strTitle",         "strInitials",     "strFName",
-                                      "strSurname",       "strPostAddress1", "strPostAddress2",
-                                      "strPostAddress3",  "strPostAddress4", "strPostAddress5",
-                                      "dblOpeningBalance"};
+// The owner's columns each invoice copies.
+const BatchColumn kCopiedColumns[] = {
+    {"strTitle", BatchType::Text},        {"strInitials", BatchType::Text},
+    {"strFName", BatchType::Text},        {"strSurname", BatchType::Text},
+    {"strPostAddress1", BatchType::Text}, {"strPostAddress2", BatchType::Text},
+    {"strPostAddress3", BatchType::Text}, {"strPostAddress4", BatchType::Text},
+    {"strPostAddress5", BatchType::Text}, {"dblOpeningBalance", BatchType::Real}};
+
+// An invoice line's columns.
+const BatchColumn kLineColumns[] = {
+    {"refInvoiceID", BatchType::Integer}, {"strHorseName", BatchType::Text},
+    {"dteDate", BatchType::Text},         {"strDescription", BatchType::Text},
+    {"dblDebit", BatchType::Real},        {"dblCredit", BatchType::Real},
+    {"strVatIndicator", BatchType::Text}};
 
 QString tableName(InvoiceTables t, bool items) {
     if (t == InvoiceTables::Scratch) {
@@ -80,8 +91,8 @@ QString ownerFilter(const InvoiceBuild& build, const QString& column) {
 
 std::vector<InvoiceOwner> readOwners(Database& db, const InvoiceBuild& build) {
     QString columns;
-    for (const char* c : kCopiedColumns) {
-        columns += QLatin1String(c) + QStringLiteral(", ");
+    for (const BatchColumn& c : kCopiedColumns) {
+        columns += QLatin1String(c.name) + QStringLiteral(", ");
     }
     Query q(db, QStringLiteral("SELECT OwnerIR, %1strVATNo, bChargeVAT, dblPrevNinety, "
                                "dblPrevSixty, dblPrevThirty, dblPrevCurrent, lngMonthInvNo "
@@ -112,15 +123,20 @@ std::vector<InvoiceOwner> readOwners(Database& db, const InvoiceBuild& build) {
     return owners;
 }
 
+// The rows of an owner and of a horse are taken by date, in the order of the
+// date column's case-blind comparison: sorted by the date in lower case
+// (LOWER folds what that comparison folds), which is folded once per row
+// rather than at every comparison as the column's own comparison does on a
+// database server.
 QHash<qint64, std::vector<OwnerRow>> readOwnerRows(Database& db, const InvoiceBuild& build) {
     const QString filter = ownerFilter(build, QStringLiteral("refOwnerID"));
     Query q(db, QStringLiteral("SELECT refOwnerID, dteDate, strDescription, dblAmount, 0 AS Kind, "
-                               "bVATCharge, strBalance, refGLAccountNameID, GLOwnerChargeIR AS IR "
-                               "FROM tGLOwnerCharge%1 "
+                               "bVATCharge, strBalance, refGLAccountNameID, GLOwnerChargeIR AS IR, "
+                               "LOWER(dteDate) AS DateOrder FROM tGLOwnerCharge%1 "
                                "UNION ALL SELECT refOwnerID, dteDate, strDescription, dblAmount, "
                                "1 AS Kind, bVATCharge, strBalance, refGLAccountNameID, "
-                               "GLOwnerCreditIR AS IR FROM tGLOwnerCredit%1 "
-                               "ORDER BY 1, 2, 5, 9")
+                               "GLOwnerCreditIR AS IR, LOWER(dteDate) AS DateOrder "
+                               "FROM tGLOwnerCredit%1 ORDER BY 1, 10, 5, 9")
                     .arg(filter));
     q.exec();
     QHash<qint64, std::vector<OwnerRow>> rows;
@@ -159,13 +175,15 @@ QHash<qint64, Horse> readHorses(Database& db, const InvoiceBuild& build) {
     }
     Query q(db, QStringLiteral("SELECT tHorse.HorseIR, tHorse.strName, c.dteDate, "
                                "c.strDescription, c.dblAmount AS Charge, c.bVATCharge, 0 AS Kind, "
-                               "c.GLHorseChargeIR AS IR FROM tGLHorseCharge AS c "
+                               "c.GLHorseChargeIR AS IR, LOWER(c.dteDate) AS DateOrder "
+                               "FROM tGLHorseCharge AS c "
                                "INNER JOIN tHorse ON c.refHorseID = tHorse.HorseIR%1 "
                                "UNION ALL SELECT tHorse.HorseIR, tHorse.strName, r.dteDate, "
                                "r.strDescription, -r.dblAmount AS Charge, r.bVATCharge, 1 AS Kind, "
-                               "r.GLHorseCreditIR AS IR FROM tGLHorseCredit AS r "
+                               "r.GLHorseCreditIR AS IR, LOWER(r.dteDate) AS DateOrder "
+                               "FROM tGLHorseCredit AS r "
                                "INNER JOIN tHorse ON r.refHorseID = tHorse.HorseIR%1 "
-                               "ORDER BY 1, 3, 7, 8")
+                               "ORDER BY 1, 9, 7, 8")
                     .arg(filter));
     q.exec();
     QHash<qint64, Horse> horses;
@@ -254,15 +272,15 @@ class InvoiceWriter {
     InvoiceWriter(Database& db, InvoiceTables tables)
         : m_db(db),
           m_invoices(db, tableName(tables, false), invoiceColumns(), BatchInsert::Keys::Collect),
-          m_lines(db, tableName(tables, true),
-                  {"refInvoiceID", "strHorseName", "dteDate", "strDescription", "dblDebit",
-                   "dblCredit", "strVatIndicator"}),
+          m_lines(db, tableName(tables, true), kLineColumns),
           m_owners(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"),
                    {{"dblCurrent", BatchUpdate::Type::Real},
                     {"dblThirty", BatchUpdate::Type::Real},
                     {"dblSixty", BatchUpdate::Type::Real},
                     {"dblNinety", BatchUpdate::Type::Real},
-                    {"dblClosingBalance", BatchUpdate::Type::Real}}) {}
+                    {"dblClosingBalance", BatchUpdate::Type::Real}}),
+          // Invoices are held with their lines until written: at most this many.
+          m_invoiceBatch(size_t(std::min(m_invoices.rowsPerStatement(), 512))) {}
 
     struct Line {
         QString horseLabel = QStringLiteral(" ");
@@ -287,7 +305,7 @@ class InvoiceWriter {
                          << closing << vatable << vatTotal << nonVat << vatTotal + vatable + nonVat;
         m_pending.push_back(std::move(m_current));
         m_current = Pending{};
-        if (m_pending.size() == size_t(BatchInsert::kDefaultRows)) {
+        if (m_pending.size() == m_invoiceBatch) {
             writeInvoices();
         }
     }
@@ -311,23 +329,16 @@ class InvoiceWriter {
         std::vector<Line> lines;
     };
 
-    static QStringList invoiceColumns() {
-        QStringList columns = {"lngInvoiceNo", "dteInvoiceDate"};
-        for (const char* c : kCopiedColumns) {
-            columns << QLatin1String(c);
+    static std::vector<BatchColumn> invoiceColumns() {
+        std::vector<BatchColumn> columns = {{"lngInvoiceNo", BatchType::Integer},
+                                            {"dteInvoiceDate", BatchType::Text}};
+        columns.insert(columns.end(), std::begin(kCopiedColumns), std::end(kCopiedColumns));
+        columns.push_back({"strVATNoOwner", BatchType::Text});
+        columns.push_back({"refOwnerID", BatchType::Integer});
+        for (const char* c : {"dblVAT", "dblCurrent", "dblThirty", "dblSixty", "dblNinety",
+                              "dblClosingBalance", "dblVExcl", "dblVVat", "dblNV", "dblTotal"}) {
+            columns.push_back({c, BatchType::Real});
         }
-        columns << "strVATNoOwner"
-                << "refOwnerID"
-                << "dblVAT"
-                << "dblCurrent"
-                << "dblThirty"
-                << "dblSixty"
-                << "dblNinety"
-                << "dblClosingBalance"
-                << "dblVExcl"
-                << "dblVVat"
-                << "dblNV"
-                << "dblTotal";
         return columns;
     }
 
@@ -352,6 +363,7 @@ class InvoiceWriter {
     BatchInsert m_invoices;
     BatchInsert m_lines;
     BatchUpdate m_owners;
+    size_t m_invoiceBatch;
     Pending m_current;
     std::vector<Pending> m_pending;
 };
@@ -389,6 +401,12 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
         execSql(db, QStringLiteral("DELETE FROM tmpInvoice"));
     }
     InvoiceBuildResult result;
+    // The whole-yard reads below run on a server without parallel workers:
+    // for rows of one yard these cost more in starting up and merging than
+    // they save, above all on a machine whose cores are busy.
+    if (db.backend() == Backend::PostgreSQL) {
+        execSql(db, QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
+    }
     const double r = GetVatRate(db);
     const QString& date = build.invoiceDate;
     const std::vector<InvoiceOwner> owners = readOwners(db, build);

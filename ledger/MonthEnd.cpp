@@ -99,9 +99,11 @@ int MoveLedgerToHistory(Database& db) {
     for (const HistoryMove& m : kMoves) {
         const QString columns = QString::fromLatin1(m.columns);
         const QString from = QString::fromLatin1(m.from);
+        // By date in the order of the date column's case-blind comparison,
+        // the date folded once per row (see the invoices' reads).
         moved += execSql(
             db, QStringLiteral("INSERT INTO %1 ( %2 ) SELECT %2 FROM %3 "
-                               "ORDER BY dteDate, %4")
+                               "ORDER BY LOWER(dteDate), %4")
                     .arg(QLatin1String(m.to), columns, from, from.mid(1) + QStringLiteral("IR")));
     }
     for (const HistoryMove& m : kMoves) {

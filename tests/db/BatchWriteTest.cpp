@@ -74,5 +74,55 @@ TEST_F(BatchWriteTest, EachChangeReachesItsOwnRowOnly) {
     }
 }
 
+// Typed columns: on a server the rows of a statement go as one array per
+// column, whose texts need quoting of their own; every value comes back as
+// it was added, a null as a null, across more rows than one statement takes.
+TEST_F(BatchWriteTest, TypedColumnsKeepEveryValueAndTheOrderAdded) {
+    const std::vector<std::pair<QVariant, QVariant>> hard = {
+        {QStringLiteral("O'Brien \"Jr\""), 0.1 + 0.2},
+        {QStringLiteral("back\\slash {braces}, commas"), -1e-300},
+        {QStringLiteral("NULL"), 1.0 / 3.0},
+        {QString(), 123456789.125},
+        {QStringLiteral(""), QVariant()},
+        {QStringLiteral("  spaced  "), -0.5},
+        {QStringLiteral("Müller – Çelik ß"), 4503599627370497.0},
+    };
+    constexpr int kRows = BatchInsert::kServerRows + 5;
+    auto row = [&](int i) {
+        const auto& [text, number] = hard[size_t(i) % hard.size()];
+        return std::pair{text, i < int(hard.size()) ? number : QVariant(i * 0.01)};
+    };
+    const BatchColumn columns[] = {{"refInvoiceID", BatchType::Integer},
+                                   {"strDescription", BatchType::Text},
+                                   {"dblDebit", BatchType::Real}};
+    Transaction tx(db);
+    BatchInsert items(db, QStringLiteral("tInvoiceItem"), columns, BatchInsert::Keys::Collect);
+    for (int i = 0; i < kRows; ++i) {
+        const auto [text, number] = row(i);
+        items.add({qint64(i) * 1000000007LL, text, number});
+    }
+    items.flush();
+    tx.commit();
+
+    ASSERT_EQ(items.keys().size(), size_t(kRows));
+    Query q(db, "SELECT InvoiceItemIR, refInvoiceID, strDescription, dblDebit FROM tInvoiceItem "
+                "ORDER BY InvoiceItemIR");
+    q.exec();
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_TRUE(q.next()) << "row " << i;
+        const auto [text, number] = row(i);
+        EXPECT_EQ(q.lng(0), items.keys()[size_t(i)]) << "row " << i;
+        EXPECT_EQ(q.lng(1), qint64(i) * 1000000007LL) << "row " << i;
+        const QString textBack = q.value(2).isNull() ? QString() : q.value(2).toString();
+        EXPECT_EQ(q.value(2).isNull(), text.toString().isNull()) << "row " << i;
+        EXPECT_EQ(textBack, text.toString()) << "row " << i;
+        EXPECT_EQ(q.value(3).isNull(), number.isNull()) << "row " << i;
+        if (!number.isNull()) {
+            EXPECT_EQ(q.dbl(3), number.toDouble()) << "row " << i;
+        }
+    }
+    EXPECT_FALSE(q.next());
+}
+
 }  // namespace
 }  // namespace kelvo::test

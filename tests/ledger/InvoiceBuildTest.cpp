@@ -127,6 +127,63 @@ TEST_F(InvoiceBuildTest, OwnerWithTwoHorsesVatReceiptAndAgedBalancesGetsEveryLin
     EXPECT_NEAR(postedClosing, 935, 1e-9);
 }
 
+// Lines follow the rows' dates, whatever order they were posted in; on one
+// day charges come before credits, and rows of one kind in the order posted.
+TEST_F(InvoiceBuildTest, LinesFollowTheDatesNotThePostingOrder) {
+    const qint64 owner = addOwner(false);
+    const qint64 horse = addHorse();
+    nameHorse(horse, QStringLiteral("Late Post"));
+    addPartner(horse, owner, 100);
+    struct Row {
+        bool horseRow;
+        bool credit;
+        const char* date;
+        const char* description;
+    };
+    const Row posted[] = {
+        {false, true, "2011/05/20", "owner credit 20"},
+        {false, false, "2011/05/20", "owner 20 a"},
+        {false, false, "2011/05/03", "owner 03"},
+        {false, false, "2011/05/20", "owner 20 b"},
+        {false, false, "2011/04/30", "owner 30 April"},
+        {true, true, "2011/05/09", "horse credit 09"},
+        {true, false, "2011/05/31", "horse 31"},
+        {true, false, "2011/05/09", "horse 09"},
+        {true, false, "2011/05/01", "horse 01"},
+        {true, true, "2011/05/01", "horse credit 01"},
+    };
+    for (const Row& r : posted) {
+        if (r.horseRow) {
+            HorseEntry e = horseEntry(horse, 10);
+            e.date = QLatin1String(r.date);
+            e.description = QLatin1String(r.description);
+            if (r.credit) {
+                PostHorseCredit(db, e);
+            } else {
+                PostHorseCharge(db, e);
+            }
+        } else {
+            OwnerEntry e = ownerEntry(owner, 10);
+            e.accountNameId = 4;
+            e.date = QLatin1String(r.date);
+            e.description = QLatin1String(r.description);
+            if (r.credit) {
+                PostOwnerCredit(db, e);
+            } else {
+                PostOwnerCharge(db, e);
+            }
+        }
+    }
+    BuildInvoiceScratch(db, {owner}, QStringLiteral("2011/05/31"));
+    QStringList got;
+    for (const Line& l : lines(owner)) {
+        got << l.description;
+    }
+    EXPECT_EQ(got, (QStringList{"owner 30 April", "owner 03", "owner 20 a", "owner 20 b",
+                                "owner credit 20", "horse 01", "horse credit 01", "horse 09",
+                                "horse credit 09", "horse 31", "Total for LATE POST  100%"}));
+}
+
 TEST_F(InvoiceBuildTest, EmptyOwnerGetsNoInvoiceAndTheNextOwnerHisNumber) {
     const qint64 empty = addOwner(true);
     rename(empty, QStringLiteral("Aardvark"));
