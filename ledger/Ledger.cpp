@@ -1,5 +1,7 @@
 #include "ledger/Ledger.h"
 
+#include <QRegularExpression>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <array>
@@ -41,44 +43,172 @@ void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, 
     update.bind(horseId).exec();
 }
 
-// The INSERT of a ledger row, its text written once per table.
-QString insertLedgerSql(const char* table, const char* subjectColumn, bool withBalance) {
+// The VAT rate as the first tSystem row stores it (Null without one), for a
+// statement that reads it along with its own work (RateAsFraction makes it
+// the rate GetVatRate gives).
+const QString& storedVatColumn() {
+    static const QString sql =
+        QStringLiteral("(SELECT dblVAT FROM tSystem ORDER BY SystemIR LIMIT 1)");
+    return sql;
+}
+
+// The INSERT of a ledger row, its text written once per table. It returns the
+// new row's key and the stored VAT rate, so a posting reads the rate without
+// a statement of its own.
+QString insertLedgerSql(const char* table, const char* subjectColumn, const char* keyColumn,
+                        bool withBalance) {
     return QStringLiteral(
                "INSERT INTO %1 (refGLAccountNameID, %2, strDescription, dblAmount, "
                "dteDate, bVATCharge, bDiscountable, bMonthly%3) VALUES (?, ?, ?, ?, ?, "
-               "?, ?, ?%4)")
+               "?, ?, ?%4) RETURNING %5, %6")
         .arg(QLatin1String(table), QLatin1String(subjectColumn),
              withBalance ? QStringLiteral(", strBalance") : QString(),
-             withBalance ? QStringLiteral(", ?") : QString());
+             withBalance ? QStringLiteral(", ?") : QString(), QLatin1String(keyColumn),
+             storedVatColumn());
 }
 
-qint64 insertHorseRow(Database& db, bool credit, const HorseEntry& e, bool monthly) {
-    static const QString charge = insertLedgerSql("tGLHorseCharge", "refHorseID", false);
-    static const QString creditSql = insertLedgerSql("tGLHorseCredit", "refHorseID", false);
+// A ledger row just stored: its key and the VAT rate (as a fraction).
+struct StoredRow {
+    qint64 key = 0;
+    double vatRate = 0.0;
+};
+
+StoredRow readStoredRow(Query& q) {
+    if (!q.next()) {
+        throw DbError(QStringLiteral("The new ledger row did not return its key."));
+    }
+    return {q.lng(0), RateAsFraction(q.dbl(1))};
+}
+
+StoredRow insertHorseRow(Database& db, bool credit, const HorseEntry& e, bool monthly) {
+    static const QString charge =
+        insertLedgerSql("tGLHorseCharge", "refHorseID", "GLHorseChargeIR", false);
+    static const QString creditSql =
+        insertLedgerSql("tGLHorseCredit", "refHorseID", "GLHorseCreditIR", false);
     Query q(db, credit ? creditSql : charge,
             {e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
              yesNo(e.discountable), yesNo(monthly)});
     q.exec();
-    return q.lastInsertId();
+    return readStoredRow(q);
 }
 
-qint64 insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool discountable) {
-    static const QString charge = insertLedgerSql("tGLOwnerCharge", "refOwnerID", true);
-    static const QString creditSql = insertLedgerSql("tGLOwnerCredit", "refOwnerID", true);
+StoredRow insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool discountable) {
+    static const QString charge =
+        insertLedgerSql("tGLOwnerCharge", "refOwnerID", "GLOwnerChargeIR", true);
+    static const QString creditSql =
+        insertLedgerSql("tGLOwnerCredit", "refOwnerID", "GLOwnerCreditIR", true);
     Query q(db, credit ? creditSql : charge,
             {e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
              yesNo(discountable), 0, BucketCode(e.bucket)});
     q.exec();
-    return q.lastInsertId();
+    return readStoredRow(q);
 }
 
-// amount, times (1 + VAT rate) when the row bears VAT and the owner is charged
-// VAT. The rate is read only in that case.
-double withOwnerVat(Database& db, double amount, bool rowVat, bool ownerChargeVat) {
-    if (rowVat && ownerChargeVat) {
-        return amount * (1 + GetVatRate(db));
+// Moves one bucket of an owner and his closing balance by sign x amount, in
+// the statement itself (a delta on the row as it is, so a change another
+// computer committed meanwhile is kept). amount is taken with VAT (amount x
+// (1 + rate), worked out here) when withVat is set and the owner is charged
+// VAT.
+void moveOwnerBucket(Database& db, qint64 ownerId, Bucket bucket, double amount, bool withVat,
+                     double rate, char sign) {
+    static const QString amountSql = QStringLiteral(
+        "(CASE WHEN bChargeVAT <> 0 THEN CAST(? AS DOUBLE PRECISION) "
+        "ELSE CAST(? AS DOUBLE PRECISION) END)");
+    auto text = [](const char* column, char op) {
+        return QStringLiteral(
+                   "UPDATE tOwner SET %1 = COALESCE(%1, 0) %2 %3, dblClosingBalance = "
+                   "COALESCE(dblClosingBalance, 0) %2 %3 WHERE OwnerIR = ?")
+            .arg(QLatin1String(column), QChar::fromLatin1(op), amountSql);
+    };
+    static const std::array<QString, 8> sql = {text("dblCurrent", '+'), text("dblThirty", '+'),
+                                               text("dblSixty", '+'),   text("dblNinety", '+'),
+                                               text("dblCurrent", '-'), text("dblThirty", '-'),
+                                               text("dblSixty", '-'),   text("dblNinety", '-')};
+    const double vatAmount = withVat ? amount * (1 + rate) : amount;
+    Query q(db, sql[size_t(int(bucket) + (sign == '-' ? 4 : 0))]);
+    for (int i = 0; i < 2; ++i) {
+        q.bind(vatAmount).bind(amount);
     }
-    return amount;
+    q.bind(ownerId).exec();
+}
+
+// The statement that reads an owner's balances to be written back, with the
+// VAT rate as stored (see storedVatColumn). Inside a transaction on a server
+// the owner's row stays locked until the end, so no other computer's change
+// is lost.
+const QString& readOwnerSql(Backend backend) {
+    static const QString base =
+        QStringLiteral(
+            "SELECT dblCurrent, dblThirty, dblSixty, dblNinety, dblClosingBalance, bChargeVAT, "
+            "%1 FROM tOwner WHERE OwnerIR = ?")
+            .arg(storedVatColumn());
+    static const QString locked = base + ForUpdate(Backend::PostgreSQL);
+    return backend == Backend::PostgreSQL ? locked : base;
+}
+
+// ReadOwnerBalances, and the VAT rate (as a fraction) in the same statement.
+bool readOwner(Database& db, qint64 ownerId, OwnerBalances* out, double* vatRate) {
+    Query q(db,
+            db.transactionDepth() > 0 ? readOwnerSql(db.backend()) : readOwnerSql(Backend::SQLite),
+            {ownerId});
+    q.exec();
+    if (!q.next()) {
+        return false;
+    }
+    out->buckets.current = q.dbl(0);
+    out->buckets.thirty = q.dbl(1);
+    out->buckets.sixty = q.dbl(2);
+    out->buckets.ninety = q.dbl(3);
+    out->closing = q.dbl(4);
+    out->chargeVat = q.value(5).toLongLong() != 0;
+    if (vatRate) {
+        *vatRate = RateAsFraction(q.dbl(6));
+    }
+    return true;
+}
+
+// The ledger row of that key deleted, and what reversing it needs: the
+// columns asked for, then the VAT rate as stored. No value when no row has
+// that key.
+std::optional<std::vector<QVariant>> deleteLedgerRow(Database& db, const char* table,
+                                                     const char* keyColumn, const char* columns,
+                                                     qint64 key) {
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ? RETURNING %3, %4")
+                            .arg(QLatin1String(table), QLatin1String(keyColumn),
+                                 QLatin1String(columns), storedVatColumn());
+    Query q(db, sql, {key});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    std::vector<QVariant> values;
+    for (int i = 0, n = q.raw().record().count(); i < n; ++i) {
+        values.push_back(q.value(i));
+    }
+    return values;
+}
+
+// The reversals inside the caller's transaction.
+
+// Takes the charge (VAT where due) off the row's bucket and the younger ones
+// (ApplyCreditToBuckets) and off the closing balance.
+void reverseOwnerChargeIn(Database& db, qint64 ownerId, double amount, bool vat, Bucket rowBucket) {
+    OwnerBalances owner;
+    double rate = 0.0;
+    if (readOwner(db, ownerId, &owner, &rate)) {
+        const double d = vat && owner.chargeVat ? amount * (1 + rate) : amount;
+        ApplyCreditToBuckets(owner.buckets, rowBucket, d);
+        owner.closing = owner.closing - d;
+        WriteOwnerBalances(db, ownerId, owner);
+    }
+}
+
+// Puts the credit (listedAmount is negative; VAT added where due) back into
+// the row's own bucket only, whichever buckets the credit emptied when it was
+// posted; the closing balance comes out right.
+void reverseOwnerCreditIn(Database& db, qint64 ownerId, double listedAmount, bool vat,
+                          Bucket rowBucket, double rate) {
+    moveOwnerBucket(db, ownerId, rowBucket, listedAmount, vat, rate, '-');
 }
 
 }  // namespace
@@ -104,25 +234,7 @@ double ShareFactor(double percentage) {
 // ---- Owner balances ----
 
 bool ReadOwnerBalances(Database& db, qint64 ownerId, OwnerBalances* out) {
-    // Read to be written back (inside a transaction): on a server the row
-    // stays locked until the end, so no other computer's change is lost.
-    const QString lock = db.transactionDepth() > 0 ? ForUpdate(db.backend()) : QString();
-    Query q(db,
-            QStringLiteral("SELECT dblCurrent, dblThirty, dblSixty, dblNinety, dblClosingBalance, "
-                           "bChargeVAT FROM tOwner WHERE OwnerIR = ?") +
-                lock,
-            {ownerId});
-    q.exec();
-    if (!q.next()) {
-        return false;
-    }
-    out->buckets.current = q.dbl(0);
-    out->buckets.thirty = q.dbl(1);
-    out->buckets.sixty = q.dbl(2);
-    out->buckets.ninety = q.dbl(3);
-    out->closing = q.dbl(4);
-    out->chargeVat = q.value(5).toLongLong() != 0;
-    return true;
+    return readOwner(db, ownerId, out, nullptr);
 }
 
 void WriteOwnerBalances(Database& db, qint64 ownerId, const OwnerBalances& b) {
@@ -135,38 +247,36 @@ void WriteOwnerBalances(Database& db, qint64 ownerId, const OwnerBalances& b) {
 }
 
 // ---- Postings ----
+//
+// Each is one transaction of as few statements as the rule allows: the row's
+// INSERT also reads the VAT rate, and balances move by deltas worked out in
+// the UPDATE itself where no figure needs to come back.
 
 qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
-    const qint64 key = insertHorseRow(db, false, entry, entry.monthly);
-    const double rate = GetVatRate(db);
-    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, +1.0);
+    const StoredRow row = insertHorseRow(db, false, entry, entry.monthly);
+    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, +1.0);
     tx.commit();
-    return key;
+    return row.key;
 }
 
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
-    const qint64 key = insertHorseRow(db, true, entry, false);
-    const double rate = GetVatRate(db);
-    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, rate, -1.0);
+    const StoredRow row = insertHorseRow(db, true, entry, false);
+    moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, -1.0);
     tx.commit();
-    return key;
+    return row.key;
 }
 
 qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     Transaction tx(db);
-    const qint64 key = insertOwnerRow(db, false, entry, entry.discountable);
-    OwnerBalances owner;
+    const StoredRow row = insertOwnerRow(db, false, entry, entry.discountable);
     // A charge of zero or less counts as nothing, as in the recalculation.
-    if (entry.amount > 0 && ReadOwnerBalances(db, entry.ownerId, &owner)) {
-        const double amount = withOwnerVat(db, entry.amount, entry.vat, owner.chargeVat);
-        owner.buckets[entry.bucket] += amount;
-        owner.closing += amount;
-        WriteOwnerBalances(db, entry.ownerId, owner);
+    if (entry.amount > 0) {
+        moveOwnerBucket(db, entry.ownerId, entry.bucket, entry.amount, entry.vat, row.vatRate, '+');
     }
     tx.commit();
-    return key;
+    return row.key;
 }
 
 OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
@@ -174,14 +284,17 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
     OwnerCreditResult result;
     result.stoppedAt = entry.bucket;
     OwnerBalances owner;
-    if (ReadOwnerBalances(db, entry.ownerId, &owner)) {
-        const double amount = withOwnerVat(db, entry.amount, entry.vat, owner.chargeVat);
+    double rate = 0.0;
+    // The buckets are read (and locked) to learn where the credit stops.
+    if (readOwner(db, entry.ownerId, &owner, &rate)) {
+        const double amount =
+            entry.vat && owner.chargeVat ? entry.amount * (1 + rate) : entry.amount;
         result.stoppedAt = ApplyCreditToBuckets(owner.buckets, entry.bucket, amount);
         owner.closing = owner.closing - amount;
         WriteOwnerBalances(db, entry.ownerId, owner);
     }
     // The row keeps the bucket chosen, not the one where the credit stopped.
-    result.rowId = insertOwnerRow(db, true, entry, false);
+    result.rowId = insertOwnerRow(db, true, entry, false).key;
     tx.commit();
     return result;
 }
@@ -190,116 +303,87 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
 
 void ReverseOwnerCharge(Database& db, qint64 ownerId, double amount, bool vat, Bucket rowBucket) {
     Transaction tx(db);
-    OwnerBalances owner;
-    if (ReadOwnerBalances(db, ownerId, &owner)) {
-        const double d = withOwnerVat(db, amount, vat, owner.chargeVat);
-        ApplyCreditToBuckets(owner.buckets, rowBucket, d);
-        owner.closing = owner.closing - d;
-        WriteOwnerBalances(db, ownerId, owner);
-    }
+    reverseOwnerChargeIn(db, ownerId, amount, vat, rowBucket);
     tx.commit();
 }
 
 void ReverseOwnerCredit(Database& db, qint64 ownerId, double listedAmount, bool vat,
                         Bucket rowBucket) {
     Transaction tx(db);
-    OwnerBalances owner;
-    if (ReadOwnerBalances(db, ownerId, &owner)) {
-        const double a = withOwnerVat(db, listedAmount, vat, owner.chargeVat);
-        // Back into the row's own bucket only, whichever buckets the credit
-        // emptied when it was posted; the closing balance comes out right.
-        owner.buckets[rowBucket] = owner.buckets[rowBucket] - a;
-        owner.closing = owner.closing - a;
-        WriteOwnerBalances(db, ownerId, owner);
-    }
+    reverseOwnerCreditIn(db, ownerId, listedAmount, vat, rowBucket, vat ? GetVatRate(db) : 0.0);
     tx.commit();
 }
 
 void ReverseHorseCharge(Database& db, qint64 horseId, double amount, bool vat) {
     Transaction tx(db);
-    const double rate = GetVatRate(db);
-    moveHorseOwners(db, horseId, amount, vat, rate, -1.0);
+    moveHorseOwners(db, horseId, amount, vat, vat ? GetVatRate(db) : 0.0, -1.0);
     tx.commit();
 }
 
 void ReverseHorseCredit(Database& db, qint64 horseId, double listedAmount, bool vat) {
     Transaction tx(db);
-    const double rate = GetVatRate(db);
-    moveHorseOwners(db, horseId, listedAmount, vat, rate, -1.0);
+    moveHorseOwners(db, horseId, listedAmount, vat, vat ? GetVatRate(db) : 0.0, -1.0);
     tx.commit();
 }
 
+// Each deletes the row first (which returns what the reversal needs) and
+// reverses it in the same transaction.
+
 bool DeleteOwnerChargeRow(Database& db, qint64 glOwnerChargeIR) {
     Transaction tx(db);
-    Query row(
-        db,
-        QStringLiteral("SELECT refOwnerID, dblAmount, bVATCharge, strBalance FROM tGLOwnerCharge "
-                       "WHERE GLOwnerChargeIR = ?"),
-        {glOwnerChargeIR});
-    row.exec();
-    if (!row.next()) {
+    const auto row =
+        deleteLedgerRow(db, "tGLOwnerCharge", "GLOwnerChargeIR",
+                        "refOwnerID, dblAmount, bVATCharge, strBalance", glOwnerChargeIR);
+    if (!row) {
         return false;
     }
+    const double amount = NullToZero((*row)[1]);
     // A charge of zero or less moved nothing when it was posted.
-    if (row.dbl(1) > 0) {
-        ReverseOwnerCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0,
-                           BucketFromCode(row.str(3)));
+    if (amount > 0) {
+        reverseOwnerChargeIn(db, (*row)[0].toLongLong(), amount, (*row)[2].toLongLong() != 0,
+                             BucketFromCode(NullToEmpty((*row)[3])));
     }
-    execSql(db, QStringLiteral("DELETE FROM tGLOwnerCharge WHERE GLOwnerChargeIR = ?"),
-            {glOwnerChargeIR});
     tx.commit();
     return true;
 }
 
 bool DeleteOwnerCreditRow(Database& db, qint64 glOwnerCreditIR) {
     Transaction tx(db);
-    Query row(
-        db,
-        QStringLiteral("SELECT refOwnerID, dblAmount, bVATCharge, strBalance FROM tGLOwnerCredit "
-                       "WHERE GLOwnerCreditIR = ?"),
-        {glOwnerCreditIR});
-    row.exec();
-    if (!row.next()) {
+    const auto row =
+        deleteLedgerRow(db, "tGLOwnerCredit", "GLOwnerCreditIR",
+                        "refOwnerID, dblAmount, bVATCharge, strBalance", glOwnerCreditIR);
+    if (!row) {
         return false;
     }
-    ReverseOwnerCredit(db, row.lng(0), -row.dbl(1), row.value(2).toLongLong() != 0,
-                       BucketFromCode(row.str(3)));
-    execSql(db, QStringLiteral("DELETE FROM tGLOwnerCredit WHERE GLOwnerCreditIR = ?"),
-            {glOwnerCreditIR});
+    reverseOwnerCreditIn(db, (*row)[0].toLongLong(), -NullToZero((*row)[1]),
+                         (*row)[2].toLongLong() != 0, BucketFromCode(NullToEmpty((*row)[3])),
+                         RateAsFraction(NullToZero((*row)[4])));
     tx.commit();
     return true;
 }
 
 bool DeleteHorseChargeRow(Database& db, qint64 glHorseChargeIR) {
     Transaction tx(db);
-    Query row(db,
-              QStringLiteral("SELECT refHorseID, dblAmount, bVATCharge FROM tGLHorseCharge "
-                             "WHERE GLHorseChargeIR = ?"),
-              {glHorseChargeIR});
-    row.exec();
-    if (!row.next()) {
+    const auto row = deleteLedgerRow(db, "tGLHorseCharge", "GLHorseChargeIR",
+                                     "refHorseID, dblAmount, bVATCharge", glHorseChargeIR);
+    if (!row) {
         return false;
     }
-    ReverseHorseCharge(db, row.lng(0), row.dbl(1), row.value(2).toLongLong() != 0);
-    execSql(db, QStringLiteral("DELETE FROM tGLHorseCharge WHERE GLHorseChargeIR = ?"),
-            {glHorseChargeIR});
+    moveHorseOwners(db, (*row)[0].toLongLong(), NullToZero((*row)[1]), (*row)[2].toLongLong() != 0,
+                    RateAsFraction(NullToZero((*row)[3])), -1.0);
     tx.commit();
     return true;
 }
 
 bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
     Transaction tx(db);
-    Query row(db,
-              QStringLiteral("SELECT refHorseID, dblAmount, bVATCharge FROM tGLHorseCredit "
-                             "WHERE GLHorseCreditIR = ?"),
-              {glHorseCreditIR});
-    row.exec();
-    if (!row.next()) {
+    const auto row = deleteLedgerRow(db, "tGLHorseCredit", "GLHorseCreditIR",
+                                     "refHorseID, dblAmount, bVATCharge", glHorseCreditIR);
+    if (!row) {
         return false;
     }
-    ReverseHorseCredit(db, row.lng(0), -row.dbl(1), row.value(2).toLongLong() != 0);
-    execSql(db, QStringLiteral("DELETE FROM tGLHorseCredit WHERE GLHorseCreditIR = ?"),
-            {glHorseCreditIR});
+    moveHorseOwners(db, (*row)[0].toLongLong(), -NullToZero((*row)[1]), (*row)[2].toLongLong() != 0,
+                    RateAsFraction(NullToZero((*row)[3])), -1.0);
     tx.commit();
     return true;
 }
@@ -308,58 +392,114 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
 
 namespace {
 
-// The recalculation of the owners a filter on tOwner selects, as two
-// statements: the four buckets from last month's buckets and the current
-// rows, then the closing balance as their sum. Every '?' before the filter's
-// own takes the VAT rate.
+// The rule, written once for both forms of the recalculation below:
 //
 // Owner rows go into their own bucket ("N", "S", "T" in either case, anything
 // else current): a charge counts when above zero, a credit always, negated;
 // VAT is added where the row bears it and the owner is charged VAT. Horse rows
 // of every charged partnership go into current at amount x percentage / 100,
-// credits negated, VAT likewise.
-QString ownerRowsTerm(const char* table, const char* bucketTest, bool credit) {
-    const QString s = credit
-                          ? QStringLiteral("-COALESCE(r.dblAmount, 0)")
-                          : QStringLiteral("CASE WHEN r.dblAmount > 0 THEN r.dblAmount ELSE 0 END");
+// credits negated, VAT likewise. Each bucket is last month's bucket plus the
+// sum of the owner charges, plus that of the owner credits (plus, for
+// current, that of the horse charges and that of the horse credits), added in
+// that order; the closing balance is current + thirty + sixty + ninety.
+//
+// In the statement texts "{rate}" stands for the VAT rate and "{owner}" for
+// the owner's key; Recalculation turns them into bound values.
+
+struct BucketRule {
+    const char* previous;  // last month's bucket
+    const char* test;      // an owner row (r) of this bucket
+    const char* name;      // column of the one-owner figures
+};
+constexpr BucketRule kBucketRules[] = {
+    {"dblPrevCurrent", "UPPER(COALESCE(r.strBalance, '')) NOT IN ('N', 'S', 'T')", "c"},
+    {"dblPrevThirty", "UPPER(r.strBalance) = 'T'", "t"},
+    {"dblPrevSixty", "UPPER(r.strBalance) = 'S'", "s"},
+    {"dblPrevNinety", "UPPER(r.strBalance) = 'N'", "n"}};
+
+// What a row (r) adds to a balance: amount (an expression of r) with VAT
+// where the row bears it and ownerVat (the owner's bChargeVAT) is set.
+QString withRowVat(const QString& amount, const QString& ownerVat) {
     return QStringLiteral(
-               "(SELECT COALESCE(SUM(%1 + CASE WHEN r.bVATCharge <> 0 AND tOwner.bChargeVAT <> 0 "
-               "THEN %1 * ? ELSE 0 END), 0) FROM %2 r "
-               "WHERE r.refOwnerID = tOwner.OwnerIR AND %3)")
-        .arg(s, QLatin1String(table), QLatin1String(bucketTest));
+               "%1 + CASE WHEN r.bVATCharge <> 0 AND %2 <> 0 THEN %1 * {rate} ELSE 0 END")
+        .arg(amount, ownerVat);
 }
 
-QString horseRowsTerm(const char* table, bool credit) {
-    const QString share =
-        QStringLiteral("(%1COALESCE(r.dblAmount, 0) * COALESCE(ho.dblPercentage, 0) / 100.0)")
-            .arg(credit ? QStringLiteral("-") : QString());
+QString ownerRowAmount(bool credit) {
+    return credit ? QStringLiteral("-COALESCE(r.dblAmount, 0)")
+                  : QStringLiteral("CASE WHEN r.dblAmount > 0 THEN r.dblAmount ELSE 0 END");
+}
+
+QString horseRowShare(bool credit) {
+    return QStringLiteral("(%1COALESCE(r.dblAmount, 0) * COALESCE(ho.dblPercentage, 0) / 100.0)")
+        .arg(credit ? QStringLiteral("-") : QString());
+}
+
+// FROM and WHERE of the horse rows of table that the charged partnerships
+// of owner (an SQL expression) reach.
+QString horseRowsOf(const char* table, const QString& owner) {
     return QStringLiteral(
-               "(SELECT COALESCE(SUM(%1 + CASE WHEN r.bVATCharge <> 0 AND tOwner.bChargeVAT <> 0 "
-               "THEN %1 * ? ELSE 0 END), 0) "
-               "FROM tHorseOwner ho INNER JOIN %2 r ON r.refHorseID = ho.refHorseID "
-               "WHERE ho.refOwnerID = tOwner.OwnerIR AND ho.bCharge <> 0)")
-        .arg(share, QLatin1String(table));
+               "FROM tHorseOwner ho INNER JOIN %1 r ON r.refHorseID = ho.refHorseID "
+               "WHERE ho.refOwnerID = %2 AND ho.bCharge <> 0")
+        .arg(QLatin1String(table), owner);
 }
 
-QString bucketTerm(const char* previous, const char* bucketTest) {
-    return QStringLiteral("COALESCE(%1, 0) + %2 + %3")
-        .arg(QLatin1String(previous), ownerRowsTerm("tGLOwnerCharge", bucketTest, false),
-             ownerRowsTerm("tGLOwnerCredit", bucketTest, true));
-}
+// A statement with "{rate}" and "{owner}" stand-ins, as text with '?' and the
+// order in which the two values are bound.
+struct Recalculation {
+    QString sql;
+    std::vector<bool> rateAt;  // per '?': the rate (true) or the owner's key
 
-const QString& recalcBucketsSql() {
-    static const QString sql = [] {
-        const char* current = "UPPER(COALESCE(r.strBalance, '')) NOT IN ('N', 'S', 'T')";
-        return QStringLiteral(
-                   "UPDATE tOwner SET dblCurrent = %1 + %2 + %3, dblThirty = %4, "
-                   "dblSixty = %5, dblNinety = %6 WHERE ")
-            .arg(bucketTerm("dblPrevCurrent", current), horseRowsTerm("tGLHorseCharge", false),
-                 horseRowsTerm("tGLHorseCredit", true),
-                 bucketTerm("dblPrevThirty", "UPPER(r.strBalance) = 'T'"),
-                 bucketTerm("dblPrevSixty", "UPPER(r.strBalance) = 'S'"),
-                 bucketTerm("dblPrevNinety", "UPPER(r.strBalance) = 'N'"));
+    explicit Recalculation(QString text) {
+        static const QRegularExpression standIn(QStringLiteral("\\{(rate|owner)\\}"));
+        auto it = standIn.globalMatch(text);
+        while (it.hasNext()) {
+            rateAt.push_back(it.next().captured(1) == QLatin1String("rate"));
+        }
+        text.replace(standIn, QStringLiteral("?"));
+        sql = std::move(text);
+    }
+    void bind(Query& q, double rate, qint64 owner) const {
+        for (bool isRate : rateAt) {
+            if (isRate) {
+                q.bind(rate);
+            } else {
+                q.bind(owner);
+            }
+        }
+    }
+};
+
+// The owners a filter on tOwner selects, every owner row and partnership
+// reached by a subquery per bucket and table (correlated with the owner), as
+// two statements: the four buckets, then the closing balance as their sum.
+const Recalculation& recalcBucketsStatement() {
+    static const Recalculation statement = [] {
+        const QString ownerVat = QStringLiteral("tOwner.bChargeVAT");
+        auto ownerRows = [&](const char* table, const BucketRule& b, bool credit) {
+            return QStringLiteral(
+                       "(SELECT COALESCE(SUM(%1), 0) FROM %2 r WHERE r.refOwnerID = "
+                       "tOwner.OwnerIR AND %3)")
+                .arg(withRowVat(ownerRowAmount(credit), ownerVat), QLatin1String(table),
+                     QLatin1String(b.test));
+        };
+        auto bucket = [&](const BucketRule& b) {
+            return QStringLiteral("COALESCE(%1, 0) + %2 + %3")
+                .arg(QLatin1String(b.previous), ownerRows("tGLOwnerCharge", b, false),
+                     ownerRows("tGLOwnerCredit", b, true));
+        };
+        auto horseRows = [&](const char* table, bool credit) {
+            return QStringLiteral("(SELECT COALESCE(SUM(%1), 0) %2)")
+                .arg(withRowVat(horseRowShare(credit), ownerVat),
+                     horseRowsOf(table, QStringLiteral("tOwner.OwnerIR")));
+        };
+        return Recalculation(QStringLiteral("UPDATE tOwner SET dblCurrent = %1 + %2 + %3, "
+                                            "dblThirty = %4, dblSixty = %5, dblNinety = %6 WHERE ")
+                                 .arg(bucket(kBucketRules[0]), horseRows("tGLHorseCharge", false),
+                                      horseRows("tGLHorseCredit", true), bucket(kBucketRules[1]),
+                                      bucket(kBucketRules[2]), bucket(kBucketRules[3])));
     }();
-    return sql;
+    return statement;
 }
 
 // Recalculates the owners that filter (an SQL condition on tOwner, with at
@@ -367,11 +507,9 @@ const QString& recalcBucketsSql() {
 // transaction the two statements share.
 void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
                        std::optional<qint64> key) {
-    Query buckets(db, recalcBucketsSql() + filter);
-    const int rates = int(recalcBucketsSql().count(QLatin1Char('?')));
-    for (int i = 0; i < rates; ++i) {
-        buckets.bind(vatRate);
-    }
+    const Recalculation& statement = recalcBucketsStatement();
+    Query buckets(db, statement.sql + filter);
+    statement.bind(buckets, vatRate, 0);
     if (key) {
         buckets.bind(*key);
     }
@@ -385,11 +523,71 @@ void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
     closing.exec();
 }
 
+// One owner in one statement: his rows of each owner table read once (a sum
+// per bucket) and those of each horse table once, in the same order as the
+// subqueries above read them, so every figure comes out to the last bit as
+// there; the closing balance is written by the same statement. A server plans
+// this far better than twelve correlated subqueries.
+const Recalculation& recalcOneOwnerStatement() {
+    static const Recalculation statement = [] {
+        const QString owner = QStringLiteral("{owner}");
+        const QString ownerVat =
+            QStringLiteral("(SELECT w.bChargeVAT FROM tOwner w WHERE w.OwnerIR = {owner})");
+        auto ownerRows = [&](const char* table, bool credit) {
+            QStringList sums;
+            for (const BucketRule& b : kBucketRules) {
+                sums << QStringLiteral("SUM(CASE WHEN %1 THEN %2 END) AS %3")
+                            .arg(QLatin1String(b.test),
+                                 withRowVat(ownerRowAmount(credit), ownerVat),
+                                 QLatin1String(b.name));
+            }
+            return QStringLiteral("(SELECT %1 FROM %2 r WHERE r.refOwnerID = %3)")
+                .arg(sums.join(QStringLiteral(", ")), QLatin1String(table), owner);
+        };
+        auto horseRows = [&](const char* table, bool credit) {
+            return QStringLiteral("(SELECT SUM(%1) AS x %2)")
+                .arg(withRowVat(horseRowShare(credit), ownerVat), horseRowsOf(table, owner));
+        };
+        QStringList figures;
+        for (const BucketRule& b : kBucketRules) {
+            QString f =
+                QStringLiteral("COALESCE(o.%1, 0) + COALESCE(oc.%2, 0) + COALESCE(ocr.%2, 0)")
+                    .arg(QLatin1String(b.previous), QLatin1String(b.name));
+            if (&b == &kBucketRules[0]) {
+                f += QStringLiteral(" + COALESCE(hc.x, 0) + COALESCE(hcr.x, 0)");
+            }
+            figures << f + QStringLiteral(" AS ") + QLatin1String(b.name);
+        }
+        return Recalculation(
+            QStringLiteral(
+                "UPDATE tOwner SET dblCurrent = v.c, dblThirty = v.t, dblSixty = v.s, "
+                "dblNinety = v.n, dblClosingBalance = v.c + v.t + v.s + v.n "
+                "FROM (SELECT o.OwnerIR AS id, %1 FROM tOwner o, %2 oc, %3 ocr, %4 hc, %5 hcr "
+                "WHERE o.OwnerIR = {owner}) v WHERE tOwner.OwnerIR = v.id")
+                .arg(figures.join(QStringLiteral(", ")), ownerRows("tGLOwnerCharge", false),
+                     ownerRows("tGLOwnerCredit", true), horseRows("tGLHorseCharge", false),
+                     horseRows("tGLHorseCredit", true)));
+    }();
+    return statement;
+}
+
 }  // namespace
 
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
+    const Recalculation& statement = recalcOneOwnerStatement();
+    auto recalc = [&] {
+        Query q(db, statement.sql);
+        statement.bind(q, vatRate, ownerId);
+        q.exec();
+    };
+    // One statement is all or nothing by itself: inside a caller's
+    // transaction it needs no savepoint of its own.
+    if (db.transactionDepth() > 0) {
+        recalc();
+        return;
+    }
     Transaction tx(db);
-    recalcOwnersWhere(db, vatRate, QStringLiteral("OwnerIR = ?"), ownerId);
+    recalc();
     tx.commit();
 }
 

@@ -146,7 +146,10 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR);
 // owner rows into their own bucket (a charge of zero or less counts as
 // nothing; VAT where due), every horse row of each charged partnership into
 // current at percentage / 100 (VAT where due, horse credits included). An
-// owner key that finds no owner does nothing.
+// owner key that finds no owner does nothing. One statement (all or nothing
+// by itself), so inside a caller's transaction it takes no savepoint. It adds
+// the same sums in the same order as RecalcAllOwners: the figures agree to
+// the last bit.
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate);
 // The same rule for every owner of the file, set-based, in one transaction
 // (the runs and the month end).

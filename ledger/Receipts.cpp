@@ -26,8 +26,9 @@ QString NoReceiptsAccountMessage() {
 }
 
 ReceiptResult PostReceipt(Database& db, const ReceiptEntry& entry) {
-    Transaction tx(db);
     ReceiptResult result;
+    // Only read here: the posting below is the receipt's one transaction
+    // (no savepoint of its own inside another one).
     const std::optional<qint64> account = ReceiptsAccount(db);
     if (!account) {
         return result;
@@ -42,7 +43,6 @@ ReceiptResult PostReceipt(Database& db, const ReceiptEntry& entry) {
     credit.discountable = false;
     credit.bucket = entry.bucket;
     const OwnerCreditResult posted = PostOwnerCredit(db, credit);
-    tx.commit();
     result.posted = true;
     result.rowId = posted.rowId;
     result.stoppedAt = posted.stoppedAt;

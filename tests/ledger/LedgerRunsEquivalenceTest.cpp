@@ -318,6 +318,22 @@ TEST_P(LedgerRunsEquivalence, RecalculationMatchesTheRowByRowRule) {
     }
     expectRecalculated(b, "one owner at a time");
     expectSameTables(a, b);
+    // The one-owner statement adds the same figures in the same order as the
+    // set-based one: both give the same doubles, to the last bit.
+    for (qint64 o : owners) {
+        OwnerBalances all;
+        OwnerBalances one;
+        ASSERT_TRUE(ReadOwnerBalances(a, o, &all));
+        ASSERT_TRUE(ReadOwnerBalances(b, o, &one));
+        const double figures[][2] = {{all.buckets.current, one.buckets.current},
+                                     {all.buckets.thirty, one.buckets.thirty},
+                                     {all.buckets.sixty, one.buckets.sixty},
+                                     {all.buckets.ninety, one.buckets.ninety},
+                                     {all.closing, one.closing}};
+        for (const auto& f : figures) {
+            EXPECT_EQ(f[0], f[1]) << "owner " << o;
+        }
+    }
 
     // Through the horses: every owner with a charged share is reached once
     // per horse and comes out the same; owners without one are left alone.

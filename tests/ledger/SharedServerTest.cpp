@@ -63,6 +63,40 @@ TEST_F(SharedServerTest, TwoComputersPostingToOneOwnerEndWithTheExactSum) {
     EXPECT_BALANCES(balances(owner), 2000.0, 0, 0, 0, 2000.0);
 }
 
+TEST_F(SharedServerTest, TwoComputersCreditingAndReversingOneOwnerLoseNothing) {
+    const qint64 owner = addOwner(false);
+    const qint64 horse = addHorse();
+    addPartner(horse, owner, 100);
+    constexpr int kEach = 400;
+    // One takes receipts (read, worked out and written back) and deletes every
+    // other one; the other charges the horse and deletes every other charge
+    // (balances moved in the statement).
+    std::thread a = otherComputer([&](Database& d) {
+        for (int i = 0; i < kEach; ++i) {
+            const qint64 row = PostOwnerCredit(d, ownerEntry(owner, 0.5)).rowId;
+            if (i % 2 == 0) {
+                EXPECT_TRUE(DeleteOwnerCreditRow(d, row));
+            }
+        }
+    });
+    std::thread b = otherComputer([&](Database& d) {
+        for (int i = 0; i < kEach; ++i) {
+            const qint64 row = PostHorseCharge(d, horseEntry(horse, 2.0));
+            if (i % 2 == 0) {
+                EXPECT_TRUE(DeleteHorseChargeRow(d, row));
+            }
+        }
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(countRows(db, "tGLOwnerCredit"), kEach / 2);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), kEach / 2);
+    const double expected = kEach / 2 * 2.0 - kEach / 2 * 0.5;
+    EXPECT_BALANCES(balances(owner), expected, 0, 0, 0, expected);
+    RecalcOwnerBalance(db, owner, GetVatRate(db));
+    EXPECT_BALANCES(balances(owner), expected, 0, 0, 0, expected);
+}
+
 TEST_F(SharedServerTest, TwoComputersNumberingInvoicesAtOnceNeverShareANumber) {
     constexpr int kOwners = 60;
     std::vector<qint64> owners;
