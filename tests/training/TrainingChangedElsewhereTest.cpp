@@ -203,21 +203,33 @@ TEST_F(TrainingChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
 
 // A daily record with its charge: the refusal comes before the charge is
 // rewritten, so the charge and every owner's balances stay as they were.
-class ChargedDailyRecordTest : public TrainingTest {};
+class ChargedDailyRecordTest : public TrainingTest {
+  protected:
+    // One horse of one owner, and the gallop that charges its fee.
+    void addChargedGallop() {
+        fee = addItem({"Gallop fee", 40});
+        ann = addOwner({"Adams", "Ann"});
+        horse = addHorse("ALPHA");
+        addPartner(horse, ann, 100);
+        gallop = addActivity("Gallop", fee);
+        sand = addTrack("Sand");
+    }
+    // A daily gallop of the horse, its fee charged at amount.
+    DailySaveResult saveGallop(const QString& description, double amount) {
+        TrainingCharge c;
+        c.description = "Gallop fee";
+        c.amount = amount;
+        return SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", description, fee, 0, {}},
+                               c);
+    }
+
+    qint64 fee = 0, ann = 0, horse = 0, gallop = 0, sand = 0;
+};
 
 TEST_F(ChargedDailyRecordTest, ARefusedSaveMovesNoMoney) {
     setSystem("dblVAT", 15);
-    const qint64 fee = addItem({"Gallop fee", 40});
-    const qint64 ann = addOwner({"Adams", "Ann"});
-    const qint64 horse = addHorse("ALPHA");
-    addPartner(horse, ann, 100);
-    const qint64 gallop = addActivity("Gallop", fee);
-    const qint64 sand = addTrack("Sand");
-    TrainingCharge c;
-    c.description = "Gallop fee";
-    c.amount = 40;
-    const DailySaveResult saved =
-        SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Gallop", fee, 0, {}}, c);
+    addChargedGallop();
+    const DailySaveResult saved = saveGallop("Gallop", 40);
     expectBalancesFromRows(ann, 40);
 
     TrainingHorseActivitiesDetails w(db);
@@ -249,19 +261,9 @@ TEST_F(ChargedDailyRecordTest, ARefusedSaveMovesNoMoney) {
 // nothing a second time.
 TEST_F(ChargedDailyRecordTest, ADeleteFromTheListReversesTheChargeOnce) {
     setSystem("dblVAT", 15);
-    const qint64 fee = addItem({"Gallop fee", 40});
-    const qint64 ann = addOwner({"Adams", "Ann"});
-    const qint64 horse = addHorse("ALPHA");
-    addPartner(horse, ann, 100);
-    const qint64 gallop = addActivity("Gallop", fee);
-    const qint64 sand = addTrack("Sand");
-    TrainingCharge c;
-    c.description = "Gallop fee";
-    c.amount = 40;
-    const DailySaveResult first =
-        SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Gallop", fee, 0, {}}, c);
-    const DailySaveResult second =
-        SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Canter", fee, 0, {}}, c);
+    addChargedGallop();
+    const DailySaveResult first = saveGallop("Gallop", 40);
+    const DailySaveResult second = saveGallop("Canter", 40);
     expectBalancesFromRows(ann, 80);
 
     // Two lists, filled before the other computer acts.
@@ -307,21 +309,11 @@ TEST_F(ChargedDailyRecordTest, TwoComputersDeletingOneRecordReverseItsChargeOnce
     if (!OnServer()) {
         GTEST_SKIP() << "two computers share a database server only";
     }
-    const qint64 fee = addItem({"Gallop fee", 40});
-    const qint64 ann = addOwner({"Adams", "Ann"});
-    const qint64 horse = addHorse("ALPHA");
-    addPartner(horse, ann, 100);
-    const qint64 gallop = addActivity("Gallop", fee);
-    const qint64 sand = addTrack("Sand");
-    TrainingCharge c;
-    c.description = "Gallop fee";
-    c.amount = 10;
+    addChargedGallop();
     constexpr int kRecords = 40;
     std::vector<qint64> keys;
     for (int i = 0; i < kRecords + 1; ++i) {
-        keys.push_back(
-            SaveDailyRecord(db, {0, horse, gallop, sand, "2011/05/15", "Gallop", fee, 0, {}}, c)
-                .key);
+        keys.push_back(saveGallop("Gallop", 10).key);
     }
     const qint64 kept = keys.back();
     keys.pop_back();
