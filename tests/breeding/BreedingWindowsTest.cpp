@@ -30,6 +30,28 @@ class BreedingWindowsTest : public DbTest {
         stallion =
             insertRow(db, "tHorse", {{"strName", "THUNDER"}, {"refGenderID", kStallionGender}});
     }
+    // The mare's 2011 season (with the status of that row of the list) and two
+    // coverings in it, on 2011/03/01 and 2011/04/01.
+    struct SeasonWithCoverings {
+        SeasonRecord record;
+        SeasonEntry first, second;
+    };
+    SeasonWithCoverings seasonWithTwoCoverings(int statusRow) {
+        SeasonWithCoverings s;
+        SeasonRecord& r = s.record;
+        r.mareIR = mare;
+        r.season = "2011";
+        r.stallion = "Night Dancer";
+        r.statusIR = ListBreedingStatuses(db).at(statusRow).first;
+        r.colourIR = bay;
+        r.genderIR = 2;
+        EXPECT_TRUE(SaveSeasonRecord(db, r));
+        s.first = {0, r.breedingIR, kCoveringActivityType, "2011/03/01", "", ""};
+        SaveSeasonEntry(db, SeasonEntryKind::Activity, s.first);
+        s.second = {0, r.breedingIR, kCoveringActivityType, "2011/04/01", "", ""};
+        SaveSeasonEntry(db, SeasonEntryKind::Activity, s.second);
+        return s;
+    }
     void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
     QLineEdit* field(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
     void choose(QWidget* w, const char* combo, const QString& text) {
@@ -216,18 +238,9 @@ TEST_F(BreedingWindowsTest, ASeasonFromFirstCoveringToFoalAndWeaning) {
 }
 
 TEST_F(BreedingWindowsTest, DeletingTheCoveringAndTimeChecks) {
-    SeasonRecord r;
-    r.mareIR = mare;
-    r.season = "2011";
-    r.stallion = "Night Dancer";
-    r.statusIR = ListBreedingStatuses(db).at(1).first;  // In Foal
-    r.colourIR = bay;
-    r.genderIR = 2;
-    ASSERT_TRUE(SaveSeasonRecord(db, r));
-    SeasonEntry covering{0, r.breedingIR, kCoveringActivityType, "2011/03/01", "", ""};
-    SaveSeasonEntry(db, SeasonEntryKind::Activity, covering);
-    SeasonEntry later{0, r.breedingIR, kCoveringActivityType, "2011/04/01", "", ""};
-    SaveSeasonEntry(db, SeasonEntryKind::Activity, later);
+    const SeasonWithCoverings season = seasonWithTwoCoverings(1);  // In Foal
+    const SeasonRecord& r = season.record;
+    const SeasonEntry& later = season.second;
 
     Breeding w(db);
     w.fillMares();
@@ -536,18 +549,9 @@ TEST_F(BreedingWindowsTest, ASeasonRecordChangedOnAnotherComputerIsNotOverwritte
 // computer since is not deleted, one deleted there neither opens nor is
 // deleted again, and each says so.
 TEST_F(BreedingWindowsTest, ListedActivitiesChangedOrDeletedElsewhere) {
-    SeasonRecord r;
-    r.mareIR = mare;
-    r.season = "2011";
-    r.stallion = "Night Dancer";
-    r.statusIR = ListBreedingStatuses(db).at(0).first;
-    r.colourIR = bay;
-    r.genderIR = 2;
-    ASSERT_TRUE(SaveSeasonRecord(db, r));
-    SeasonEntry changed{0, r.breedingIR, kCoveringActivityType, "2011/03/01", "", ""};
-    SaveSeasonEntry(db, SeasonEntryKind::Activity, changed);
-    SeasonEntry gone{0, r.breedingIR, kCoveringActivityType, "2011/04/01", "", ""};
-    SaveSeasonEntry(db, SeasonEntryKind::Activity, gone);
+    const SeasonWithCoverings season = seasonWithTwoCoverings(0);
+    const SeasonEntry& changed = season.first;
+    const SeasonEntry& gone = season.second;
 
     Breeding w(db);
     w.fillMares();
