@@ -255,15 +255,20 @@ void TidyAfterBulkLoad(Database& db, const QStringList& tables) {
     }
     // A server set not to wait for the disk at commit may not have written
     // the load's commit yet, and VACUUM marks a page all visible only once the
-    // commit that wrote its rows is on disk: a small transaction that does
-    // wait brings the server's log to disk up to and past the load's commit.
+    // commit that wrote its rows is on disk. A small transaction that writes
+    // (the unchanged schema version) and waits at commit brings the server's
+    // log to disk up to and past the load's commit; one that wrote nothing
+    // would not wait.
     {
         Transaction flush(db);
         Query(db, QStringLiteral("SET LOCAL synchronous_commit = on")).exec();
-        Query(db, QStringLiteral("SELECT pg_current_xact_id()")).exec();
+        Query(db, QStringLiteral("UPDATE kelvo_schema SET version = version")).exec();
         flush.commit();
     }
-    Query(db, QStringLiteral("VACUUM (ANALYZE) ") + tables.join(QStringLiteral(", "))).exec();
+    // Without ANALYZE (the statistics were refreshed before the commit): its
+    // own commits, not waited for, would hold back the marks of the tables
+    // after the first.
+    Query(db, QStringLiteral("VACUUM ") + tables.join(QStringLiteral(", "))).exec();
 }
 
 BatchUpdate::BatchUpdate(Database& db, const QString& table, const QString& keyColumn,

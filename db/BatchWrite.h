@@ -79,7 +79,7 @@ class BatchInsert {
 void RefreshPlannerStatistics(Database& db, const QStringList& tables);
 
 // After a bulk load has been committed (outside any transaction): on a
-// database server, VACUUM (ANALYZE) of the tables, so their pages count as
+// database server, VACUUM of the tables, so their pages count as
 // all visible and the indexes that hold the summed figures answer without
 // reading the table, from the first recalculation on rather than after the
 // server's own housekeeping has come round. Nothing on the data file.

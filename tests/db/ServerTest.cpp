@@ -212,6 +212,16 @@ TEST_F(ServerYardTest, AYardMovesFromTheFileToTheServerAndBackWithEveryRow) {
             QStringLiteral("SELECT dblClosingBalance FROM tOwner WHERE OwnerIR = ?");
         EXPECT_DOUBLE_EQ(scalar(db, sql, {o}).toDouble(), scalar(file, sql, {o}).toDouble());
     }
+    // The copied ledger is tidied at once: its pages count as all visible, so
+    // the indexes that hold the summed figures answer without the table.
+    EXPECT_EQ(scalar(db, "SELECT relallvisible FROM pg_class WHERE relname = 'tglownercharge'"),
+              scalar(db, "SELECT relpages FROM pg_class WHERE relname = 'tglownercharge'"));
+    EXPECT_GT(scalar(db, "SELECT relpages FROM pg_class WHERE relname = 'tglownercharge'").toInt(),
+              0);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM pg_indexes WHERE tablename = 'tglownercharge' AND "
+                         "indexdef LIKE '%(refownerid) INCLUDE (strbalance, dblamount, bvatcharge)'")
+                  .toInt(),
+              1);
     // The server goes on numbering after the copied keys.
     EXPECT_GT(insertRow(db, "tOwner", {{"strSurname", QStringLiteral("New")}}), owners.back());
 
