@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/BatchWrite.h"
 #include "db/Database.h"
 #include "db/ServerTools.h"
 
@@ -282,8 +283,13 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
     // A restore brings no planner statistics: without them the whole-yard
     // statements are planned for empty tables until the server's own analysis
     // comes round. The restore itself is done either way.
+    // Nor are its pages marked all visible: the ledger and the partnerships
+    // are vacuumed so balances are summed from their indexes at once.
     try {
         Query(db, QStringLiteral("ANALYZE")).exec();
+        TidyAfterBulkLoad(db, {QStringLiteral("tGLOwnerCharge"), QStringLiteral("tGLOwnerCredit"),
+                               QStringLiteral("tGLHorseCharge"), QStringLiteral("tGLHorseCredit"),
+                               QStringLiteral("tHorseOwner")});
     } catch (const DbError&) {
     }
     FileOpResult r;
