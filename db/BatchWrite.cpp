@@ -249,6 +249,23 @@ void RefreshPlannerStatistics(Database& db, const QStringList& tables) {
     }
 }
 
+void TidyAfterBulkLoad(Database& db, const QStringList& tables) {
+    if (db.backend() != Backend::PostgreSQL || tables.isEmpty() || db.transactionDepth() != 0) {
+        return;
+    }
+    // A server set not to wait for the disk at commit may not have written
+    // the load's commit yet, and VACUUM marks a page all visible only once the
+    // commit that wrote its rows is on disk: a small transaction that does
+    // wait brings the server's log to disk up to and past the load's commit.
+    {
+        Transaction flush(db);
+        Query(db, QStringLiteral("SET LOCAL synchronous_commit = on")).exec();
+        Query(db, QStringLiteral("SELECT pg_current_xact_id()")).exec();
+        flush.commit();
+    }
+    Query(db, QStringLiteral("VACUUM (ANALYZE) ") + tables.join(QStringLiteral(", "))).exec();
+}
+
 BatchUpdate::BatchUpdate(Database& db, const QString& table, const QString& keyColumn,
                          std::vector<Column> columns, int rowsPerStatement)
     : m_db(db),

@@ -78,6 +78,13 @@ class BatchInsert {
 // for empty tables. Nothing on the data file, whose engine keeps none.
 void RefreshPlannerStatistics(Database& db, const QStringList& tables);
 
+// After a bulk load has been committed (outside any transaction): on a
+// database server, VACUUM (ANALYZE) of the tables, so their pages count as
+// all visible and the indexes that hold the summed figures answer without
+// reading the table, from the first recalculation on rather than after the
+// server's own housekeeping has come round. Nothing on the data file.
+void TidyAfterBulkLoad(Database& db, const QStringList& tables);
+
 // Rows of one table changed by key: each row's columns set to new values. On
 // a database server the changes of a statement go as one array per column
 // (BatchInsert::kServerRows rows to a statement).

@@ -66,10 +66,26 @@ QString readResource(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
+// A schema change: the file's script, translated for a server, or the
+// server's own script where the two differ.
+struct Migration {
+    const char* file;
+    const char* server = nullptr;
+
+    Migration(const char* both) : file(both) {}
+    Migration(const char* forFile, const char* forServer) : file(forFile), server(forServer) {}
+
+    QString serverScript() const {
+        return server ? QString::fromUtf8(server) : ServerSchemaScript(QString::fromUtf8(file));
+    }
+};
+
 // Schema changes after version 1, in order: migrations[i] brings a file from
 // version i+1 to i+2. A new file is created from schema.sql at version 1 and
-// then runs every migration, so both roads end at the same schema.
-const std::vector<const char*> kMigrations = {
+// then runs every migration, so both roads end at the same schema. A server
+// may run a migration again (its version row is written afterwards), so each
+// is written to be harmless the second time.
+const std::vector<Migration> kMigrations = {
     // 2: tUser.strPassword holds a salted password hash (up to 128 characters)
     // instead of the typed text, and is compared exactly: the table is rebuilt
     // without the case-blind collation on that column. Clear-text passwords of
@@ -122,6 +138,32 @@ INSERT INTO tBreedingActivityType (strDescription, strAbbreviation)
         ('Ovulation', 'O'), ('Vet Examination', 'V')) AS v
     WHERE NOT EXISTS (SELECT 1 FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1);
 )sql",
+    // 5: on a server, the indexes the balances are summed through also hold
+    // the figures summed, so a recalculation reads the index alone instead of
+    // a table page per ledger row. Within one key a server's index keeps the
+    // rows in table order, as before, so sums are added in the same order.
+    // The file keeps its indexes: it reads rows in place cheaply, and an
+    // index over more columns would change the order it adds them in.
+    {"", R"sql(
+CREATE INDEX IF NOT EXISTS ix_tGLHorseCharge_refHorseID_sums ON tGLHorseCharge (refHorseID)
+    INCLUDE (dblAmount, bVATCharge);
+DROP INDEX IF EXISTS ix_tGLHorseCharge_refHorseID;
+CREATE INDEX IF NOT EXISTS ix_tGLHorseCredit_refHorseID_sums ON tGLHorseCredit (refHorseID)
+    INCLUDE (dblAmount, bVATCharge);
+DROP INDEX IF EXISTS ix_tGLHorseCredit_refHorseID;
+CREATE INDEX IF NOT EXISTS ix_tGLOwnerCharge_refOwnerID_sums ON tGLOwnerCharge (refOwnerID)
+    INCLUDE (strBalance, dblAmount, bVATCharge);
+DROP INDEX IF EXISTS ix_tGLOwnerCharge_refOwnerID;
+CREATE INDEX IF NOT EXISTS ix_tGLOwnerCredit_refOwnerID_sums ON tGLOwnerCredit (refOwnerID)
+    INCLUDE (strBalance, dblAmount, bVATCharge);
+DROP INDEX IF EXISTS ix_tGLOwnerCredit_refOwnerID;
+CREATE INDEX IF NOT EXISTS ix_tHorseOwner_refOwnerID_shares ON tHorseOwner (refOwnerID)
+    INCLUDE (refHorseID, bCharge, dblPercentage);
+DROP INDEX IF EXISTS ix_tHorseOwner_refOwnerID;
+CREATE INDEX IF NOT EXISTS ix_tHorseOwner_refHorseID_shares ON tHorseOwner (refHorseID)
+    INCLUDE (refOwnerID, bCharge, dblPercentage);
+DROP INDEX IF EXISTS ix_tHorseOwner_refHorseID;
+)sql"},
 };
 
 // The engine's wait for another program's lock while the file is checked,
@@ -661,7 +703,7 @@ void Database::migrateServer(int version) {
     };
     for (; version < schemaVersion(); ++version) {
         followKeys();
-        runScript(*this, ServerSchemaScript(QString::fromUtf8(kMigrations[size_t(version - 1)])));
+        runScript(*this, kMigrations[size_t(version - 1)].serverScript());
     }
     followKeys();
     setServerVersion(schemaVersion());
@@ -853,7 +895,7 @@ void Database::migrate(int version) {
         version = 1;
     }
     for (; version < schemaVersion(); ++version) {
-        runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)]));
+        runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)].file));
     }
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()))) {

@@ -112,6 +112,7 @@ YardCopyResult CopyYard(Database& source, Database& target) {
             return result;
         }
         tx.commit();
+        TidyAfterBulkLoad(target, tables);
     } catch (const DbError& e) {
         result.message =
             QStringLiteral("The copy failed: %1. Nothing was copied.").arg(e.description());

@@ -471,56 +471,58 @@ struct Recalculation {
 };
 
 // The owners a filter on tOwner selects, every owner row and partnership
-// reached by a subquery per bucket and table (correlated with the owner), as
-// two statements: the four buckets, then the closing balance as their sum.
+// reached by a subquery per bucket and table (correlated with the owner), in
+// one statement: the four buckets, and the closing balance as their sum.
 const Recalculation& recalcBucketsStatement() {
     static const Recalculation statement = [] {
-        const QString ownerVat = QStringLiteral("tOwner.bChargeVAT");
+        const QString ownerVat = QStringLiteral("o.bChargeVAT");
         auto ownerRows = [&](const char* table, const BucketRule& b, bool credit) {
             return QStringLiteral(
                        "(SELECT COALESCE(SUM(%1), 0) FROM %2 r WHERE r.refOwnerID = "
-                       "tOwner.OwnerIR AND %3)")
+                       "o.OwnerIR AND %3)")
                 .arg(withRowVat(ownerRowAmount(credit), ownerVat), QLatin1String(table),
                      QLatin1String(b.test));
         };
         auto bucket = [&](const BucketRule& b) {
-            return QStringLiteral("COALESCE(%1, 0) + %2 + %3")
+            return QStringLiteral("COALESCE(o.%1, 0) + %2 + %3")
                 .arg(QLatin1String(b.previous), ownerRows("tGLOwnerCharge", b, false),
                      ownerRows("tGLOwnerCredit", b, true));
         };
         auto horseRows = [&](const char* table, bool credit) {
             return QStringLiteral("(SELECT COALESCE(SUM(%1), 0) %2)")
                 .arg(withRowVat(horseRowShare(credit), ownerVat),
-                     horseRowsOf(table, QStringLiteral("tOwner.OwnerIR")));
+                     horseRowsOf(table, QStringLiteral("o.OwnerIR")));
         };
-        return Recalculation(QStringLiteral("UPDATE tOwner SET dblCurrent = %1 + %2 + %3, "
-                                            "dblThirty = %4, dblSixty = %5, dblNinety = %6 WHERE ")
-                                 .arg(bucket(kBucketRules[0]), horseRows("tGLHorseCharge", false),
-                                      horseRows("tGLHorseCredit", true), bucket(kBucketRules[1]),
-                                      bucket(kBucketRules[2]), bucket(kBucketRules[3])));
+        // The figures are worked out once (materialized) and then written:
+        // folded into the UPDATE, every subquery would run again for the
+        // closing balance.
+        return Recalculation(
+            QStringLiteral(
+                "WITH v AS MATERIALIZED (SELECT o.OwnerIR AS id, %1 + %2 + %3 AS c, %4 AS t, "
+                "%5 AS s, %6 AS n FROM tOwner o WHERE {filter}) "
+                "UPDATE tOwner SET dblCurrent = v.c, dblThirty = v.t, dblSixty = v.s, "
+                "dblNinety = v.n, dblClosingBalance = v.c + v.t + v.s + v.n "
+                "FROM v WHERE tOwner.OwnerIR = v.id")
+                .arg(bucket(kBucketRules[0]), horseRows("tGLHorseCharge", false),
+                     horseRows("tGLHorseCredit", true), bucket(kBucketRules[1]),
+                     bucket(kBucketRules[2]), bucket(kBucketRules[3])));
     }();
     return statement;
 }
 
-// Recalculates the owners that filter (an SQL condition on tOwner, with at
-// most one '?', bound to key when given) selects. The caller holds the
-// transaction the two statements share.
+// Recalculates the owners that filter (an SQL condition on tOwner o, with at
+// most one '?', bound to key when given) selects, in one statement.
 void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
                        std::optional<qint64> key) {
     const Recalculation& statement = recalcBucketsStatement();
-    Query buckets(db, statement.sql + filter);
+    QString sql = statement.sql;
+    sql.replace(QLatin1String("{filter}"), filter);
+    Query buckets(db, sql);
     statement.bind(buckets, vatRate, 0);
     if (key) {
         buckets.bind(*key);
     }
     buckets.exec();
-    Query closing(db, QStringLiteral("UPDATE tOwner SET dblClosingBalance = "
-                                     "dblCurrent + dblThirty + dblSixty + dblNinety WHERE ") +
-                          filter);
-    if (key) {
-        closing.bind(*key);
-    }
-    closing.exec();
 }
 
 // One owner in one statement: his rows of each owner table read once (a sum
@@ -601,7 +603,7 @@ void RecalcHorseOwners(Database& db, qint64 horseId) {
     // Each distinct charged owner of the horse once, the VAT rate read once.
     Transaction tx(db);
     recalcOwnersWhere(db, GetVatRate(db),
-                      QStringLiteral("OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
+                      QStringLiteral("o.OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
                                      "WHERE bCharge <> 0 AND refHorseID = ?)"),
                       horseId);
     tx.commit();

@@ -707,10 +707,12 @@ YardSummary GenerateYard(Database& db, const YardOptions& options) {
         }
     }
     sink->finish();
-    RefreshPlannerStatistics(
-        db, {"tOwner", "tHorse", "tHorseArrival", "tHorseOwner", "tGLHorseCharge", "tGLHorseCredit",
-             "tGLOwnerCharge", "tGLOwnerCredit"});
+    const QStringList loaded = {"tOwner",         "tHorse",         "tHorseArrival",
+                                "tHorseOwner",    "tGLHorseCharge", "tGLHorseCredit",
+                                "tGLOwnerCharge", "tGLOwnerCredit"};
+    RefreshPlannerStatistics(db, loaded);
     tx.commit();
+    TidyAfterBulkLoad(db, loaded);
     return summary;
 }
 
