@@ -424,9 +424,10 @@ class RunsAgainstEarlierStatements : public DbTest, public ::testing::WithParamI
         auto read = [this](const QString& sql, std::vector<QVariantList>* out) {
             Query q(db, sql);
             q.exec();
+            const int columns = q.raw().record().count();
             while (q.next()) {
                 QVariantList row;
-                for (int i = 0; i < q.raw().record().count(); ++i) {
+                for (int i = 0; i < columns; ++i) {
                     row.append(q.value(i));
                 }
                 out->push_back(row);
