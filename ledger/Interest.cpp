@@ -1,5 +1,9 @@
 #include "ledger/Interest.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
@@ -28,12 +32,15 @@ InterestRunResult RaiseInterestCharges(Database& db) {
     InterestRunResult result;
     Transaction tx(db);
 
-    Query item(db, QStringLiteral("SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"));
-    item.exec();
-    if (!item.next()) {
-        return result;
+    bool discountable = false;
+    {
+        Query item(db, QStringLiteral("SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"));
+        item.exec();
+        if (!item.next()) {
+            return result;
+        }
+        discountable = item.lng(0) != 0;
     }
-    const bool discountable = item.bln("bDiscountable");
     const double rate = GetInterestRate(db);
 
     // OwnerInterest in SQL, term by term in the same order: thirty for a
@@ -43,33 +50,43 @@ InterestRunResult RaiseInterestCharges(Database& db) {
         "(CASE WHEN lngDaysCredit <= 30 THEN ? * COALESCE(dblThirty, 0) ELSE 0 END + "
         "CASE WHEN lngDaysCredit <= 60 THEN ? * COALESCE(dblSixty, 0) ELSE 0 END + "
         "CASE WHEN lngDaysCredit <= 90 THEN ? * COALESCE(dblNinety, 0) ELSE 0 END)");
-    const qint64 lastBefore =
-        scalar(db, QStringLiteral("SELECT COALESCE(MAX(GLOwnerChargeIR), 0) FROM tGLOwnerCharge"))
-            .toLongLong();
-    // One row per owner who owes interest, in owner key order, without the
-    // VAT flag (no VAT is charged on interest)...
-    result.ownersCharged =
-        execSql(db,
-                QStringLiteral("INSERT INTO tGLOwnerCharge (refGLAccountNameID, refOwnerID, "
-                               "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, "
-                               "bMonthly, strBalance) "
-                               "SELECT ?, OwnerIR, ?, %1, ?, 0, ?, 0, ? FROM tOwner "
-                               "WHERE bChargeInterest <> 0 AND %1 > 0 ORDER BY OwnerIR")
-                    .arg(interest),
-                {kInterestAccount, InterestDescription(), rate, rate, rate, DateText(Today()),
-                 yesNo(discountable), BucketCode(Bucket::Current), rate, rate, rate});
-    // ...and each such owner's current and closing balances up by the amount
-    // his row holds.
-    const QString charged = QStringLiteral(
-        "(SELECT c.dblAmount FROM tGLOwnerCharge c WHERE c.refOwnerID = tOwner.OwnerIR "
-        "AND c.GLOwnerChargeIR > ?)");
-    execSql(db,
-            QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
-                           "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
-                           "WHERE OwnerIR IN (SELECT refOwnerID FROM tGLOwnerCharge "
-                           "WHERE GLOwnerChargeIR > ?)")
-                .arg(charged),
-            {lastBefore, lastBefore, lastBefore});
+    // Each owner who owes interest has his current and closing balances
+    // raised by it. The owners raised come back; their rows stay locked on a
+    // server until the run ends, so the aged balances the interest comes
+    // from cannot change before their charge rows are written from them.
+    std::vector<qint64> owners;
+    {
+        Query raise(db,
+                    QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
+                                   "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
+                                   "WHERE bChargeInterest <> 0 AND %1 > 0 RETURNING OwnerIR")
+                        .arg(interest),
+                    {rate, rate, rate, rate, rate, rate, rate, rate, rate});
+        raise.exec();
+        while (raise.next()) {
+            owners.push_back(raise.lng(0));
+        }
+    }
+    if (!owners.empty()) {
+        std::sort(owners.begin(), owners.end());
+        QStringList keys;
+        keys.reserve(qsizetype(owners.size()));
+        for (qint64 owner : owners) {
+            keys.append(QString::number(owner));
+        }
+        // ...and gets one row of the same amount, in owner key order, without
+        // the VAT flag (no VAT is charged on interest).
+        result.ownersCharged =
+            execSql(db,
+                    QStringLiteral("INSERT INTO tGLOwnerCharge (refGLAccountNameID, refOwnerID, "
+                                   "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, "
+                                   "bMonthly, strBalance) "
+                                   "SELECT ?, OwnerIR, ?, %1, ?, 0, ?, 0, ? FROM tOwner "
+                                   "WHERE OwnerIR IN (%2) ORDER BY OwnerIR")
+                        .arg(interest, keys.join(QLatin1Char(','))),
+                    {kInterestAccount, InterestDescription(), rate, rate, rate, DateText(Today()),
+                     yesNo(discountable), BucketCode(Bucket::Current)});
+    }
     tx.commit();
     result.ran = true;
     return result;

@@ -1,5 +1,6 @@
 #include "ledger/Recurring.h"
 
+#include <QSet>
 #include <QVariant>
 
 #include "common/SystemFunctions.h"
@@ -18,8 +19,10 @@ namespace {
 // The monthly history rows of [previous, first) of the horses a condition on
 // tHorse selects; they are what a run copies and shares.
 QString historyCondition(const QString& horseCondition) {
+    // The monthly flag first: it is the cheap test and rules out most rows
+    // before the dates are compared (case-blind text on the server).
     return QStringLiteral(
-               "m.dteDate >= ? AND m.dteDate < ? AND m.bMonthly <> 0 AND m.refHorseID IN "
+               "m.bMonthly <> 0 AND m.dteDate >= ? AND m.dteDate < ? AND m.refHorseID IN "
                "(SELECT HorseIR FROM tHorse WHERE %1)")
         .arg(horseCondition);
 }
@@ -32,8 +35,10 @@ QString historyCondition(const QString& horseCondition) {
 void shareHistoryAmongOwners(Database& db, const QString& horseCondition,
                              const QVariant& conditionValue, const QString& previous,
                              const QString& first) {
-    // Each horse's monthly total (and its VAT-bearing part) is summed once;
-    // each owner's share of all his horses is then one look-up.
+    // Each horse's monthly total (and its VAT-bearing part) is summed once,
+    // then each owner's share of all his horses; the owners are joined to
+    // their sums once (a look-up per owner into the sums would read them all
+    // again for every owner on the server).
     const QString history = historyCondition(horseCondition);
     Query update(
         db,
@@ -48,12 +53,9 @@ void shareHistoryAmongOwners(Database& db, const QString& horseCondition,
             "FROM tHorseOwner ho JOIN horseTotals t ON t.horse = ho.refHorseID "
             "JOIN tOwner o ON o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 "
             "GROUP BY ho.refOwnerID) "
-            "UPDATE tOwner SET "
-            "dblCurrent = COALESCE(dblCurrent, 0) + "
-            "(SELECT s.amount FROM ownerShares s WHERE s.owner = tOwner.OwnerIR), "
-            "dblClosingBalance = COALESCE(dblClosingBalance, 0) + "
-            "(SELECT s.amount FROM ownerShares s WHERE s.owner = tOwner.OwnerIR) "
-            "WHERE OwnerIR IN (SELECT s.owner FROM ownerShares s)")
+            "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + s.amount, "
+            "dblClosingBalance = COALESCE(dblClosingBalance, 0) + s.amount "
+            "FROM ownerShares s WHERE s.owner = tOwner.OwnerIR")
             .arg(history));
     update.bind(previous).bind(first).bind(conditionValue).bind(GetVatRate(db));
     update.exec();
@@ -89,25 +91,31 @@ RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
     RecurringRunResult result;
     Transaction tx(db);
     // Horses with a movement dated after P are left out; the rest get their
-    // monthly rows of last month again, in horse order, dated D.
+    // monthly rows of last month again, in horse order, dated D. The copied
+    // rows' horses come back with them, so the history is read twice only:
+    // for the copy and for the owners' shares.
     const QString history = historyCondition(notMovedSince());
-    Query horses(db,
-                 QStringLiteral("SELECT count(DISTINCT m.refHorseID) FROM tMonthHorseCharge m "
-                                "WHERE ") +
-                     history,
-                 {period.previous, period.first, period.previous});
-    horses.exec();
-    result.horsesCharged = horses.next() ? int(horses.lng(0)) : 0;
-    if (result.horsesCharged > 0) {
-        result.rowsCopied = execSql(
-            db,
-            QStringLiteral(
-                "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
-                "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) "
-                "SELECT m.refHorseID, m.refGLAccountNameID, m.strDescription, m.dblAmount, ?, "
-                "m.bVATCharge, m.bDiscountable, m.bMonthly FROM tMonthHorseCharge m WHERE ") +
-                history + QStringLiteral(" ORDER BY m.refHorseID, m.MonthHorseChargeIR"),
-            {date, period.previous, period.first, period.previous});
+    {
+        Query copy(db,
+                   QStringLiteral(
+                       "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, "
+                       "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) "
+                       "SELECT m.refHorseID, m.refGLAccountNameID, m.strDescription, "
+                       "m.dblAmount, ?, m.bVATCharge, m.bDiscountable, m.bMonthly "
+                       "FROM tMonthHorseCharge m WHERE ") +
+                       history +
+                       QStringLiteral(" ORDER BY m.refHorseID, m.MonthHorseChargeIR "
+                                      "RETURNING refHorseID"),
+                   {date, period.previous, period.first, period.previous});
+        copy.exec();
+        QSet<qint64> horses;
+        while (copy.next()) {
+            horses.insert(copy.lng(0));
+            ++result.rowsCopied;
+        }
+        result.horsesCharged = int(horses.size());
+    }
+    if (result.rowsCopied > 0) {
         shareHistoryAmongOwners(db, notMovedSince(), period.previous, period.previous,
                                 period.first);
     }

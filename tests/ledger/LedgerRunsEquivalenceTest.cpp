@@ -175,6 +175,61 @@ void referenceInterestRun(Database& db) {
     tx.commit();
 }
 
+// ---- The yard the runs are checked on ----
+
+// A generated yard (April's rows moved into history and again in the
+// current month), roughened with the awkward values.
+void buildRoughenedYard(Database& d, int seed) {
+    YardOptions options;
+    options.seed = quint64(seed);
+    options.month = QDate(2011, 4, 1);
+    GenerateYard(d, options);
+    execSql(d,
+            "INSERT INTO tMonthHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
+            "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) SELECT refHorseID, "
+            "refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
+            "bDiscountable, bMonthly FROM tGLHorseCharge ORDER BY GLHorseChargeIR");
+    // Some history outside last month, and some horses that moved.
+    execSql(d,
+            "UPDATE tMonthHorseCharge SET dteDate = '2011/03/31' WHERE "
+            "MonthHorseChargeIR % 11 = 0");
+    execSql(d,
+            "INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) SELECT HorseIR, "
+            "'2011/04/02', 1 FROM tHorse WHERE HorseIR % 7 = 0");
+    execSql(d,
+            "INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) SELECT HorseIR, "
+            "'2011/04/01', 1 FROM tHorse WHERE HorseIR % 7 = 1");
+    // Shares of 1 % or less, empty percentages and amounts.
+    execSql(d, "UPDATE tHorseOwner SET dblPercentage = 0.5 WHERE HorseOwnerIR % 9 = 0");
+    execSql(d, "UPDATE tHorseOwner SET dblPercentage = 1 WHERE HorseOwnerIR % 9 = 1");
+    execSql(d, "UPDATE tHorseOwner SET dblPercentage = NULL WHERE HorseOwnerIR % 17 = 0");
+    execSql(d, "UPDATE tGLHorseCharge SET dblAmount = NULL WHERE GLHorseChargeIR % 23 = 0");
+    execSql(d, "UPDATE tGLHorseCredit SET dblAmount = NULL WHERE GLHorseCreditIR % 5 = 0");
+    // Bucket codes in lower case or empty; owner charges of zero or less.
+    execSql(d,
+            "UPDATE tGLOwnerCharge SET strBalance = lower(strBalance) WHERE "
+            "GLOwnerChargeIR % 3 = 0");
+    execSql(d, "UPDATE tGLOwnerCharge SET strBalance = 'n' WHERE GLOwnerChargeIR % 4 = 0");
+    execSql(d, "UPDATE tGLOwnerCharge SET strBalance = NULL WHERE GLOwnerChargeIR % 13 = 0");
+    execSql(d, "UPDATE tGLOwnerCredit SET strBalance = 's' WHERE GLOwnerCreditIR % 6 = 0");
+    execSql(d, "UPDATE tGLOwnerCredit SET strBalance = '' WHERE GLOwnerCreditIR % 7 = 0");
+    execSql(d, "UPDATE tGLOwnerCharge SET dblAmount = -dblAmount WHERE GLOwnerChargeIR % 8 = 0");
+    execSql(d, "UPDATE tGLOwnerCharge SET dblAmount = NULL WHERE GLOwnerChargeIR % 19 = 0");
+    // VAT-charged owners with VAT-bearing owner credits; credit terms of every kind.
+    execSql(d, "UPDATE tGLOwnerCredit SET bVATCharge = 1 WHERE GLOwnerCreditIR % 2 = 0");
+    execSql(d, "UPDATE tOwner SET lngDaysCredit = NULL WHERE OwnerIR % 5 = 0");
+    execSql(d, "UPDATE tOwner SET lngDaysCredit = 120 WHERE OwnerIR % 5 = 1");
+    // Receipts have paid most old debt off: give some back.
+    execSql(d,
+            "UPDATE tOwner SET dblThirty = dblThirty + 37.5 * (OwnerIR % 4), "
+            "dblSixty = dblSixty + 12.25 * (OwnerIR % 3), "
+            "dblNinety = dblNinety + 99.99 * (OwnerIR % 2)");
+    execSql(d,
+            "UPDATE tOwner SET dblSixty = -dblSixty, dblPrevNinety = NULL WHERE "
+            "OwnerIR % 6 = 0");
+    execSql(d, "UPDATE tSystem SET dblInterestRate = 1.5, dblVAT = 14");
+}
+
 // ---- Two identical yards side by side ----
 
 class LedgerRunsEquivalence : public ::testing::TestWithParam<int> {
@@ -188,62 +243,8 @@ class LedgerRunsEquivalence : public ::testing::TestWithParam<int> {
             ASSERT_TRUE(d->open(dirs.back()->path()));
             execSql(*d, "PRAGMA synchronous = OFF");
             SeedDefaultRecords(*d, [] { return QStringLiteral("x"); });
-            buildYard(*d, GetParam());
+            buildRoughenedYard(*d, GetParam());
         }
-    }
-
-    // A generated yard (April's rows moved into history and again in the
-    // current month), roughened the same way in both files.
-    static void buildYard(Database& d, int seed) {
-        YardOptions options;
-        options.seed = quint64(seed);
-        options.month = QDate(2011, 4, 1);
-        GenerateYard(d, options);
-        execSql(d,
-                "INSERT INTO tMonthHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
-                "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) SELECT refHorseID, "
-                "refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
-                "bDiscountable, bMonthly FROM tGLHorseCharge ORDER BY GLHorseChargeIR");
-        // Some history outside last month, and some horses that moved.
-        execSql(d,
-                "UPDATE tMonthHorseCharge SET dteDate = '2011/03/31' WHERE "
-                "MonthHorseChargeIR % 11 = 0");
-        execSql(d,
-                "INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) SELECT HorseIR, "
-                "'2011/04/02', 1 FROM tHorse WHERE HorseIR % 7 = 0");
-        execSql(d,
-                "INSERT INTO tHorseArrival (refHorseID, dteDate, bArrival) SELECT HorseIR, "
-                "'2011/04/01', 1 FROM tHorse WHERE HorseIR % 7 = 1");
-        // Shares of 1 % or less, empty percentages and amounts.
-        execSql(d, "UPDATE tHorseOwner SET dblPercentage = 0.5 WHERE HorseOwnerIR % 9 = 0");
-        execSql(d, "UPDATE tHorseOwner SET dblPercentage = 1 WHERE HorseOwnerIR % 9 = 1");
-        execSql(d, "UPDATE tHorseOwner SET dblPercentage = NULL WHERE HorseOwnerIR % 17 = 0");
-        execSql(d, "UPDATE tGLHorseCharge SET dblAmount = NULL WHERE GLHorseChargeIR % 23 = 0");
-        execSql(d, "UPDATE tGLHorseCredit SET dblAmount = NULL WHERE GLHorseCreditIR % 5 = 0");
-        // Bucket codes in lower case or empty; owner charges of zero or less.
-        execSql(d,
-                "UPDATE tGLOwnerCharge SET strBalance = lower(strBalance) WHERE "
-                "GLOwnerChargeIR % 3 = 0");
-        execSql(d, "UPDATE tGLOwnerCharge SET strBalance = 'n' WHERE GLOwnerChargeIR % 4 = 0");
-        execSql(d, "UPDATE tGLOwnerCharge SET strBalance = NULL WHERE GLOwnerChargeIR % 13 = 0");
-        execSql(d, "UPDATE tGLOwnerCredit SET strBalance = 's' WHERE GLOwnerCreditIR % 6 = 0");
-        execSql(d, "UPDATE tGLOwnerCredit SET strBalance = '' WHERE GLOwnerCreditIR % 7 = 0");
-        execSql(d,
-                "UPDATE tGLOwnerCharge SET dblAmount = -dblAmount WHERE GLOwnerChargeIR % 8 = 0");
-        execSql(d, "UPDATE tGLOwnerCharge SET dblAmount = NULL WHERE GLOwnerChargeIR % 19 = 0");
-        // VAT-charged owners with VAT-bearing owner credits; credit terms of every kind.
-        execSql(d, "UPDATE tGLOwnerCredit SET bVATCharge = 1 WHERE GLOwnerCreditIR % 2 = 0");
-        execSql(d, "UPDATE tOwner SET lngDaysCredit = NULL WHERE OwnerIR % 5 = 0");
-        execSql(d, "UPDATE tOwner SET lngDaysCredit = 120 WHERE OwnerIR % 5 = 1");
-        // Receipts have paid most old debt off: give some back.
-        execSql(d,
-                "UPDATE tOwner SET dblThirty = dblThirty + 37.5 * (OwnerIR % 4), "
-                "dblSixty = dblSixty + 12.25 * (OwnerIR % 3), "
-                "dblNinety = dblNinety + 99.99 * (OwnerIR % 2)");
-        execSql(d,
-                "UPDATE tOwner SET dblSixty = -dblSixty, dblPrevNinety = NULL WHERE "
-                "OwnerIR % 6 = 0");
-        execSql(d, "UPDATE tSystem SET dblInterestRate = 1.5, dblVAT = 14");
     }
 
     // Every row of the tables the runs write, in key order; amounts to 1e-9.
@@ -396,6 +397,170 @@ TEST_P(LedgerRunsEquivalence, InterestRunGivesTheRowsAndBalancesOfTheOwnerByOwne
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LedgerRunsEquivalence, ::testing::Values(7, 8, 9));
+
+// ---- The runs against their earlier statements, on either database ----
+
+// The runs' earlier statements (each owner's sums looked up once per owner;
+// the interest rows found again by their keys) give the same rows and the
+// same doubles, to the last bit, as the runs do now: run first in a
+// transaction that is rolled back, then the run itself, on one yard.
+class RunsAgainstEarlierStatements : public DbTest, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        seedDefaults();
+        buildRoughenedYard(db, GetParam());
+    }
+
+    struct Figures {
+        std::vector<QVariantList> owners;
+        std::vector<QVariantList> rows;
+    };
+
+    // Every owner's balances, and the rows a run writes, in key order
+    // without their keys (a server does not give back keys rolled back).
+    Figures figures(const char* rowsSql) {
+        Figures f;
+        auto read = [this](const QString& sql, std::vector<QVariantList>* out) {
+            Query q(db, sql);
+            q.exec();
+            const int columns = q.raw().record().count();
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < columns; ++i) {
+                    row.append(q.value(i));
+                }
+                out->push_back(row);
+            }
+        };
+        read(QStringLiteral("SELECT dblCurrent, dblClosingBalance FROM tOwner ORDER BY OwnerIR"),
+             &f.owners);
+        read(QString::fromLatin1(rowsSql), &f.rows);
+        return f;
+    }
+
+    static void expectBitForBit(const Figures& before, const Figures& now) {
+        auto same = [](const std::vector<QVariantList>& x, const std::vector<QVariantList>& y,
+                       const char* what) {
+            ASSERT_EQ(x.size(), y.size()) << what;
+            for (size_t r = 0; r < x.size(); ++r) {
+                for (qsizetype c = 0; c < x[r].size(); ++c) {
+                    const QVariant& vx = x[r][c];
+                    const QVariant& vy = y[r][c];
+                    EXPECT_EQ(vx.isNull(), vy.isNull()) << what << " row " << r << " column " << c;
+                    if (vx.typeId() == QMetaType::Double || vy.typeId() == QMetaType::Double) {
+                        EXPECT_EQ(vx.toDouble(), vy.toDouble())
+                            << what << " row " << r << " column " << c;
+                    } else {
+                        EXPECT_EQ(vx.toString(), vy.toString())
+                            << what << " row " << r << " column " << c;
+                    }
+                }
+            }
+        };
+        same(before.owners, now.owners, "owners");
+        same(before.rows, now.rows, "rows");
+    }
+};
+
+TEST_P(RunsAgainstEarlierStatements, RecurringRun) {
+    const QDate runDate(2011, 5, 15);
+    const RecurringPeriod p = RecurringPeriodOf(runDate);
+    const char* copied =
+        "SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
+        "bDiscountable, bMonthly FROM tGLHorseCharge WHERE dteDate = '2011/05/15' "
+        "ORDER BY GLHorseChargeIR";
+    const QString history = QStringLiteral(
+        "m.dteDate >= ? AND m.dteDate < ? AND m.bMonthly <> 0 AND m.refHorseID IN (SELECT "
+        "HorseIR FROM tHorse WHERE NOT EXISTS (SELECT 1 FROM tHorseArrival a WHERE "
+        "a.refHorseID = tHorse.HorseIR AND a.dteDate > ?))");
+    Figures earlier;
+    int horses = 0;
+    {
+        Transaction tx(db);
+        horses =
+            scalar(db,
+                   "SELECT count(DISTINCT m.refHorseID) FROM tMonthHorseCharge m WHERE " + history,
+                   {p.previous, p.first, p.previous})
+                .toInt();
+        execSql(db,
+                "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
+                "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) SELECT m.refHorseID, "
+                "m.refGLAccountNameID, m.strDescription, m.dblAmount, ?, m.bVATCharge, "
+                "m.bDiscountable, m.bMonthly FROM tMonthHorseCharge m WHERE " +
+                    history + " ORDER BY m.refHorseID, m.MonthHorseChargeIR",
+                {DateText(runDate), p.previous, p.first, p.previous});
+        execSql(db,
+                "WITH horseTotals AS (SELECT m.refHorseID AS horse, "
+                "SUM(COALESCE(m.dblAmount, 0)) AS total, SUM(CASE WHEN m.bVATCharge <> 0 THEN "
+                "COALESCE(m.dblAmount, 0) ELSE 0 END) AS taxable FROM tMonthHorseCharge m "
+                "WHERE " +
+                    history +
+                    " GROUP BY m.refHorseID), ownerShares AS (SELECT ho.refOwnerID AS owner, "
+                    "SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * CASE WHEN o.bChargeVAT <> 0 "
+                    "THEN t.total + t.taxable * ? ELSE t.total END) AS amount FROM tHorseOwner "
+                    "ho JOIN horseTotals t ON t.horse = ho.refHorseID JOIN tOwner o ON "
+                    "o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 GROUP BY ho.refOwnerID) "
+                    "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + (SELECT s.amount "
+                    "FROM ownerShares s WHERE s.owner = tOwner.OwnerIR), dblClosingBalance = "
+                    "COALESCE(dblClosingBalance, 0) + (SELECT s.amount FROM ownerShares s "
+                    "WHERE s.owner = tOwner.OwnerIR) WHERE OwnerIR IN (SELECT s.owner FROM "
+                    "ownerShares s)",
+                {p.previous, p.first, p.previous, GetVatRate(db)});
+        earlier = figures(copied);
+    }
+    ASSERT_GT(horses, 0);
+    const RecurringRunResult r = RaiseRecurringCharges(db, runDate);
+    EXPECT_EQ(r.horsesCharged, horses);
+    EXPECT_EQ(r.rowsCopied, int(earlier.rows.size()));
+    expectBitForBit(earlier, figures(copied));
+}
+
+TEST_P(RunsAgainstEarlierStatements, InterestRun) {
+    const char* charged =
+        "SELECT refGLAccountNameID, refOwnerID, strDescription, dblAmount, dteDate, bVATCharge, "
+        "bDiscountable, bMonthly, strBalance FROM tGLOwnerCharge WHERE strDescription = "
+        "'Interest on Overdue Accounts' ORDER BY GLOwnerChargeIR";
+    const QString interest = QStringLiteral(
+        "(CASE WHEN lngDaysCredit <= 30 THEN ? * COALESCE(dblThirty, 0) ELSE 0 END + "
+        "CASE WHEN lngDaysCredit <= 60 THEN ? * COALESCE(dblSixty, 0) ELSE 0 END + "
+        "CASE WHEN lngDaysCredit <= 90 THEN ? * COALESCE(dblNinety, 0) ELSE 0 END)");
+    const double rate = GetInterestRate(db);
+    Figures earlier;
+    {
+        Transaction tx(db);
+        const qint64 last =
+            scalar(db, "SELECT COALESCE(MAX(GLOwnerChargeIR), 0) FROM tGLOwnerCharge").toLongLong();
+        execSql(
+            db,
+            QStringLiteral("INSERT INTO tGLOwnerCharge (refGLAccountNameID, refOwnerID, "
+                           "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, "
+                           "bMonthly, strBalance) SELECT 1, OwnerIR, "
+                           "'Interest on Overdue Accounts', %1, ?, 0, ?, 0, 'C' FROM tOwner "
+                           "WHERE bChargeInterest <> 0 AND %1 > 0 ORDER BY OwnerIR")
+                .arg(interest),
+            {rate, rate, rate, DateText(Today()),
+             scalar(db, "SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"), rate, rate, rate});
+        const QString amount = QStringLiteral(
+            "(SELECT c.dblAmount FROM tGLOwnerCharge c WHERE c.refOwnerID = tOwner.OwnerIR "
+            "AND c.GLOwnerChargeIR > ?)");
+        execSql(db,
+                QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
+                               "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 WHERE "
+                               "OwnerIR IN (SELECT refOwnerID FROM tGLOwnerCharge WHERE "
+                               "GLOwnerChargeIR > ?)")
+                    .arg(amount),
+                {last, last, last});
+        earlier = figures(charged);
+    }
+    ASSERT_FALSE(earlier.rows.empty());
+    const InterestRunResult r = RaiseInterestCharges(db);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.ownersCharged, int(earlier.rows.size()));
+    expectBitForBit(earlier, figures(charged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RunsAgainstEarlierStatements, ::testing::Values(7, 8));
 
 }  // namespace
 }  // namespace kelvo::test
