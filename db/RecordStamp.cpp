@@ -134,4 +134,14 @@ bool LockRowForDelete(Database& db, const QString& table, const QString& keyColu
     return RecordStamp::Read(db, table, keyColumn, key).isSet();
 }
 
+void LockTableOnServer(Database& db, const QString& table, TableLock mode) {
+    if (db.backend() != Backend::PostgreSQL) {
+        return;
+    }
+    execSql(db, QStringLiteral("LOCK TABLE %1 IN %2 MODE")
+                    .arg(table, mode == TableLock::AgainstWriters
+                                    ? QStringLiteral("SHARE")
+                                    : QStringLiteral("SHARE ROW EXCLUSIVE")));
+}
+
 }  // namespace kelvo

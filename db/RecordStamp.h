@@ -99,6 +99,15 @@ QStringList ColumnsOf(const std::vector<std::pair<QString, QVariant>>& fields);
 bool LockRowForDelete(Database& db, const QString& table, const QString& keyColumn, qint64 key,
                       const RecordStamp& listed);
 
+// Table locks a check-then-write takes on a server, held to the end of the
+// transaction (the file's writers take turns anyway, so nothing is done there):
+// AgainstWriters lets readers and other such checks on and makes every writer
+// of the table wait (a writer already at work is waited for, and its rows are
+// seen after); AgainstWritersAndItself also makes a second such lock wait,
+// for a save that adds a table's only row when it finds none.
+enum class TableLock { AgainstWriters, AgainstWritersAndItself };
+void LockTableOnServer(Database& db, const QString& table, TableLock mode);
+
 }  // namespace kelvo
 
 Q_DECLARE_METATYPE(kelvo::RecordStamp)

@@ -4,12 +4,24 @@
 #include <QStringList>
 
 #include "db/Database.h"
+#include "db/RecordStamp.h"
 
 namespace kelvo {
 
 void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPassword) {
     Transaction tx(db);
-    if (scalar(db, QStringLiteral("SELECT count(*) FROM tUser")).toInt() == 0) {
+    // Two computers may start on a new yard at once: the first to find a
+    // table empty locks it (on a server), so the other waits and then finds
+    // the row it added.
+    const auto empty = [&db](const QString& table) {
+        const QString count = QStringLiteral("SELECT count(*) FROM ") + table;
+        if (scalar(db, count).toInt() != 0) {
+            return false;
+        }
+        LockTableOnServer(db, table, TableLock::AgainstWritersAndItself);
+        return scalar(db, count).toInt() == 0;
+    };
+    if (empty(QStringLiteral("tUser"))) {
         insertRow(db, QStringLiteral("tUser"),
                   {{"strUserName", QStringLiteral("admin")},
                    {"strPassword", storedPassword ? storedPassword() : QString()},
@@ -22,7 +34,7 @@ void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPass
                    {"blnSetup", 1},
                    {"blnOrig", 1}});
     }
-    if (scalar(db, QStringLiteral("SELECT count(*) FROM tSystem")).toInt() == 0) {
+    if (empty(QStringLiteral("tSystem"))) {
         insertRow(db, QStringLiteral("tSystem"),
                   {{"dblInterestRate", 0.0}, {"dblVAT", 0.0}, {"lngNextInvoiceNo", 1}});
     }

@@ -7,6 +7,7 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "masterdata/Horses.h"
 
 namespace kelvo {
 
@@ -178,14 +179,20 @@ bool TreatmentInUse(Database& db, HealthKind kind, qint64 id) {
         .isValid();
 }
 
-void DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed) {
+bool DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed) {
     Transaction tx(db);
     LockRowForDelete(db, CatalogueTable(kind), CatalogueKey(kind), id, listed);
+    // A record saved elsewhere meanwhile is waited for and then seen.
+    LockTableOnServer(db, RecordTable(kind), TableLock::AgainstWriters);
+    if (TreatmentInUse(db, kind, id)) {
+        return false;
+    }
     execSql(db,
             QStringLiteral("DELETE FROM ") + CatalogueTable(kind) + QStringLiteral(" WHERE ") +
                 CatalogueKey(kind) + QStringLiteral(" = ?"),
             {id});
     tx.commit();
+    return true;
 }
 
 // ---- Treatment records ----
@@ -396,13 +403,15 @@ bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordSt
     return true;
 }
 
-int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry,
-                          const QList<qint64>& horses) {
+int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QList<qint64>& chosen,
+                          std::vector<qint64>* gone) {
     const QString date = StoredDate(entry.date);
-    if (horses.isEmpty()) {
+    Transaction tx(db);
+    const std::vector<qint64> horses =
+        LockStoredHorses(db, std::vector<qint64>(chosen.begin(), chosen.end()), gone);
+    if (horses.empty()) {
         return 0;
     }
-    Transaction tx(db);
     Query insert(db, QStringLiteral("INSERT INTO ") + RecordTable(entry.kind) +
                          QStringLiteral(" (refHorseID, refListID, dteDate, memNotes, refGLID, "
                                         "refGLHorseChargeID) VALUES (?, ?, ?, ?, ?, ?)"));

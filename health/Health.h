@@ -86,9 +86,12 @@ inline QString TreatmentInUseMessage() {
     return QStringLiteral(
         "This Item has been assigned to one or more horses and cannot be deleted.");
 }
-// With the treatment as listed (a set stamp), one changed or deleted
+// Deletes a treatment no horse's record uses; false, deleting nothing, when
+// one does. The check and the delete are one transaction that a record being
+// saved elsewhere meanwhile is waited for, so a treatment in use is never
+// deleted. With the treatment as listed (a set stamp), one changed or deleted
 // elsewhere since throws RecordChangedError and nothing is deleted.
-void DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed = {});
+bool DeleteTreatment(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed = {});
 
 // ---- Treatment records ----
 
@@ -161,7 +164,10 @@ bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordSt
 // One treatment for many horses: every horse gets its own record and, with a
 // charge, its own charge row of the full amount; all in one transaction, and
 // then every charged owner of those horses is recalculated once. Returns the
-// number of records written.
+// number of records written. A horse deleted on another computer since it
+// was chosen gets neither record nor charge and goes to *gone (the horses
+// are locked on a server, so a delete elsewhere at the same time waits or is
+// waited for).
 struct ManyHorsesHealth {
     HealthKind kind = HealthKind::Farrier;
     qint64 treatmentId = 0;
@@ -170,7 +176,8 @@ struct ManyHorsesHealth {
     qint64 glId = 0;
     std::optional<HorseEntry> charge;  // horseId and date are filled per horse
 };
-int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QList<qint64>& horses);
+int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QList<qint64>& horses,
+                          std::vector<qint64>* gone = nullptr);
 
 // The month end: every treatment record of the four kinds gets the link -1,
 // records without a charge included. Returns the records changed.

@@ -30,8 +30,32 @@ qint64 LogMovement(Database& db, qint64 horseIR, const QString& date, bool arriv
                       {QStringLiteral("bArrival"), yesNo(arrival)}});
 }
 
+namespace {
+
+// Locks the horse (on a server) so that its log takes one change at a time:
+// whatever another computer adds or deletes is waited for and then seen.
+// False when the horse is gone.
+bool LockHorseLog(Database& db, qint64 horseIR) {
+    return scalar(db,
+                  QStringLiteral("SELECT HorseIR FROM tHorse WHERE HorseIR = ?") +
+                      ForUpdate(db.backend()),
+                  {horseIR})
+        .isValid();
+}
+
+}  // namespace
+
 qint64 AddMovement(Database& db, qint64 horseIR, const QString& date, bool arrival) {
     Transaction tx(db);
+    if (!LockHorseLog(db, horseIR)) {
+        throw RecordChangedError(RecordState::Deleted);
+    }
+    const std::vector<Movement> log = ListMovements(db, horseIR);
+    const bool lastArrival = !log.empty() && log.back().arrival;
+    if (arrival == lastArrival) {
+        // Logged on another computer since the log was shown.
+        throw RecordChangedError(RecordState::Changed);
+    }
     execSql(db, QStringLiteral("UPDATE tHorse SET bStatus = ? WHERE HorseIR = ?"),
             {yesNo(arrival), horseIR});
     const qint64 key = LogMovement(db, horseIR, date, arrival);
@@ -47,6 +71,15 @@ bool MovementExists(Database& db, qint64 horseArrivalIR) {
 
 void DeleteMovement(Database& db, qint64 horseArrivalIR, const RecordStamp& listed) {
     Transaction tx(db);
+    const QVariant horse =
+        listed.isSet()
+            ? listed.value(QStringLiteral("refHorseID"))
+            : scalar(
+                  db,
+                  QStringLiteral("SELECT refHorseID FROM tHorseArrival WHERE HorseArrivalIR = ?"),
+                  {horseArrivalIR});
+    // Whether the horse is still there or not, the entry's own check follows.
+    LockHorseLog(db, horse.toLongLong());
     LockRowForDelete(db, QStringLiteral("tHorseArrival"), QStringLiteral("HorseArrivalIR"),
                      horseArrivalIR, listed);
     if (listed.isSet()) {

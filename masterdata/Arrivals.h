@@ -26,14 +26,20 @@ std::vector<Movement> ListMovements(Database& db, qint64 horseIR);
 qint64 LogMovement(Database& db, qint64 horseIR, const QString& date, bool arrival);
 
 // Adds an arrival or departure: the horse becomes active or inactive and the
-// movement is logged, together. Returns the entry's key.
+// movement is logged, together. Returns the entry's key. The log alternates:
+// an arrival follows a departure or an empty log, a departure an arrival;
+// otherwise (another computer logged one since the log was shown)
+// RecordChangedError, nothing stored, as when the horse is gone (deleted).
+// The horse is locked meanwhile (on a server), so two computers adding to
+// its log take turns.
 qint64 AddMovement(Database& db, qint64 horseIR, const QString& date, bool arrival);
 
 bool MovementExists(Database& db, qint64 horseArrivalIR);
 // Deletes one entry; the horse's status stays as it is. With the entry as
 // listed (a set stamp) the entry must still be as listed and still the
 // horse's last one (another computer may have logged a later one): otherwise
-// RecordChangedError, nothing deleted.
+// RecordChangedError, nothing deleted. The horse is locked first, as
+// AddMovement locks it.
 void DeleteMovement(Database& db, qint64 horseArrivalIR, const RecordStamp& listed = {});
 
 inline QString MovementDeleteQuestion(bool arrival) {

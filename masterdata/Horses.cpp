@@ -1,5 +1,6 @@
 #include "masterdata/Horses.h"
 
+#include <QSet>
 #include <stdexcept>
 
 #include "db/Database.h"
@@ -117,6 +118,53 @@ std::vector<HorseListRow> ListHorses(Database& db) {
                                     {{QStringLiteral("strName"), q.value(1)}})});
     }
     return rows;
+}
+
+bool HorseStored(Database& db, qint64 horseIR) {
+    return scalar(db, QStringLiteral("SELECT HorseIR FROM tHorse WHERE HorseIR = ?"), {horseIR})
+        .isValid();
+}
+
+std::vector<qint64> LockStoredHorses(Database& db, const std::vector<qint64>& horses,
+                                     std::vector<qint64>* gone) {
+    std::vector<qint64> stored;
+    if (horses.empty()) {
+        return stored;
+    }
+    QStringList keys;
+    for (qint64 horse : horses) {
+        keys << QString::number(horse);
+    }
+    // In key order, so that two such writes lock shared horses in one order.
+    Query q(db, QStringLiteral("SELECT HorseIR FROM tHorse WHERE HorseIR IN (%1) ORDER BY HorseIR")
+                        .arg(keys.join(QLatin1Char(','))) +
+                    ForUpdate(db.backend()));
+    q.exec();
+    QSet<qint64> there;
+    while (q.next()) {
+        there.insert(q.lng(0));
+    }
+    for (qint64 horse : horses) {
+        if (there.contains(horse)) {
+            stored.push_back(horse);
+        } else if (gone) {
+            gone->push_back(horse);
+        }
+    }
+    return stored;
+}
+
+QString HorsesGoneText(const QStringList& names) {
+    if (names.size() == 1) {
+        return names.front() +
+               QStringLiteral(
+                   " was deleted on another computer after you chose it. Nothing has "
+                   "been stored for it.");
+    }
+    return QStringLiteral(
+               "These horses were deleted on another computer after you chose them. Nothing has "
+               "been stored for them: ") +
+           names.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void DeleteHorse(Database& db, qint64 horseIR, const RecordStamp& listed) {

@@ -64,6 +64,19 @@ inline QString HorseActiveRefusal() {
 // horse as listed (a set stamp) one changed or deleted elsewhere since throws
 // RecordChangedError; nothing is deleted then.
 void DeleteHorse(Database& db, qint64 horseIR, const RecordStamp& listed = {});
+// Whether a horse with this key is stored.
+bool HorseStored(Database& db, qint64 horseIR);
+// The start of a write for many chosen horses, inside its transaction: locks
+// the horses still stored (on a server, so that a delete elsewhere waits for
+// the write, or the write for the delete) and returns them in the order
+// given; the others, deleted on another computer since they were chosen, go
+// to *gone.
+std::vector<qint64> LockStoredHorses(Database& db, const std::vector<qint64>& horses,
+                                     std::vector<qint64>* gone);
+// The user's words for chosen horses (by name) that were deleted on another
+// computer, for which nothing was stored.
+QString HorsesGoneText(const QStringList& names);
+
 inline QString HorseDeleteQuestion() {
     return QStringLiteral(
         "Are you sure you want to delete this horse and all associated entries? This operation is "

@@ -64,11 +64,8 @@ std::optional<CompanyRecord> ReadCompany(Database& db) {
 
 void SaveCompany(Database& db, const CompanyRecord& company) {
     Transaction tx(db);
-    if (db.backend() == Backend::PostgreSQL) {
-        // Held to the end of the transaction: a second save waits and then
-        // sees the row this one adds. (The file's writers take turns anyway.)
-        execSql(db, QStringLiteral("LOCK TABLE tCompany IN SHARE ROW EXCLUSIVE MODE"));
-    }
+    // A second save waits and then sees the row this one adds.
+    LockTableOnServer(db, QStringLiteral("tCompany"), TableLock::AgainstWritersAndItself);
     const QVariant key =
         scalar(db, QStringLiteral("SELECT CompanyIR FROM tCompany ORDER BY CompanyIR LIMIT 1"));
     if (key.isValid() && company.noneStored) {
@@ -98,9 +95,20 @@ std::optional<SystemRates> ReadSystemRates(Database& db) {
 }
 
 void SaveSystemRates(Database& db, const SystemRates& rates) {
+    static const QString first =
+        QStringLiteral("SELECT SystemIR FROM tSystem ORDER BY SystemIR LIMIT 1");
     Transaction tx(db);
-    const QVariant key =
-        scalar(db, QStringLiteral("SELECT SystemIR FROM tSystem ORDER BY SystemIR LIMIT 1"));
+    // The row is there nearly always: it alone is locked, as the invoice
+    // numbers lock it, so a save never waits for the whole table.
+    QVariant key = scalar(db, first + ForUpdate(db.backend()));
+    if (!key.isValid()) {
+        // None: a second save waits here and then sees the row this one adds.
+        LockTableOnServer(db, QStringLiteral("tSystem"), TableLock::AgainstWritersAndItself);
+        key = scalar(db, first);
+    }
+    if (key.isValid() && rates.noneStored) {
+        throw RecordChangedError(RecordState::Changed);
+    }
     if (key.isValid() || rates.loaded.isSet()) {
         const std::vector<std::pair<QString, QVariant>> fields = {
             {"dblInterestRate", rates.interestRate}, {"dblVAT", rates.vat}};

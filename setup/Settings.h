@@ -53,13 +53,18 @@ struct SystemRates {
     double interestRate = 0.0;  // dblInterestRate as typed
     double vat = 0.0;           // dblVAT as typed
     RecordStamp loaded;         // the two rates as ReadSystemRates read them
+    // ReadSystemRates found no row: one another computer added since refuses
+    // the save (RecordChangedError) instead of being overwritten.
+    bool noneStored = false;
 };
 // The two rates of the first tSystem row; no value when the table is empty.
 std::optional<SystemRates> ReadSystemRates(Database& db);
 // Writes dblInterestRate and dblVAT into the first tSystem row (adding a row
 // when there is none); the other tSystem fields are not touched. Throws
 // RecordChangedError, storing nothing, when the stored rates are no longer
-// what rates.loaded holds.
+// what rates.loaded holds, or when there is a row now and rates.noneStored
+// says there was none. Two computers adding the first row at once take turns
+// (on a server the table is locked), so there is never a second row.
 void SaveSystemRates(Database& db, const SystemRates& rates);
 
 // The leading numeric value of a typed text, as "15%" -> 15, " 0.15x" -> 0.15,

@@ -320,7 +320,7 @@ void SetUserPassword(Database& db, qint64 userId, const QString& password) {
         execSql(db, QStringLiteral("UPDATE tUser SET strPassword = ? WHERE UserID = ?"),
                 {HashPassword(password.trimmed()), userId});
     if (rows == 0) {
-        throw DbError(QStringLiteral("The user no longer exists."));
+        throw RecordChangedError(RecordState::Deleted);
     }
 }
 

@@ -120,7 +120,8 @@ const QStringList& ShownUserColumns();
 // The name of another user (not userId) that equals name, trimmed, when
 // capitals and small letters are not told apart; empty text when none does.
 QString UserNameTakenBy(Database& db, const QString& name, qint64 userId);
-// Stores the hash of the new password. Throws DbError when the user is gone.
+// Stores the hash of the new password. Throws RecordChangedError (deleted),
+// storing nothing, when the user was deleted (on another computer).
 void SetUserPassword(Database& db, qint64 userId, const QString& password);
 
 inline QString UserNameRequiredText() {

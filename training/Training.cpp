@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "ledger/Ledger.h"
+#include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
 
 namespace kelvo {
@@ -129,11 +130,12 @@ void deleteRow(Database& db, const QString& table, const QString& keyColumn, qin
     tx.commit();
 }
 
-// Adds one row per horse with the same fields (refHorseID among them takes
-// each horse), the statement prepared once, in one transaction.
+// Adds one row per horse still stored with the same fields (refHorseID among
+// them takes each horse), the statement prepared once, in one transaction;
+// the horses deleted since they were chosen go to *gone.
 std::vector<qint64> addForHorses(Database& db, const QString& table,
                                  const std::vector<std::pair<QString, QVariant>>& fields,
-                                 const std::vector<qint64>& horses) {
+                                 const std::vector<qint64>& chosen, std::vector<qint64>* gone) {
     QStringList columns;
     QStringList params;
     for (const auto& field : fields) {
@@ -141,6 +143,7 @@ std::vector<qint64> addForHorses(Database& db, const QString& table,
         params << QLatin1Char(':') + field.first;
     }
     Transaction tx(db);
+    const std::vector<qint64> horses = LockStoredHorses(db, chosen, gone);
     Query insert(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
@@ -212,9 +215,19 @@ bool TrainingActivityInUse(Database& db, qint64 key) {
                .toLongLong() > 0;
 }
 
-void DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed) {
+bool DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed) {
+    Transaction tx(db);
+    LockRowForDelete(db, QStringLiteral("tTrainingActivities"),
+                     QStringLiteral("TrainingActivitiesIR"), key, listed);
+    // A daily record saved elsewhere meanwhile is waited for and then seen.
+    LockTableOnServer(db, QStringLiteral("tTrainingHorseActivities"), TableLock::AgainstWriters);
+    if (TrainingActivityInUse(db, key)) {
+        return false;
+    }
     deleteRow(db, QStringLiteral("tTrainingActivities"), QStringLiteral("TrainingActivitiesIR"),
-              key, listed);
+              key);
+    tx.commit();
+    return true;
 }
 
 // ---- What the training windows share ----
@@ -396,10 +409,12 @@ bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed) {
     return true;
 }
 
-std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& horses,
+std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& chosen,
                                     const DailyRecord& record,
-                                    const std::optional<TrainingCharge>& charge) {
+                                    const std::optional<TrainingCharge>& charge,
+                                    std::vector<qint64>* gone) {
     Transaction tx(db);
+    const std::vector<qint64> horses = LockStoredHorses(db, chosen, gone);
     Query insert(db, kDailyInsert);
     std::vector<qint64> keys;
     keys.reserve(horses.size());
@@ -492,9 +507,9 @@ void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed) {
 }
 
 std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
-                                       const ForecastRecord& record) {
+                                       const ForecastRecord& record, std::vector<qint64>* gone) {
     return addForHorses(db, QStringLiteral("tTrainingHorseForecast"), forecastFields(record),
-                        horses);
+                        horses, gone);
 }
 
 // ---- Feed and leavings ----
@@ -578,9 +593,9 @@ void DeleteLeavingsEntry(Database& db, qint64 key, const RecordStamp& listed) {
 }
 
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
-                                       const LeavingsEntry& entry) {
-    return addForHorses(db, QStringLiteral("tTrainingHorseLeavings"), leavingsFields(entry),
-                        horses);
+                                       const LeavingsEntry& entry, std::vector<qint64>* gone) {
+    return addForHorses(db, QStringLiteral("tTrainingHorseLeavings"), leavingsFields(entry), horses,
+                        gone);
 }
 
 }  // namespace kelvo

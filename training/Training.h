@@ -42,10 +42,13 @@ QString CheckTrainingActivity(const TrainingActivity& activity);
 qint64 SaveTrainingActivity(Database& db, const TrainingActivity& activity);
 // Whether a daily record names the activity (forecast rows do not count).
 bool TrainingActivityInUse(Database& db, qint64 key);
-// With the activity as listed (a set stamp), one changed or deleted elsewhere
-// since throws RecordChangedError and nothing is deleted; so do the other
-// deletes below that take a listed stamp.
-void DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed = {});
+// Deletes an activity no daily record uses; false, deleting nothing, when one
+// does. The check and the delete are one transaction that a daily record
+// being saved elsewhere meanwhile is waited for, so an activity in use is
+// never deleted. With the activity as listed (a set stamp), one changed or
+// deleted elsewhere since throws RecordChangedError and nothing is deleted;
+// so do the other deletes below that take a listed stamp.
+bool DeleteTrainingActivity(Database& db, qint64 key, const RecordStamp& listed = {});
 
 inline QString SelectTrainingActivityMessage() {
     return QStringLiteral("First select a Training Activity!");
@@ -155,10 +158,14 @@ bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed = {})
 // Adds one record (and, with a charge, one horse charge) per horse, in the
 // order given, in one transaction; each owner of those horses is
 // recalculated once. record.horse and record.key are ignored. Returns the new
-// record keys.
+// record keys. A horse deleted on another computer since it was chosen gets
+// neither record nor charge and goes to *gone (the horses are locked on a
+// server, so a delete elsewhere at the same time waits or is waited for); so
+// for the other many-horses writes below.
 std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& horses,
                                     const DailyRecord& record,
-                                    const std::optional<TrainingCharge>& charge);
+                                    const std::optional<TrainingCharge>& charge,
+                                    std::vector<qint64>* gone = nullptr);
 
 // Recalculates each charged owner of the horses once (the VAT rate read once).
 void RecalcOwnersOfHorses(Database& db, const std::set<qint64>& horses);
@@ -187,7 +194,8 @@ qint64 SaveForecastRecord(Database& db, const ForecastRecord& record);
 void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed = {});
 // One row per horse, in the order given, in one transaction.
 std::vector<qint64> AddForecastRecords(Database& db, const std::vector<qint64>& horses,
-                                       const ForecastRecord& record);
+                                       const ForecastRecord& record,
+                                       std::vector<qint64>* gone = nullptr);
 
 // ---- Feed and leavings ----
 
@@ -212,7 +220,8 @@ std::optional<LeavingsEntry> LoadLeavingsEntry(Database& db, qint64 key);
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry);
 void DeleteLeavingsEntry(Database& db, qint64 key, const RecordStamp& listed = {});
 std::vector<qint64> AddLeavingsEntries(Database& db, const std::vector<qint64>& horses,
-                                       const LeavingsEntry& entry);
+                                       const LeavingsEntry& entry,
+                                       std::vector<qint64>* gone = nullptr);
 
 inline QString LeavingsSavedMessage() {
     return QStringLiteral("Leavings Entry successfully saved!");

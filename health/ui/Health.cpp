@@ -67,8 +67,9 @@ void Health::deleteRecord(qint64 key) {
         prompter().info(this, TreatmentInUseMessage());
         return;
     }
-    if (prompter().yesNo(this, kDeleteQuestion)) {
-        DeleteTreatment(m_db, m_kind, key, listed());
+    // Asked again as it is deleted: another computer may have given it since.
+    if (prompter().yesNo(this, kDeleteQuestion) && !DeleteTreatment(m_db, m_kind, key, listed())) {
+        prompter().info(this, TreatmentInUseMessage());
     }
 }
 

@@ -23,6 +23,7 @@
 namespace kelvo {
 
 namespace {
+constexpr int kNameColumn = 1;
 constexpr int kStatusColumn = 2;
 // The kind list's order.
 constexpr HealthKind kKindOrder[] = {HealthKind::Farrier, HealthKind::Dental, HealthKind::Deworming,
@@ -110,8 +111,8 @@ HealthManyHorses::HealthManyHorses(Database& db, QWidget* parent) : QWidget(pare
 
     try {
         for (const HorseListRow& h : ListHorses(m_db)) {
-            m_horses->addRow({ZeroPad5(h.horseIR), h.name, h.active ? tr("Active") : tr("Inactive")},
-                             h.horseIR);
+            m_horses->addRow(
+                {ZeroPad5(h.horseIR), h.name, h.active ? tr("Active") : tr("Inactive")}, h.horseIR);
         }
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -211,13 +212,15 @@ void HealthManyHorses::acceptRecords() {
         prompter().info(this, refusal);
         return;
     }
+    std::vector<qint64> gone;
     try {
         BusyPointer busy;
-        m_written = RecordHealthForHorses(m_db, entry, horses);
+        m_written = RecordHealthForHorses(m_db, entry, horses, &gone);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;
     }
+    TellHorsesGone(this, m_horses, kNameColumn, gone);
     close();
 }
 

@@ -99,8 +99,10 @@ QString SystemDetails::HighRateQuestion(const QString& caption, const QString& t
 
 void SystemDetails::InitForm() {
     std::optional<SystemRates> rates;
+    m_noneStored = false;
     try {
         rates = ReadSystemRates(m_db);
+        m_noneStored = !rates;
     } catch (const std::exception& e) {
         ShowError(this, e);
     }
@@ -139,8 +141,10 @@ void SystemDetails::onAccept() {
         }
     }
     try {
-        SaveSystemRates(m_db, {LeadingNumericValue(m_interest->text()),
-                               LeadingNumericValue(m_vat->text()), m_loaded});
+        SystemRates rates(LeadingNumericValue(m_interest->text()),
+                          LeadingNumericValue(m_vat->text()), m_loaded);
+        rates.noneStored = m_noneStored;
+        SaveSystemRates(m_db, rates);
     } catch (const std::exception& e) {
         ShowError(this, e);
         return;

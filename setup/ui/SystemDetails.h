@@ -47,6 +47,7 @@ class SystemDetails : public QDialog {
     // The record as the window read it; the save stores nothing when another
     // computer changed it since.
     RecordStamp m_loaded;
+    bool m_noneStored = false;  // no rates were stored when the window read them
     QLineEdit* m_interest;
     QLineEdit* m_vat;
     QLabel* m_interestMeaning;

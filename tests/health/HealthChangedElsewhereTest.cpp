@@ -2,6 +2,9 @@
 // another computer since the window read it; otherwise it stores nothing and
 // says so. A health list deletes or opens a record only while it is as the
 // list showed it; a treatment record's charge is reversed once.
+#include <QPushButton>
+
+#include "common/ui/Lists.h"
 #include "db/RecordStamp.h"
 #include "health/Health.h"
 #include "health/ui/Health.h"
@@ -169,6 +172,30 @@ TEST_F(HealthChangedElsewhereTest, AListedRecordDeletedElsewhereSaysSo) {
 
 TEST_F(HealthChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
     expectListOpenRefusedWhenDeleted(ListCases());
+}
+
+// A treatment another computer is giving a horse while the schedule deletes
+// it: the delete waits for that record, then keeps the treatment and says it
+// is in use.
+TEST_F(HealthChangedElsewhereTest, ATreatmentTakenIntoUseElsewhereMeanwhileIsKept) {
+    const qint64 horse = AHorse(db);
+    const qint64 shoeing = ATreatment(db);
+    Health list(db, HealthKind::Farrier);
+    list.fill();
+    prompts->queueAnswer(PromptAnswer::Yes);
+    whileAnotherComputerWrites(
+        [&](Database& other) {
+            HealthRecord r;
+            r.horseId = horse;
+            r.treatmentId = shoeing;
+            r.date = "2011/05/15";
+            SaveHealthRecord(other, HealthKind::Farrier, r, std::nullopt);
+        },
+        [&] { child<QPushButton>(&list, "btnDelete")->click(); });
+    EXPECT_EQ(prompts->lastText(), TreatmentInUseMessage());
+    EXPECT_EQ(countRows(db, "tHealthFarrier"), 1);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "refListID = " + QString::number(shoeing)), 1);
+    EXPECT_EQ(list.list()->count(), 1);
 }
 
 }  // namespace

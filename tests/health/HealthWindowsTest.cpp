@@ -18,6 +18,7 @@
 #include "health/ui/HealthHorseRegular.h"
 #include "health/ui/HealthManyHorses.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "masterdata/Horses.h"
 #include "masterdata/ui/HorseDoors.h"
 #include "tests/ledger/DebtorsFixture.h"
 
@@ -337,6 +338,37 @@ TEST_F(HealthWindowsTest, ManyHorsesRecordsAndChargesEveryChosenHorse) {
               2);
     EXPECT_NEAR(owner(a, "dblCurrent"), 150, 1e-9);
     EXPECT_NEAR(owner(b, "dblCurrent"), 50, 1e-9);
+}
+
+// A chosen horse deleted on another computer while the records are saved:
+// the save waits for the delete, stores neither a record nor a charge for
+// that horse, stores the others' and names the horse left out.
+TEST_F(HealthWindowsTest, ManyHorsesStoresNothingForAHorseDeletedElsewhereMeanwhile) {
+    const qint64 a = addOwner({"Adams", "Ann"});
+    const qint64 alpha = addHorse("ALPHA");
+    const qint64 bravo = addHorse("BRAVO", /*active=*/false);
+    addPartner(alpha, a, 100);
+    addPartner(bravo, a, 100);
+    addTreatment(HealthKind::Farrier, "Shoeing", 42, addItem({"Farrier", 80}));
+    HealthManyHorses w(db);
+    w.show();
+    press(&w, "btnSelectAll");
+    press(&w, "btnNext");
+    field(&w, "txtdteDate")->setText("2011/05/12");
+    press(&w, "btnNext");
+    child<QCheckBox>(&w, "chkCharge")->setChecked(true);
+    whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, bravo); },
+                               [&] { press(&w, "btnAccept"); });
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"BRAVO was deleted on another computer after you chose it. Nothing has "
+                          "been stored for it."});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.writtenCount(), 1);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 1);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "refHorseID = " + QString::number(alpha)), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge", "refHorseID = " + QString::number(alpha)), 1);
+    EXPECT_NEAR(owner(a, "dblCurrent"), 80, 1e-9);
 }
 
 TEST_F(HealthWindowsTest, ManyHorsesRefusesAcceptWithoutHorseOrTreatment) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
 #include "db/RecordStamp.h"
 #include "masterdata/Arrivals.h"
@@ -274,6 +275,72 @@ TEST_F(ChangedElsewhereTest, ADeleteRefusalArisingElsewhereStillRefuses) {
     EXPECT_EQ(prompts->lastText(), RecordChangedText());
     EXPECT_EQ(countRows(db, "tHorseArrival", "HorseArrivalIR = " + QString::number(departed)), 1);
     EXPECT_EQ(countRows(db, "tHorseArrival"), 2);
+}
+
+// A horse's log alternates however two computers add to it: the window's
+// add waits for a change to the log (or to the horse) under way elsewhere,
+// then refuses when the entry it offers no longer follows the last one, or
+// when the horse has gone, and shows the log as it now is.
+TEST_F(ChangedElsewhereTest, TheMovementLogAlternatesWhenTwoComputersAddAtOnce) {
+    struct Case {
+        const char* name;
+        bool arrivedBefore;  // the one entry listed is an arrival
+        std::function<void(Database&, qint64 horse)> elsewhere;
+        const char* button;
+        QString message;
+        QStringList log;  // "Arrive" / "Depart" as stored afterwards
+        int horses;
+    };
+    const std::vector<Case> cases = {
+        {"arrival logged elsewhere",
+         false,
+         [](Database& other, qint64 horse) { AddMovement(other, horse, "2011/05/03", true); },
+         "btnAddArrival",
+         RecordChangedText(),
+         {"Depart", "Arrive"},
+         1},
+        {"arrival deleted elsewhere",
+         true,
+         [](Database& other, qint64 horse) {
+             DeleteMovement(other, ListMovements(other, horse).back().horseArrivalIR);
+         },
+         "btnAddDeparture",
+         RecordChangedText(),
+         {},
+         1},
+        {"horse deleted elsewhere",
+         false,
+         [](Database& other, qint64 horse) { DeleteHorse(other, horse); },
+         "btnAddArrival",
+         RecordDeletedText(),
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->clear();
+        execSql(db, "DELETE FROM tHorseArrival");
+        execSql(db, "DELETE FROM tHorse");
+        const qint64 horse = AHorse(db);
+        execSql(db, "UPDATE tHorse SET bStatus = ? WHERE HorseIR = ?",
+                {c.arrivedBefore ? 1 : 0, horse});
+        LogMovement(db, horse, "2011/05/01", c.arrivedBefore);
+        HorseArrivals log(db);
+        log.g_HorseIR = horse;
+        log.InitForm();
+        child<DateField>(&log, "txtdteDate")->setText("2011/05/04");
+        whileAnotherComputerWrites([&](Database& other) { c.elsewhere(other, horse); },
+                                   [&] { child<QPushButton>(&log, c.button)->click(); });
+        EXPECT_EQ(prompts->texts(), QStringList{c.message});
+        QStringList stored;
+        for (const Movement& m : ListMovements(db, horse)) {
+            stored << (m.arrival ? "Arrive" : "Depart");
+        }
+        EXPECT_EQ(stored, c.log);
+        EXPECT_EQ(countRows(db, "tHorseArrival"), int(c.log.size()));
+        EXPECT_EQ(countRows(db, "tHorse"), c.horses);
+        EXPECT_EQ(child<SortableList>(&log, "LVArrival")->count(), int(c.log.size()));
+    }
 }
 
 // The ledger moves an owner's balances all the time; the owner window, which

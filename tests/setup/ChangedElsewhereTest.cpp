@@ -12,6 +12,7 @@
 #include "setup/Settings.h"
 #include "setup/Users.h"
 #include "setup/ui/CompanyDetails.h"
+#include "setup/ui/PasswordNew.h"
 #include "setup/ui/SystemDetails.h"
 #include "setup/ui/UserAccess.h"
 #include "setup/ui/UserAccessDetails.h"
@@ -151,6 +152,23 @@ TEST_F(SetupChangedElsewhereTest, NoPasswordForAUserDeletedElsewhere) {
     expectListOpenRefusedWhenDeleted({password});
 }
 
+// A password typed for a user deleted on another computer meanwhile: the
+// window says the user was deleted and stays open; nothing is stored.
+TEST_F(SetupChangedElsewhereTest, APasswordForAUserDeletedElsewhereSaysSo) {
+    UserRecord u;
+    u.userName = "Clerk";
+    SaveUser(db, u);
+    PasswordNew d(db);
+    d.g_UserID = u.id;
+    child<QLineEdit>(&d, "txtNewPassword")->setText("oats");
+    child<QLineEdit>(&d, "txtConfirmPassword")->setText("oats");
+    elsewhere("DELETE FROM tUser WHERE UserID = ?", u.id);
+    child<QPushButton>(&d, "btnAccept")->click();
+    EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tUser", "UserID = " + QString::number(u.id)), 0);
+}
+
 // The company window opened on a yard without a company while another
 // computer adds one: the save adds no second company and overwrites nothing.
 TEST_F(SetupChangedElsewhereTest, ACompanyAddedElsewhereIsNotOverwritten) {
@@ -178,6 +196,47 @@ TEST_F(SetupChangedElsewhereTest, ACompanyAddedElsewhereIsNotOverwritten) {
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
     EXPECT_EQ(countRows(db, "tCompany"), 1);
     EXPECT_EQ(scalar(db, "SELECT strName FROM tCompany").toString(), "Vale Stud");
+}
+
+// The rates window opened on a yard without rates while another computer is
+// saving the first ones: the window's save waits for that save, then adds no
+// second row and overwrites nothing; opened again it saves over them.
+TEST_F(SetupChangedElsewhereTest, RatesAddedElsewhereMeanwhileAreNeitherDoubledNorOverwritten) {
+    execSql(db, "DELETE FROM tSystem");
+    SystemDetails d(db);
+    d.InitForm();
+    child<QLineEdit>(&d, "txtdblVAT")->setText("14");
+    whileAnotherComputerWrites(
+        [](Database& other) {
+            SaveSystemRates(other, {2.0, 15.0});
+        },
+        [&] { child<QPushButton>(&d, "btnAccept")->click(); });
+    EXPECT_EQ(prompts->texts(), QStringList{RecordChangedText()});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tSystem"), 1);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblVAT FROM tSystem").toDouble(), 15);
+
+    prompts->clear();
+    SystemDetails again(db);
+    again.InitForm();
+    EXPECT_EQ(child<QLineEdit>(&again, "txtdblVAT")->text(), "15");
+    child<QLineEdit>(&again, "txtdblVAT")->setText("14");
+    child<QPushButton>(&again, "btnAccept")->click();
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->lastText().toStdString();
+    EXPECT_EQ(countRows(db, "tSystem"), 1);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblVAT FROM tSystem").toDouble(), 14);
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblInterestRate FROM tSystem").toDouble(), 2);
+}
+
+// Two computers starting on a new yard at the same moment: one first user
+// and one row of rates.
+TEST_F(SetupChangedElsewhereTest, TwoComputersStartingOnANewYardSeedItOnce) {
+    execSql(db, "DELETE FROM tUser");
+    execSql(db, "DELETE FROM tSystem");
+    const auto seed = [](Database& d) { SeedDefaultRecords(d, [] { return QString("x"); }); };
+    whileAnotherComputerWrites(seed, [&] { seed(db); });
+    EXPECT_EQ(countRows(db, "tUser"), 1);
+    EXPECT_EQ(countRows(db, "tSystem"), 1);
 }
 
 // Two computers saving the first company at the same moment: one company.

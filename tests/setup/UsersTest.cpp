@@ -194,7 +194,7 @@ TEST_F(UsersTest, ListDeleteAndMissingUsers) {
     gone.id = 1;
     gone.userName = "ghost";
     EXPECT_THROW(SaveUser(db, gone), DbError);
-    EXPECT_THROW(SetUserPassword(db, 1, "abcd"), DbError);
+    EXPECT_THROW(SetUserPassword(db, 1, "abcd"), RecordChangedError);
     EXPECT_EQ(countRows(db, "tUser"), 0);
     seedUsers();
     EXPECT_EQ(CheckLogin(db, "admin", "qupel").result, LoginResult::Succeeded);

@@ -2,6 +2,10 @@
 
 #include "support/TestServer.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace kelvo::test {
 
 void DbTest::SetUp() {
@@ -51,6 +55,35 @@ std::unique_ptr<Database> DbTest::otherComputer() {
                                            : other->open(dataDir(), &error);
     EXPECT_TRUE(opened) << error.toStdString();
     return other;
+}
+
+void DbTest::whileAnotherComputerWrites(const std::function<void(Database&)>& write,
+                                        const std::function<void()>& meanwhile) {
+    std::promise<void> written;
+    std::future<void> ready = written.get_future();
+    std::thread other([&] {
+        // Opened in its own thread, as a connection belongs to the thread
+        // that opens it.
+        std::unique_ptr<Database> computer = otherComputer();
+        bool signalled = false;
+        try {
+            Transaction tx(*computer);
+            write(*computer);
+            written.set_value();
+            signalled = true;
+            // Long enough for this computer's work to reach its own writes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            tx.commit();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the other computer's write failed: " << e.what();
+            if (!signalled) {
+                written.set_value();
+            }
+        }
+    });
+    ready.wait();
+    meanwhile();
+    other.join();
 }
 
 int countRows(Database& db, const QString& table, const QString& where) {

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "common/SystemFunctions.h"
@@ -32,6 +33,12 @@ class DbTest : public ::testing::Test {
     // A second connection to the same yard, as another computer (or a second
     // program on this one) has it.
     std::unique_ptr<Database> otherComputer();
+    // Another computer runs write inside a transaction it keeps open for a
+    // moment; meanwhile (after write has run) this computer runs meanwhile,
+    // which may wait for that transaction; then it commits. So a check this
+    // computer makes before its own write meets a change that is under way.
+    void whileAnotherComputerWrites(const std::function<void(Database&)>& write,
+                                    const std::function<void()>& meanwhile);
 
     Database db;
     std::unique_ptr<ScriptedPrompter> prompts;

@@ -201,6 +201,29 @@ TEST_F(TrainingChangedElsewhereTest, AListedRecordDeletedElsewhereDoesNotOpen) {
     expectListOpenRefusedWhenDeleted(ListCases());
 }
 
+// An activity another computer is recording for a horse while the catalogue
+// deletes it: the delete waits for that record, then keeps the activity and
+// says it is in use.
+TEST_F(TrainingChangedElsewhereTest, AnActivityTakenIntoUseElsewhereMeanwhileIsKept) {
+    ForecastRecord a = AnActivity(db);
+    TrainingActivities list(db);
+    list.fill();
+    child<SortableList>(&list, "LVTrainingActivities")->selectKey(a.activity);
+    prompts->queueAnswer(PromptAnswer::Yes);
+    whileAnotherComputerWrites(
+        [&](Database& other) {
+            SaveDailyRecord(other,
+                            {0, a.horse, a.activity, a.track, a.date, a.description, 0, 0, {}},
+                            std::nullopt);
+        },
+        [&] { child<QPushButton>(&list, "btnDelete")->click(); });
+    EXPECT_EQ(prompts->lastText(), TrainingActivityInUseMessage());
+    EXPECT_EQ(countRows(db, "tTrainingActivities"), 1);
+    EXPECT_EQ(countRows(db, "tTrainingHorseActivities",
+                        "refTrainingActivitiesID = " + QString::number(a.activity)),
+              1);
+}
+
 // A daily record with its charge: the refusal comes before the charge is
 // rewritten, so the charge and every owner's balances stay as they were.
 class ChargedDailyRecordTest : public TrainingTest {

@@ -8,6 +8,7 @@
 
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
+#include "masterdata/Horses.h"
 #include "tests/training/TrainingFixture.h"
 #include "training/ui/DailyTraining.h"
 #include "training/ui/FeedLeavings.h"
@@ -426,6 +427,39 @@ TEST_F(TrainingWindowsTest, ManyHorsesDailyTrainingWithCharges) {
     EXPECT_EQ(countRows(db, "tGLHorseCharge", "dblAmount = 40"), 2);
     expectBalancesFromRows(ann, 40 * 0.6 * 1.15);
     expectBalancesFromRows(bob, 40 * 0.4 + 40);
+}
+
+// Chosen horses deleted on another computer before or while the records
+// are saved: nothing is stored or charged for them (a horse already gone is
+// not asked about), the others' records and charges are, and the window
+// names the horses left out.
+TEST_F(TrainingWindowsTest, ManyHorsesDailyStoresNothingForHorsesDeletedElsewhere) {
+    const qint64 early = addHorse("EARLY", /*active=*/false);
+    addPartner(early, bob, 100);
+    TrainingHorseActivitiesMany w(db);
+    open(w);
+    chooseHorses(w, {"ALPHA", "SLEEPY", "EARLY"});
+    click(w, "btnNext");
+    tick(w, "chkCharge", true);
+    {
+        std::unique_ptr<Database> other = otherComputer();
+        DeleteHorse(*other, early);
+    }
+    prompts->queueAnswer(PromptAnswer::Ok);  // SLEEPY, inactive, goes on
+    whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, sleepy); },
+                               [&] { click(w, "btnAccept"); });
+    EXPECT_EQ(prompts->texts(),
+              (QStringList{"Horse: SLEEPY is currently inactive! Are you sure you want to proceed?",
+                           "These horses were deleted on another computer after you chose them. "
+                           "Nothing has been stored for them: SLEEPY, EARLY."}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.writtenCount(), 1);
+    EXPECT_EQ(dailyCount(), 1);
+    EXPECT_EQ(dailyCount("refHorseID = " + QString::number(alpha)), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge", "refHorseID = " + QString::number(alpha)), 1);
+    expectBalancesFromRows(ann, 40 * 0.6 * 1.15);
+    expectBalancesFromRows(bob, 40 * 0.4);
 }
 
 TEST_F(TrainingWindowsTest, ManyHorsesDailyChecks) {

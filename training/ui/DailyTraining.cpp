@@ -303,8 +303,9 @@ bool TrainingHorseActivitiesMany::check() {
     return true;
 }
 
-void TrainingHorseActivitiesMany::write(const std::vector<qint64>& horses) {
-    AddDailyRecords(m_db, horses, m_record, m_toCharge);
+void TrainingHorseActivitiesMany::write(const std::vector<qint64>& horses,
+                                        std::vector<qint64>* gone) {
+    AddDailyRecords(m_db, horses, m_record, m_toCharge, gone);
 }
 
 }  // namespace kelvo

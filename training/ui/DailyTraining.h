@@ -98,7 +98,7 @@ class TrainingHorseActivitiesMany : public TrainingManyHorses {
 
   protected:
     bool check() override;
-    void write(const std::vector<qint64>& horses) override;
+    void write(const std::vector<qint64>& horses, std::vector<qint64>* gone) override;
     void entering() override;
     QWidget* firstField() const override;
 

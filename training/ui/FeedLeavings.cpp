@@ -159,8 +159,9 @@ bool TrainingHorseLeavingsMany::check() {
     return true;
 }
 
-void TrainingHorseLeavingsMany::write(const std::vector<qint64>& horses) {
-    AddLeavingsEntries(m_db, horses, m_entry);
+void TrainingHorseLeavingsMany::write(const std::vector<qint64>& horses,
+                                      std::vector<qint64>* gone) {
+    AddLeavingsEntries(m_db, horses, m_entry, gone);
 }
 
 }  // namespace kelvo

@@ -64,7 +64,7 @@ class TrainingHorseLeavingsMany : public TrainingManyHorses {
 
   protected:
     bool check() override;
-    void write(const std::vector<qint64>& horses) override;
+    void write(const std::vector<qint64>& horses, std::vector<qint64>* gone) override;
     QWidget* firstField() const override;
 
   private:

@@ -117,8 +117,9 @@ bool TrainingHorseForecastMany::check() {
     return true;
 }
 
-void TrainingHorseForecastMany::write(const std::vector<qint64>& horses) {
-    AddForecastRecords(m_db, horses, m_record);
+void TrainingHorseForecastMany::write(const std::vector<qint64>& horses,
+                                      std::vector<qint64>* gone) {
+    AddForecastRecords(m_db, horses, m_record, gone);
 }
 
 }  // namespace kelvo

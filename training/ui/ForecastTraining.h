@@ -50,7 +50,7 @@ class TrainingHorseForecastMany : public TrainingManyHorses {
 
   protected:
     bool check() override;
-    void write(const std::vector<qint64>& horses) override;
+    void write(const std::vector<qint64>& horses, std::vector<qint64>* gone) override;
     QWidget* firstField() const override;
 
   private:

@@ -100,7 +100,10 @@ void TrainingActivities::onDelete() {
         if (!prompter().yesNo(this, TrainingActivityDeleteQuestion())) {
             return;
         }
-        DeleteTrainingActivity(m_db, key, ListedCurrent(m_list));
+        // Asked again as it is deleted: another computer may have used it since.
+        if (!DeleteTrainingActivity(m_db, key, ListedCurrent(m_list))) {
+            prompter().info(this, TrainingActivityInUseMessage());
+        }
     } catch (const std::exception& e) {
         ShowError(this, e);
     }

@@ -233,6 +233,10 @@ void TrainingDetails::acceptAndClose() {
 
 // ---- The many-horses dialog ----
 
+namespace {
+constexpr int kNameColumn = 1;  // of the horse list
+}  // namespace
+
 TrainingManyHorses::TrainingManyHorses(Database& db, QWidget* parent, const QString& objectName,
                                        const QString& title, bool paddedCodes)
     : QDialog(parent), m_db(db) {
@@ -355,6 +359,7 @@ void TrainingManyHorses::acceptEntries() {
     if (!check()) {
         return;
     }
+    std::vector<qint64> gone;
     try {
         BusyPointer busy;
         std::vector<qint64> horses;
@@ -364,19 +369,23 @@ void TrainingManyHorses::acceptEntries() {
                 continue;
             }
             const qint64 horse = SelectionList::rowKey(row).toLongLong();
+            // A horse deleted elsewhere is not asked about; the write leaves
+            // it out and it is named below.
             busy.pause();
-            const bool go = ProceedWithHorse(this, m_db, horse, row->text(1));
+            const bool go = !HorseStored(m_db, horse) ||
+                            ProceedWithHorse(this, m_db, horse, row->text(kNameColumn));
             busy.resume();
             if (go) {
                 horses.push_back(horse);
             }
         }
-        write(horses);
-        m_written = int(horses.size());
+        write(horses, &gone);
+        m_written = int(horses.size() - gone.size());
     } catch (const DbError& e) {
         ShowError(this, e);
         return;
     }
+    TellHorsesGone(this, m_horses, kNameColumn, gone);
     accept();
 }
 

@@ -152,8 +152,9 @@ class TrainingManyHorses : public QDialog {
 
     // The entries' checks; false (with the message shown) stops the Accept.
     virtual bool check() = 0;
-    // Writes the entry for the horses, in one go.
-    virtual void write(const std::vector<qint64>& horses) = 0;
+    // Writes the entry for the horses, in one go; the horses deleted on
+    // another computer since they were chosen get nothing and go to *gone.
+    virtual void write(const std::vector<qint64>& horses, std::vector<qint64>* gone) = 0;
     // Runs when "&Next" moves to the entry page.
     virtual void entering() {}
     virtual QWidget* firstField() const = 0;
