@@ -279,7 +279,108 @@ qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     return row.key;
 }
 
+namespace {
+
+// On a server, the credit's way through the buckets (ApplyCreditToBuckets,
+// term by term in the same order, so every figure comes out to the last bit
+// as there) worked out in the UPDATE itself, which first locks the owner's
+// row and returns his figures as they were, so the caller learns where the
+// credit stopped without a statement of its own. The first two values bound
+// are the amount with VAT and without (taken as the owner's VAT flag says),
+// the third the owner's key. (The data file cannot return figures from
+// before an UPDATE; its writers take turns anyway.)
+const QString& creditThroughBucketsSql(Bucket first) {
+    static const std::array<QString, 4> sql = [] {
+        std::array<QString, 4> texts;
+        for (Bucket f : {Bucket::Current, Bucket::Thirty, Bucket::Sixty, Bucket::Ninety}) {
+            const auto column = [](Bucket b) {
+                switch (b) {
+                    case Bucket::Ninety:
+                        return QStringLiteral("a.n");
+                    case Bucket::Sixty:
+                        return QStringLiteral("a.s");
+                    case Bucket::Thirty:
+                        return QStringLiteral("a.t");
+                    case Bucket::Current:
+                        break;
+                }
+                return QStringLiteral("a.c");
+            };
+            // Each aged bucket from the first on: what is left of the credit
+            // when it gets there, and whether it gets there at all.
+            std::array<QString, 4> after = {column(Bucket::Current), column(Bucket::Thirty),
+                                            column(Bucket::Sixty), column(Bucket::Ninety)};
+            QString remaining = QStringLiteral("a.amt");
+            QString reached;  // empty: always
+            Bucket b = f;
+            for (; b != Bucket::Current; b = YoungerBucket(b)) {
+                const QString value = column(b);
+                const QString here = QStringLiteral("CASE WHEN %1 > %2 THEN 0 ELSE %2 - %1 END")
+                                         .arg(remaining, value);
+                after[size_t(b)] = reached.isEmpty()
+                                       ? here
+                                       : QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
+                                             .arg(reached, here, value);
+                const QString passes = QStringLiteral("%1 > %2").arg(remaining, value);
+                reached =
+                    reached.isEmpty() ? passes : QStringLiteral("%1 AND %2").arg(reached, passes);
+                remaining = QStringLiteral("(%1 - %2)").arg(remaining, value);
+            }
+            const QString current =
+                QStringLiteral("%1 - %2").arg(column(Bucket::Current), remaining);
+            after[size_t(Bucket::Current)] =
+                reached.isEmpty() ? current
+                                  : QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
+                                        .arg(reached, current, column(Bucket::Current));
+            texts[size_t(f)] =
+                QStringLiteral(
+                    "WITH a AS (SELECT OwnerIR AS id, COALESCE(dblCurrent, 0) AS c, "
+                    "COALESCE(dblThirty, 0) AS t, COALESCE(dblSixty, 0) AS s, "
+                    "COALESCE(dblNinety, 0) AS n, COALESCE(dblClosingBalance, 0) AS cl, "
+                    "bChargeVAT AS vat, CASE WHEN bChargeVAT <> 0 THEN CAST(? AS DOUBLE "
+                    "PRECISION) ELSE CAST(? AS DOUBLE PRECISION) END AS amt FROM tOwner "
+                    "WHERE OwnerIR = ? FOR UPDATE) "
+                    "UPDATE tOwner SET dblCurrent = %1, dblThirty = %2, dblSixty = %3, "
+                    "dblNinety = %4, dblClosingBalance = a.cl - a.amt FROM a "
+                    "WHERE tOwner.OwnerIR = a.id RETURNING a.c, a.t, a.s, a.n, a.cl, a.vat")
+                    .arg(after[0], after[1], after[2], after[3]);
+        }
+        return texts;
+    }();
+    return sql[size_t(first)];
+}
+
+// PostOwnerCredit on a server: the row first (it returns the VAT rate), then
+// the owner's figures in one statement.
+OwnerCreditResult postOwnerCreditOnServer(Database& db, const OwnerEntry& entry) {
+    Transaction tx(db);
+    OwnerCreditResult result;
+    result.stoppedAt = entry.bucket;
+    const StoredRow row = insertOwnerRow(db, true, entry, false);
+    result.rowId = row.key;
+    const double withVat = entry.vat ? entry.amount * (1 + row.vatRate) : entry.amount;
+    Query q(db, creditThroughBucketsSql(entry.bucket), {withVat, entry.amount, entry.ownerId});
+    q.exec();
+    if (q.next()) {
+        AgedBalances before;
+        before.current = q.dbl(0);
+        before.thirty = q.dbl(1);
+        before.sixty = q.dbl(2);
+        before.ninety = q.dbl(3);
+        const bool chargeVat = q.value(5).toLongLong() != 0;
+        result.stoppedAt = ApplyCreditToBuckets(before, entry.bucket,
+                                                chargeVat && entry.vat ? withVat : entry.amount);
+    }
+    tx.commit();
+    return result;
+}
+
+}  // namespace
+
 OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
+    if (db.backend() == Backend::PostgreSQL) {
+        return postOwnerCreditOnServer(db, entry);
+    }
     Transaction tx(db);
     OwnerCreditResult result;
     result.stoppedAt = entry.bucket;

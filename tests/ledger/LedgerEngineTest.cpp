@@ -355,6 +355,59 @@ TEST(LedgerShareFactor, PercentagesAreAlwaysDividedByHundred) {
     EXPECT_NEAR(ShareFactor(33.33), 0.3333, 1e-15);
 }
 
+// A credit's way through the buckets, figure for figure as ApplyCreditToBuckets
+// works it out, to the last bit (awkward fractions, a credit ending exactly on
+// a bucket, buckets in credit or empty, a VAT-charged owner).
+TEST_F(LedgerRates, ACreditTakesEachBucketToTheLastBitAsTheRuleDoes) {
+    setRates(15);
+    struct Case {
+        const char* name;
+        AgedBalances start;  // current, thirty, sixty, ninety
+        Bucket first;
+        double amount;
+        bool vat;
+        bool emptyThirty;  // thirty and the closing balance stored empty
+    };
+    const Case cases[] = {
+        {"spills from ninety into thirty", {0.1, 0.2, 0.3, 0.7}, Bucket::Ninety, 1.0, false, false},
+        {"ends exactly on sixty", {5, 10, 20, 30}, Bucket::Sixty, 20, false, false},
+        {"spills from thirty into current",
+         {1 / 3.0, 2 / 3.0, 0, 0},
+         Bucket::Thirty,
+         1.0,
+         false,
+         false},
+        {"current alone", {0.1, 0, 0, 0}, Bucket::Current, 0.3, false, false},
+        {"with VAT", {0, 0.1, 0.2, 0.3}, Bucket::Ninety, 0.35, true, false},
+        {"buckets in credit", {0, -0.1, 0.2, -0.3}, Bucket::Ninety, 0.05, false, false},
+        {"empty thirty", {0.4, 0, 0.25, 0}, Bucket::Sixty, 0.6, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 owner = addOwner(c.vat, c.start);
+        double closing = c.start.total();
+        if (c.emptyThirty) {
+            execSql(
+                db,
+                "UPDATE tOwner SET dblThirty = NULL, dblClosingBalance = NULL WHERE OwnerIR = ?",
+                {owner});
+            closing = 0;
+        }
+        AgedBalances expected = c.start;
+        const double taken = c.vat ? c.amount * (1 + 0.15) : c.amount;
+        const Bucket stopped = ApplyCreditToBuckets(expected, c.first, taken);
+        const OwnerCreditResult r =
+            PostOwnerCredit(db, ownerEntry(owner, c.amount, c.first, c.vat));
+        EXPECT_EQ(r.stoppedAt, stopped);
+        const OwnerBalances after = balances(owner);
+        EXPECT_EQ(after.buckets.current, expected.current);
+        EXPECT_EQ(after.buckets.thirty, expected.thirty);
+        EXPECT_EQ(after.buckets.sixty, expected.sixty);
+        EXPECT_EQ(after.buckets.ninety, expected.ninety);
+        EXPECT_EQ(after.closing, closing - taken);
+    }
+}
+
 // ---- Owners that do not exist ----
 
 TEST_F(LedgerRates, OwnerRowsForAMissingOwnerAreStoredAndMoveNothing) {
