@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
 #include "masterdata/Arrivals.h"
+#include "masterdata/Horses.h"
 
 namespace kelvo {
 
@@ -173,6 +174,8 @@ bool SaveSeasonRecord(Database& db, SeasonRecord& r) {
         {QStringLiteral("blnFoal"), yesNo(r.foaled)},
     };
     Transaction tx(db);
+    // The mare first, as a delete of the mare locks her before her records.
+    LockHorseForWrite(db, r.mareIR);
     // A record deleted meanwhile is told apart from one changed.
     if (r.breedingIR > 0 && !LoadSeasonRecord(db, r.breedingIR)) {
         return false;
@@ -290,6 +293,27 @@ std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, q
                        RecordStamp::Of(q, QLatin1String(t.table), QLatin1String(t.key), entryIR)};
 }
 
+namespace {
+
+// Locks the mare of a season record (LockHorseForWrite), so that a delete of
+// the mare, which takes her season records with her, waits for the write or
+// the write for it. Throws RecordChangedError (deleted) when the season
+// record or its mare is gone.
+void LockSeasonForWrite(Database& db, qint64 breedingIR) {
+    const QString mareOf = QStringLiteral("SELECT refMareID FROM tBreeding WHERE BreedingIR = ?");
+    const QVariant mare = scalar(db, mareOf, {breedingIR});
+    if (!mare.isValid()) {
+        throw RecordChangedError(RecordState::Deleted);
+    }
+    LockHorseForWrite(db, mare.toLongLong());
+    // Deleted with the mare while her lock was waited for.
+    if (!scalar(db, mareOf, {breedingIR}).isValid()) {
+        throw RecordChangedError(RecordState::Deleted);
+    }
+}
+
+}  // namespace
+
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
     const EntryTables t = tablesOf(kind);
     const std::vector<std::pair<QString, QVariant>> fields = {
@@ -298,8 +322,12 @@ bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
         {QStringLiteral("dteDate"), e.date},
         {QStringLiteral("memNotes"), e.notes},
     };
-    return InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key), e.entryIR, fields,
-                             e.loaded);
+    Transaction tx(db);
+    LockSeasonForWrite(db, e.breedingIR);
+    const bool saved = InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key),
+                                         e.entryIR, fields, e.loaded);
+    tx.commit();
+    return saved;
 }
 
 void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR,

@@ -1,6 +1,7 @@
 #include "breeding/Breeding.h"
 #include "breeding/Catalogues.h"
 #include "breeding/Stallion.h"
+#include "db/RecordStamp.h"
 #include "masterdata/Arrivals.h"
 #include "masterdata/Horses.h"
 #include "support/TestDb.h"
@@ -197,6 +198,39 @@ TEST_F(BreedingTest, SeasonRecordIsFoundByMareAndSeasonAndChecked) {
     execSql(db, "DELETE FROM tBreeding");
     EXPECT_FALSE(SaveSeasonRecord(db, r));
     EXPECT_EQ(countRows(db, "tBreeding"), 0);
+}
+
+// A mare another computer deletes while her season record or one of its
+// entries is saved: the save waits for the delete (which takes her records
+// with her) and stores nothing, rather than a record of no mare.
+TEST_F(BreedingTest, NothingIsStoredForAMareDeletedElsewhereMeanwhile) {
+    const auto deletedMeanwhile = [&](qint64 mare, const std::function<void()>& save) {
+        execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {mare});
+        whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, mare); },
+                                   [&] { EXPECT_THROW(save(), RecordChangedError); });
+        EXPECT_EQ(countRows(db, "tBreeding"), 0);
+        EXPECT_EQ(countRows(db, "tBreedingActivity"), 0);
+    };
+    const qint64 rose = horse("ROSE", 2);
+    deletedMeanwhile(rose, [&] {
+        SeasonRecord r;
+        r.mareIR = rose;
+        r.season = "2010";
+        r.stallion = "Dancer";
+        r.statusIR = status("Not In Foal");
+        r.colourIR = 1;
+        r.genderIR = 1;
+        SaveSeasonRecord(db, r);
+    });
+    const qint64 lily = horse("LILY", 2);
+    const qint64 season = record(lily, "2010");
+    deletedMeanwhile(lily, [&] {
+        SeasonEntry e;
+        e.breedingIR = season;
+        e.typeIR = teasing();
+        e.date = "2010/09/01";
+        SaveSeasonEntry(db, SeasonEntryKind::Activity, e);
+    });
 }
 
 TEST_F(BreedingTest, SeasonText) {
