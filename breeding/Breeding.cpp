@@ -293,27 +293,6 @@ std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, q
                        RecordStamp::Of(q, QLatin1String(t.table), QLatin1String(t.key), entryIR)};
 }
 
-namespace {
-
-// Locks the mare of a season record (LockHorseForWrite), so that a delete of
-// the mare, which takes her season records with her, waits for the write or
-// the write for it. Throws RecordChangedError (deleted) when the season
-// record or its mare is gone.
-void LockSeasonForWrite(Database& db, qint64 breedingIR) {
-    const QString mareOf = QStringLiteral("SELECT refMareID FROM tBreeding WHERE BreedingIR = ?");
-    const QVariant mare = scalar(db, mareOf, {breedingIR});
-    if (!mare.isValid()) {
-        throw RecordChangedError(RecordState::Deleted);
-    }
-    LockHorseForWrite(db, mare.toLongLong());
-    // Deleted with the mare while her lock was waited for.
-    if (!scalar(db, mareOf, {breedingIR}).isValid()) {
-        throw RecordChangedError(RecordState::Deleted);
-    }
-}
-
-}  // namespace
-
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
     const EntryTables t = tablesOf(kind);
     const std::vector<std::pair<QString, QVariant>> fields = {
@@ -323,7 +302,8 @@ bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
         {QStringLiteral("memNotes"), e.notes},
     };
     Transaction tx(db);
-    LockSeasonForWrite(db, e.breedingIR);
+    LockRowOfHorse(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
+                   QStringLiteral("refMareID"), e.breedingIR);
     const bool saved = InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key),
                                          e.entryIR, fields, e.loaded);
     tx.commit();

@@ -474,6 +474,27 @@ TEST_F(StallionTest, LastServiceDateMovesForwardWithCoveringsAndBackWhenOneIsDel
     EXPECT_EQ(lastService(shares[1]), "");
 }
 
+// A booking saved for the last share while another computer deletes that
+// share, or deletes the stallion: the save waits and stores no booking of a
+// share that is gone; shares are not created for a deleted stallion either.
+TEST_F(StallionTest, NothingIsBookedOrCreatedForAShareOrStallionDeletedElsewhere) {
+    StallionBooking b;
+    b.shareIR = shares.back();
+    b.date = "2011/03/14";
+    b.type = kCovering;
+    whileAnotherComputerWrites(
+        [&](Database& other) { DeleteLastShare(other, shares.back()); },
+        [&] { EXPECT_THROW(SaveStallionBooking(db, b), RecordChangedError); });
+    b.shareIR = shares.front();
+    execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {stallion});
+    whileAnotherComputerWrites(
+        [&](Database& other) { DeleteHorse(other, stallion); },
+        [&] { EXPECT_THROW(SaveStallionBooking(db, b), RecordChangedError); });
+    EXPECT_EQ(countRows(db, "tBreedingStallionBookings"), 0);
+    EXPECT_THROW(CreateStallionShares(db, stallion, "2012", 2), RecordChangedError);
+    EXPECT_EQ(countRows(db, "tBreedingStallion"), 0);
+}
+
 TEST_F(StallionTest, BookingsCarryTheirMonthAndDayAndListBySeason) {
     const StallionBooking b = book(shares[2], "2011/03/14", kCovering, false, false);
     EXPECT_EQ(scalar(db,
