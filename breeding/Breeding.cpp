@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
 #include "masterdata/Arrivals.h"
+#include "masterdata/Horses.h"
 
 namespace kelvo {
 
@@ -173,6 +174,8 @@ bool SaveSeasonRecord(Database& db, SeasonRecord& r) {
         {QStringLiteral("blnFoal"), yesNo(r.foaled)},
     };
     Transaction tx(db);
+    // The mare first, as a delete of the mare locks her before her records.
+    LockHorseForWrite(db, r.mareIR);
     // A record deleted meanwhile is told apart from one changed.
     if (r.breedingIR > 0 && !LoadSeasonRecord(db, r.breedingIR)) {
         return false;
@@ -298,8 +301,13 @@ bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& e) {
         {QStringLiteral("dteDate"), e.date},
         {QStringLiteral("memNotes"), e.notes},
     };
-    return InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key), e.entryIR, fields,
-                             e.loaded);
+    Transaction tx(db);
+    LockRowOfHorse(db, QStringLiteral("tBreeding"), QStringLiteral("BreedingIR"),
+                   QStringLiteral("refMareID"), e.breedingIR);
+    const bool saved = InsertOrUpdateRow(db, QLatin1String(t.table), QLatin1String(t.key),
+                                         e.entryIR, fields, e.loaded);
+    tx.commit();
+    return saved;
 }
 
 void DeleteSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR,

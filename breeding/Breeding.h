@@ -69,7 +69,8 @@ std::optional<SeasonRecord> LoadSeasonRecord(Database& db, qint64 breedingIR);
 QString CheckSeasonRecord(const SeasonRecord& record);
 // Adds the record (key 0; the new key is written back) or rewrites it.
 // Returns false when the record to rewrite no longer exists. A record read
-// with its stamp throws RecordChangedError when changed elsewhere since;
+// with its stamp throws RecordChangedError when changed elsewhere since, and
+// so does a mare deleted elsewhere (LockHorseForWrite: nothing is stored);
 // after a save the stamp is the row as saved.
 bool SaveSeasonRecord(Database& db, SeasonRecord& record);
 
@@ -117,7 +118,9 @@ struct SeasonEntry {
 std::vector<SeasonEntry> ListSeasonEntries(Database& db, SeasonEntryKind kind, qint64 breedingIR);
 std::optional<SeasonEntry> LoadSeasonEntry(Database& db, SeasonEntryKind kind, qint64 entryIR);
 // Adds (key 0; the new key is written back) or rewrites an entry; false when
-// the entry to rewrite no longer exists.
+// the entry to rewrite no longer exists. Its season record's mare is locked
+// meanwhile; a season record (or mare) deleted elsewhere throws
+// RecordChangedError and nothing is stored.
 bool SaveSeasonEntry(Database& db, SeasonEntryKind kind, SeasonEntry& entry);
 // With the entry as listed (a set stamp), one changed or deleted elsewhere
 // since throws RecordChangedError and nothing is deleted.

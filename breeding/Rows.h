@@ -20,4 +20,13 @@ bool InsertOrUpdateRow(Database& db, const QString& table, const QString& keyCol
                        const std::vector<std::pair<QString, QVariant>>& fields,
                        const RecordStamp& loaded = {});
 
+// The start of a write under a row that belongs to a horse (a mare's season
+// record, a stallion's share), inside its transaction: locks the horse
+// (LockHorseForWrite: a delete of the horse, which takes such rows with it,
+// waits for the write, or the write for it), then share-locks the row itself
+// on a server against a delete of the row alone. Throws RecordChangedError
+// (deleted) when the row or its horse is gone.
+void LockRowOfHorse(Database& db, const QString& table, const QString& keyColumn,
+                    const QString& horseColumn, qint64 key);
+
 }  // namespace kelvo

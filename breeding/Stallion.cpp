@@ -6,6 +6,7 @@
 
 #include "breeding/Rows.h"
 #include "db/Database.h"
+#include "masterdata/Horses.h"
 
 namespace kelvo {
 
@@ -100,6 +101,7 @@ int ParseShareCount(const QString& answer) {
 
 void CreateStallionShares(Database& db, qint64 stallionIR, const QString& season, int n) {
     Transaction tx(db);
+    LockHorseForWrite(db, stallionIR);
     Query q(db, QStringLiteral("INSERT INTO tBreedingStallion (refHorseID, strSeason, intShare) "
                                "VALUES (?, ?, ?)"));
     for (int i = 1; i <= n; ++i) {
@@ -254,6 +256,8 @@ bool SaveStallionBooking(Database& db, StallionBooking& b) {
         {QStringLiteral("bSuccessful"), yesNo(b.successful)},
     };
     Transaction tx(db);
+    LockRowOfHorse(db, QStringLiteral("tBreedingStallion"), QStringLiteral("BreedingStallionIR"),
+                   QStringLiteral("refHorseID"), b.shareIR);
     if (!InsertOrUpdateRow(db, QStringLiteral("tBreedingStallionBookings"),
                            QStringLiteral("BreedingStallionBookingsIR"), b.bookingIR, fields,
                            b.loaded)) {

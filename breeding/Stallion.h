@@ -30,7 +30,8 @@ inline QString InvalidShareCountMessage() {
     return QStringLiteral("Invalid number of shares!");
 }
 // Adds shares 1 to n of the stallion in the season, all other fields empty,
-// in one transaction.
+// in one transaction; RecordChangedError, nothing stored, for a stallion
+// deleted on another computer (LockHorseForWrite).
 void CreateStallionShares(Database& db, qint64 stallionIR, const QString& season, int n);
 
 struct StallionShare {
@@ -99,7 +100,9 @@ std::optional<StallionBooking> LoadStallionBooking(Database& db, qint64 bookingI
 // Adds or rewrites a booking (with its month name, month and day) and, for a
 // finished, successful covering later than the share's last service date (or
 // when it has none), makes its date the share's last service date; one
-// transaction. False when the booking to rewrite no longer exists.
+// transaction. False when the booking to rewrite no longer exists; a share
+// (or stallion) deleted on another computer throws RecordChangedError and
+// nothing is stored (LockRowOfHorse).
 bool SaveStallionBooking(Database& db, StallionBooking& booking);
 // Deletes a booking. When it was the finished, successful covering that set
 // the share's last service date, the date goes back to the latest remaining

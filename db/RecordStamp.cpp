@@ -97,7 +97,13 @@ RecordChangedError::RecordChangedError(RecordState state)
                              .toStdString()),
       m_state(state) {}
 
+RecordChangedError::RecordChangedError(RecordState state, const QString& text)
+    : std::runtime_error(text.toStdString()), m_state(state), m_text(text) {}
+
 QString RecordChangedError::text() const {
+    if (!m_text.isEmpty()) {
+        return m_text;
+    }
     return m_state == RecordState::Deleted ? RecordDeletedText() : RecordChangedText();
 }
 

@@ -70,12 +70,15 @@ QString RecordGoneText();
 class RecordChangedError : public std::runtime_error {
   public:
     explicit RecordChangedError(RecordState state);
+    // With the user's words for what went away (a chosen entry, say).
+    RecordChangedError(RecordState state, const QString& text);
     RecordState state() const { return m_state; }
-    // RecordChangedText() or RecordDeletedText().
+    // The words given, else RecordChangedText() or RecordDeletedText().
     QString text() const;
 
   private:
     RecordState m_state;
+    QString m_text;
 };
 
 // Throws RecordChangedError unless the stored row is as loaded (see

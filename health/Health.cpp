@@ -8,6 +8,7 @@
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "masterdata/Horses.h"
+#include "masterdata/LookUps.h"
 
 namespace kelvo {
 
@@ -312,6 +313,16 @@ bool SameCharge(const HorseEntry& a, const HorseEntry& b) {
            a.monthly == b.monthly;
 }
 
+// A treatment chosen for a record, still stored and kept so until the save
+// ends (LockChosenEntry); none chosen (0) is not looked for.
+void LockChosenTreatment(Database& db, HealthKind kind, qint64 treatmentId) {
+    if (treatmentId <= 0) {
+        return;
+    }
+    LockChosenEntry(db, CatalogueTable(kind), CatalogueKey(kind), treatmentId,
+                    KindWord(kind).toLower() + QStringLiteral(" treatment"));
+}
+
 // Brings the record's charge to what is wanted and returns the new link.
 qint64 SettleCharge(Database& db, qint64 link, std::optional<HorseEntry> wanted) {
     if (link < 0) {
@@ -352,8 +363,15 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
         wanted->date = record.date;
     }
     Transaction tx(db);
-    // Before any charge moves, so a refusal leaves every balance as it was.
+    // Before any charge moves, so a refusal leaves every balance as it was;
+    // the horse first, as a delete of the horse locks it before its records.
+    LockHorseForWrite(db, record.horseId);
     EnsureUnchanged(db, record.loaded);
+    // A treatment the record already had is in use, so no delete takes it.
+    if (!record.loaded.isSet() ||
+        record.loaded.value(QStringLiteral("refListID")).toLongLong() != record.treatmentId) {
+        LockChosenTreatment(db, kind, record.treatmentId);
+    }
     qint64 link = 0;
     if (record.id > 0) {
         // The stored link decides, not the one the dialog was opened with.
@@ -412,6 +430,7 @@ int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QLi
     if (horses.empty()) {
         return 0;
     }
+    LockChosenTreatment(db, entry.kind, entry.treatmentId);
     Query insert(db, QStringLiteral("INSERT INTO ") + RecordTable(entry.kind) +
                          QStringLiteral(" (refHorseID, refListID, dteDate, memNotes, refGLID, "
                                         "refGLHorseChargeID) VALUES (?, ?, ?, ?, ?, ?)"));
@@ -532,12 +551,8 @@ qint64 SaveIrregularVisit(Database& db, const IrregularVisit& v) {
         {QStringLiteral("memNotes"), v.notes},
         {QStringLiteral("strPicturePath"), v.picturePath},
     };
-    if (v.id == 0) {
-        return insertRow(db, QStringLiteral("tHorseHealthIrregular"), fields);
-    }
-    updateLoadedRow(db, QStringLiteral("tHorseHealthIrregular"),
-                    QStringLiteral("HorseHealthIrregularIR"), v.id, fields, v.loaded);
-    return v.id;
+    return SaveHorseRow(db, v.horseId, QStringLiteral("tHorseHealthIrregular"),
+                        QStringLiteral("HorseHealthIrregularIR"), v.id, fields, v.loaded);
 }
 
 void DeleteIrregularVisit(Database& db, qint64 id, const RecordStamp& listed) {
@@ -666,12 +681,8 @@ qint64 SaveBloodTest(Database& db, const BloodTest& t) {
         fields.emplace_back(QString::fromLatin1(BloodFields()[size_t(i)].column),
                             t.values[size_t(i)]);
     }
-    if (t.id == 0) {
-        return insertRow(db, QStringLiteral("tBlood"), fields);
-    }
-    updateLoadedRow(db, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id, fields,
-                    t.loaded);
-    return t.id;
+    return SaveHorseRow(db, t.horseId, QStringLiteral("tBlood"), QStringLiteral("BloodIR"), t.id,
+                        fields, t.loaded);
 }
 
 void DeleteBloodTest(Database& db, qint64 id, const RecordStamp& listed) {

@@ -150,7 +150,9 @@ inline QString InvalidDateMessage() {
 // The charged owners of the horse are then recalculated. The date must read
 // as a date (it is stored as "yyyy/mm/dd"); throws std::invalid_argument
 // otherwise, having stored nothing. A record changed or deleted elsewhere
-// since it was loaded throws RecordChangedError before any charge moves.
+// since it was loaded throws RecordChangedError before any charge moves; so
+// does a horse, or a newly chosen treatment, deleted elsewhere since it was
+// chosen (both are locked to the end of the save on a server).
 qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
                         const std::optional<HorseEntry>& charge);
 // Deletes a record, reversing and deleting the charge it owns, and
@@ -167,7 +169,8 @@ bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordSt
 // number of records written. A horse deleted on another computer since it
 // was chosen gets neither record nor charge and goes to *gone (the horses
 // are locked on a server, so a delete elsewhere at the same time waits or is
-// waited for).
+// waited for). A treatment deleted elsewhere since it was chosen throws
+// RecordChangedError and nothing is stored.
 struct ManyHorsesHealth {
     HealthKind kind = HealthKind::Farrier;
     qint64 treatmentId = 0;
@@ -209,7 +212,8 @@ std::optional<IrregularVisit> LoadIrregularVisit(Database& db, qint64 id);
 QString CheckIrregularVisit(const IrregularVisit& visit);
 // Adds (id 0) or rewrites a visit, the date as "yyyy/mm/dd"; returns its key.
 // Throws std::invalid_argument for a visit that fails its check, and
-// RecordChangedError for one changed or deleted elsewhere since it was loaded.
+// RecordChangedError for one changed or deleted elsewhere since it was loaded
+// or whose horse was deleted elsewhere (SaveHorseRow).
 qint64 SaveIrregularVisit(Database& db, const IrregularVisit& visit);
 // With the visit as listed (a set stamp), refused as DeleteTreatment.
 void DeleteIrregularVisit(Database& db, qint64 id, const RecordStamp& listed = {});
@@ -246,7 +250,8 @@ QString CheckBloodValues(qint64 horse, const std::array<QString, kBloodValueCoun
                          std::array<double, kBloodValueCount>* out);
 // Adds (id 0) or rewrites a test, the date as "yyyy/mm/dd"; returns its key.
 // Throws std::invalid_argument when the date is no date, and
-// RecordChangedError for a test changed or deleted elsewhere since loaded.
+// RecordChangedError for a test changed or deleted elsewhere since loaded,
+// or whose horse was deleted elsewhere (SaveHorseRow).
 qint64 SaveBloodTest(Database& db, const BloodTest& test);
 // With the test as listed (a set stamp), refused as DeleteTreatment.
 void DeleteBloodTest(Database& db, qint64 id, const RecordStamp& listed = {});

@@ -154,6 +154,26 @@ std::vector<qint64> LockStoredHorses(Database& db, const std::vector<qint64>& ho
     return stored;
 }
 
+void LockHorseForWrite(Database& db, qint64 horseIR) {
+    if (LockStoredHorses(db, {horseIR}, nullptr).empty()) {
+        throw RecordChangedError(RecordState::Deleted);
+    }
+}
+
+qint64 SaveHorseRow(Database& db, qint64 horseIR, const QString& table, const QString& keyColumn,
+                    qint64 key, const std::vector<std::pair<QString, QVariant>>& fields,
+                    const RecordStamp& loaded) {
+    Transaction tx(db);
+    LockHorseForWrite(db, horseIR);
+    if (key > 0) {
+        updateLoadedRow(db, table, keyColumn, key, fields, loaded);
+    } else {
+        key = insertRow(db, table, fields);
+    }
+    tx.commit();
+    return key;
+}
+
 QString HorsesGoneText(const QStringList& names) {
     if (names.size() == 1) {
         return names.front() +

@@ -73,6 +73,18 @@ bool HorseStored(Database& db, qint64 horseIR);
 // to *gone.
 std::vector<qint64> LockStoredHorses(Database& db, const std::vector<qint64>& horses,
                                      std::vector<qint64>* gone);
+// The start of a write about one horse (its record, its charge), inside its
+// transaction: locks the horse (on a server, so that a delete elsewhere waits
+// for the write, or the write for the delete). Throws RecordChangedError
+// (deleted) when another computer deleted the horse since it was shown.
+void LockHorseForWrite(Database& db, qint64 horseIR);
+// Adds (key 0) or rewrites one row about a horse, in one transaction with the
+// horse locked first (LockHorseForWrite): a horse deleted elsewhere gets
+// nothing. A rewrite checks the stored row against loaded (updateLoadedRow).
+// Returns the row's key.
+qint64 SaveHorseRow(Database& db, qint64 horseIR, const QString& table, const QString& keyColumn,
+                    qint64 key, const std::vector<std::pair<QString, QVariant>>& fields,
+                    const RecordStamp& loaded);
 // The user's words for chosen horses (by name) that were deleted on another
 // computer, for which nothing was stored.
 QString HorsesGoneText(const QStringList& names);

@@ -4,6 +4,26 @@
 
 namespace kelvo {
 
+void LockChosenEntry(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+                     const QString& field) {
+    // A shared lock: saves naming the entry go on side by side, and a delete
+    // (which locks the row for update) waits for them, or they for it.
+    const QString lock =
+        db.backend() == Backend::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
+    if (!scalar(db, QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ?").arg(table, keyColumn) + lock,
+                {key})
+             .isValid()) {
+        throw RecordChangedError(RecordState::Deleted, ChosenEntryGoneText(field));
+    }
+}
+
+QString ChosenEntryGoneText(const QString& field) {
+    return QStringLiteral(
+               "The %1 you chose was deleted on another computer. Nothing has been "
+               "stored: choose another.")
+        .arg(field);
+}
+
 namespace {
 
 struct TableNames {

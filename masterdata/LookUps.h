@@ -20,6 +20,18 @@ struct LookUpEntry {
     RecordStamp loaded;
 };
 
+// The start of a write that refers to an entry chosen from a drop-down list
+// (a treatment, a training activity), inside its transaction: the entry must
+// still be stored. It stays locked against a delete until the write ends (on
+// a server, where a delete locks the row first; on the file writers take
+// turns anyway). Throws RecordChangedError (deleted) with ChosenEntryGoneText
+// when another computer deleted it since it was chosen.
+void LockChosenEntry(Database& db, const QString& table, const QString& keyColumn, qint64 key,
+                     const QString& field);
+// "The <field> you chose was deleted on another computer. Nothing has been
+// stored: choose another."
+QString ChosenEntryGoneText(const QString& field);
+
 // Every entry of a list by description.
 std::vector<LookUpEntry> ListLookUps(Database& db, LookUpList list);
 // Whether an entry with this description exists, whatever its case.

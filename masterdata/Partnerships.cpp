@@ -4,6 +4,8 @@
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "masterdata/Horses.h"
+#include "masterdata/LookUps.h"
 
 namespace kelvo {
 
@@ -86,14 +88,27 @@ qint64 SaveShare(Database& db, const Share& share) {
         {QStringLiteral("dblPercentage"), share.percentage},
         {QStringLiteral("bCharge"), yesNo(share.charge)},
     };
-    if (share.horseOwnerIR > 0) {
-        updateLoadedRow(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"),
-                        share.horseOwnerIR, fields, share.loaded);
-        return share.horseOwnerIR;
+    Transaction tx(db);
+    if (share.horseOwnerIR == 0) {
+        LockHorseForWrite(db, share.horseIR);
     }
-    auto withHorse = fields;
-    withHorse.insert(withHorse.begin(), {QStringLiteral("refHorseID"), share.horseIR});
-    return insertRow(db, QStringLiteral("tHorseOwner"), withHorse);
+    // An owner the share already had cannot be deleted while it has it.
+    if (!share.loaded.isSet() ||
+        share.loaded.value(QStringLiteral("refOwnerID")).toLongLong() != share.ownerIR) {
+        LockChosenEntry(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), share.ownerIR,
+                        QStringLiteral("owner"));
+    }
+    qint64 key = share.horseOwnerIR;
+    if (key > 0) {
+        updateLoadedRow(db, QStringLiteral("tHorseOwner"), QStringLiteral("HorseOwnerIR"), key,
+                        fields, share.loaded);
+    } else {
+        auto withHorse = fields;
+        withHorse.insert(withHorse.begin(), {QStringLiteral("refHorseID"), share.horseIR});
+        key = insertRow(db, QStringLiteral("tHorseOwner"), withHorse);
+    }
+    tx.commit();
+    return key;
 }
 
 void DeleteShare(Database& db, qint64 horseOwnerIR, const RecordStamp& listed) {

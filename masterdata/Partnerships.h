@@ -52,7 +52,9 @@ QString CheckShare(const Share& share, const QString& percentageText);
 // Adds the share (horseOwnerIR 0) or writes its owner, percentage and charge
 // flag; returns its key. A percentage that is not above 0 and at most 100
 // throws std::invalid_argument with ShareRangeRefusal() and stores nothing; a
-// share no longer stored as share.loaded holds throws RecordChangedError.
+// share no longer stored as share.loaded holds throws RecordChangedError, and
+// so does a new share's horse, or a newly chosen owner, deleted on another
+// computer since (both are locked to the end of the save on a server).
 qint64 SaveShare(Database& db, const Share& share);
 // With the share as listed (a set stamp), one changed or deleted elsewhere
 // since throws RecordChangedError and nothing is deleted.

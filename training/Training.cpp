@@ -122,6 +122,16 @@ qint64 saveRow(Database& db, const QString& table, const QString& keyColumn, qin
     return insertRow(db, table, fields);
 }
 
+// An activity chosen for a daily record, still stored and kept so until the
+// save ends (LockChosenEntry); none chosen (0) is not looked for.
+void LockChosenActivity(Database& db, qint64 activity) {
+    if (activity > 0) {
+        LockChosenEntry(db, QStringLiteral("tTrainingActivities"),
+                        QStringLiteral("TrainingActivitiesIR"), activity,
+                        QStringLiteral("training activity"));
+    }
+}
+
 void deleteRow(Database& db, const QString& table, const QString& keyColumn, qint64 key,
                const RecordStamp& listed = {}) {
     Transaction tx(db);
@@ -325,8 +335,16 @@ std::optional<TrainingCharge> CurrentTrainingCharge(Database& db, const DailyRec
 DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge) {
     Transaction tx(db);
-    // Before any money moves: a refusal leaves every balance as it was.
+    // Before any money moves: a refusal leaves every balance as it was. The
+    // horse first, as a delete of the horse locks it before its records.
+    LockHorseForWrite(db, record.horse);
     EnsureUnchanged(db, record.loaded);
+    // An activity the record already had is in use, so no delete takes it.
+    if (!record.loaded.isSet() ||
+        record.loaded.value(QStringLiteral("refTrainingActivitiesID")).toLongLong() !=
+            record.activity) {
+        LockChosenActivity(db, record.activity);
+    }
     std::set<qint64> horses{record.horse};
     bool own = false;
     qint64 storedCharge = 0;
@@ -415,6 +433,9 @@ std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& cho
                                     std::vector<qint64>* gone) {
     Transaction tx(db);
     const std::vector<qint64> horses = LockStoredHorses(db, chosen, gone);
+    if (!horses.empty()) {
+        LockChosenActivity(db, record.activity);
+    }
     Query insert(db, kDailyInsert);
     std::vector<qint64> keys;
     keys.reserve(horses.size());
@@ -496,9 +517,9 @@ std::vector<std::pair<QString, QVariant>> forecastFields(const ForecastRecord& r
 }  // namespace
 
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record) {
-    return saveRow(db, QStringLiteral("tTrainingHorseForecast"),
-                   QStringLiteral("TrainingHorseForecastIR"), record.key, forecastFields(record),
-                   record.loaded);
+    return SaveHorseRow(db, record.horse, QStringLiteral("tTrainingHorseForecast"),
+                        QStringLiteral("TrainingHorseForecastIR"), record.key,
+                        forecastFields(record), record.loaded);
 }
 
 void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed) {
@@ -582,9 +603,9 @@ std::vector<std::pair<QString, QVariant>> leavingsFields(const LeavingsEntry& e)
 }  // namespace
 
 qint64 SaveLeavingsEntry(Database& db, const LeavingsEntry& entry) {
-    return saveRow(db, QStringLiteral("tTrainingHorseLeavings"),
-                   QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry),
-                   entry.loaded);
+    return SaveHorseRow(db, entry.horse, QStringLiteral("tTrainingHorseLeavings"),
+                        QStringLiteral("TrainingHorseLeavingsIR"), entry.key, leavingsFields(entry),
+                        entry.loaded);
 }
 
 void DeleteLeavingsEntry(Database& db, qint64 key, const RecordStamp& listed) {

@@ -146,7 +146,9 @@ struct DailySaveResult {
 // left the current ledger is left alone and its key kept. One transaction;
 // the owners of the record's horse, and of its former horse when it moved,
 // are recalculated. A record changed or deleted elsewhere since it was
-// loaded throws RecordChangedError before any charge moves.
+// loaded throws RecordChangedError before any charge moves; so does a horse,
+// or a newly chosen activity, deleted elsewhere since it was chosen (both are
+// locked to the end of the save on a server).
 DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge);
 // Deletes the record with its own current charge (never a charge of another
@@ -161,7 +163,8 @@ bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed = {})
 // record keys. A horse deleted on another computer since it was chosen gets
 // neither record nor charge and goes to *gone (the horses are locked on a
 // server, so a delete elsewhere at the same time waits or is waited for); so
-// for the other many-horses writes below.
+// for the other many-horses writes below. An activity deleted elsewhere since
+// it was chosen throws RecordChangedError and nothing is stored.
 std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& horses,
                                     const DailyRecord& record,
                                     const std::optional<TrainingCharge>& charge,
@@ -189,7 +192,8 @@ struct ForecastRecord {
 std::vector<DayListRow> ListForecastRecords(Database& db, const QString& date);
 std::optional<ForecastRecord> LoadForecastRecord(Database& db, qint64 key);
 // Adds (key 0) or rewrites a record; RecordChangedError, nothing written,
-// for one changed or deleted elsewhere since it was loaded.
+// for one changed or deleted elsewhere since it was loaded, or for its horse
+// deleted elsewhere (SaveHorseRow).
 qint64 SaveForecastRecord(Database& db, const ForecastRecord& record);
 void DeleteForecastRecord(Database& db, qint64 key, const RecordStamp& listed = {});
 // One row per horse, in the order given, in one transaction.

@@ -1,6 +1,7 @@
 #include "breeding/Breeding.h"
 #include "breeding/Catalogues.h"
 #include "breeding/Stallion.h"
+#include "db/RecordStamp.h"
 #include "masterdata/Arrivals.h"
 #include "masterdata/Horses.h"
 #include "support/TestDb.h"
@@ -197,6 +198,39 @@ TEST_F(BreedingTest, SeasonRecordIsFoundByMareAndSeasonAndChecked) {
     execSql(db, "DELETE FROM tBreeding");
     EXPECT_FALSE(SaveSeasonRecord(db, r));
     EXPECT_EQ(countRows(db, "tBreeding"), 0);
+}
+
+// A mare another computer deletes while her season record or one of its
+// entries is saved: the save waits for the delete (which takes her records
+// with her) and stores nothing, rather than a record of no mare.
+TEST_F(BreedingTest, NothingIsStoredForAMareDeletedElsewhereMeanwhile) {
+    const auto deletedMeanwhile = [&](qint64 mare, const std::function<void()>& save) {
+        execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {mare});
+        whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, mare); },
+                                   [&] { EXPECT_THROW(save(), RecordChangedError); });
+        EXPECT_EQ(countRows(db, "tBreeding"), 0);
+        EXPECT_EQ(countRows(db, "tBreedingActivity"), 0);
+    };
+    const qint64 rose = horse("ROSE", 2);
+    deletedMeanwhile(rose, [&] {
+        SeasonRecord r;
+        r.mareIR = rose;
+        r.season = "2010";
+        r.stallion = "Dancer";
+        r.statusIR = status("Not In Foal");
+        r.colourIR = 1;
+        r.genderIR = 1;
+        SaveSeasonRecord(db, r);
+    });
+    const qint64 lily = horse("LILY", 2);
+    const qint64 season = record(lily, "2010");
+    deletedMeanwhile(lily, [&] {
+        SeasonEntry e;
+        e.breedingIR = season;
+        e.typeIR = teasing();
+        e.date = "2010/09/01";
+        SaveSeasonEntry(db, SeasonEntryKind::Activity, e);
+    });
 }
 
 TEST_F(BreedingTest, SeasonText) {
@@ -438,6 +472,27 @@ TEST_F(StallionTest, LastServiceDateMovesForwardWithCoveringsAndBackWhenOneIsDel
     ASSERT_TRUE(SaveStallionBooking(db, later));
     EXPECT_EQ(lastService(share), "2011/05/06");
     EXPECT_EQ(lastService(shares[1]), "");
+}
+
+// A booking saved for the last share while another computer deletes that
+// share, or deletes the stallion: the save waits and stores no booking of a
+// share that is gone; shares are not created for a deleted stallion either.
+TEST_F(StallionTest, NothingIsBookedOrCreatedForAShareOrStallionDeletedElsewhere) {
+    StallionBooking b;
+    b.shareIR = shares.back();
+    b.date = "2011/03/14";
+    b.type = kCovering;
+    whileAnotherComputerWrites(
+        [&](Database& other) { DeleteLastShare(other, shares.back()); },
+        [&] { EXPECT_THROW(SaveStallionBooking(db, b), RecordChangedError); });
+    b.shareIR = shares.front();
+    execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {stallion});
+    whileAnotherComputerWrites(
+        [&](Database& other) { DeleteHorse(other, stallion); },
+        [&] { EXPECT_THROW(SaveStallionBooking(db, b), RecordChangedError); });
+    EXPECT_EQ(countRows(db, "tBreedingStallionBookings"), 0);
+    EXPECT_THROW(CreateStallionShares(db, stallion, "2012", 2), RecordChangedError);
+    EXPECT_EQ(countRows(db, "tBreedingStallion"), 0);
 }
 
 TEST_F(StallionTest, BookingsCarryTheirMonthAndDayAndListBySeason) {

@@ -11,6 +11,7 @@
 #include "health/ui/HealthHorseBloodRecords.h"
 #include "health/ui/HealthHorseIrregular.h"
 #include "health/ui/HealthHorseRegular.h"
+#include "masterdata/Horses.h"
 #include "support/RecordWindowTest.h"
 
 namespace kelvo::test {
@@ -196,6 +197,49 @@ TEST_F(HealthChangedElsewhereTest, ATreatmentTakenIntoUseElsewhereMeanwhileIsKep
     EXPECT_EQ(countRows(db, "tHealthFarrier"), 1);
     EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "refListID = " + QString::number(shoeing)), 1);
     EXPECT_EQ(list.list()->count(), 1);
+}
+
+// A visit, blood test or treatment record entered for a horse that another
+// computer deletes meanwhile: the save waits for the delete and stores
+// nothing.
+TEST_F(HealthChangedElsewhereTest, ARecordForAHorseDeletedElsewhereMeanwhileIsNotStored) {
+    const qint64 shoeing = ATreatment(db);
+    const struct {
+        const char* table;
+        std::function<void(qint64 horse)> save;
+    } cases[] = {
+        {"tHorseHealthFarrier",
+         [&](qint64 horse) {
+             HealthRecord r;
+             r.horseId = horse;
+             r.treatmentId = shoeing;
+             r.date = "2011/05/15";
+             SaveHealthRecord(db, HealthKind::Farrier, r, std::nullopt);
+         }},
+        {"tHorseHealthIrregular",
+         [&](qint64 horse) {
+             SaveIrregularVisit(db, {0, horse, "2011/05/15", "Dr Vos", "Colic"});
+         }},
+        {"tBlood",
+         [&](qint64 horse) {
+             SaveBloodTest(db, {0, horse, "2011/05/15", "Dr Vos"});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const qint64 horse = AHorse(db);
+        execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {horse});
+        whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, horse); },
+                                   [&] {
+                                       try {
+                                           c.save(horse);
+                                           ADD_FAILURE() << "stored";
+                                       } catch (const RecordChangedError& e) {
+                                           EXPECT_EQ(e.state(), RecordState::Deleted);
+                                       }
+                                   });
+        EXPECT_EQ(countRows(db, c.table), 0);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/WindowRegistry.h"
+#include "db/RecordStamp.h"
 #include "health/Health.h"
 #include "health/ui/Health.h"
 #include "health/ui/HealthHorseBloodRecords.h"
@@ -369,6 +370,48 @@ TEST_F(HealthWindowsTest, ManyHorsesStoresNothingForAHorseDeletedElsewhereMeanwh
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     EXPECT_EQ(countRows(db, "tGLHorseCharge", "refHorseID = " + QString::number(alpha)), 1);
     EXPECT_NEAR(owner(a, "dblCurrent"), 80, 1e-9);
+}
+
+// A horse's farrier record whose treatment, or whose horse, another computer
+// deletes while the record is saved: the save waits for the delete, then
+// stores neither the record nor its charge, and says what went.
+TEST_F(HealthWindowsTest, AOneHorseRecordStoresNothingForATreatmentOrHorseDeletedElsewhere) {
+    const qint64 a = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA", /*active=*/false);
+    addPartner(horse, a, 100);
+    const qint64 item = addItem({"Farrier", 80});
+    addTreatment(HealthKind::Farrier, "Shoeing", 42, item);
+    const qint64 trim = addTreatment(HealthKind::Farrier, "Trim", 28, item);
+    HealthHorseFarrier w(db);
+    w.showHorse(horse, "ALPHA");
+    const auto addRecord = [&](const QString& treatment,
+                               const std::function<void(Database&)>& gone) {
+        prompts->queueModal([&](QDialog* d) {
+            pick(d, "cmbHealth", treatment);
+            child<QCheckBox>(d, "chkCharge")->setChecked(true);
+            whileAnotherComputerWrites(gone, [&] { press(d, "btnAccept"); });
+            d->reject();
+            return d->result();
+        });
+        press(&w, "btnAdd");
+    };
+
+    addRecord("Trim", [&](Database& other) { DeleteTreatment(other, HealthKind::Farrier, trim); });
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"The farrier treatment you chose was deleted on another computer. "
+                          "Nothing has been stored: choose another."});
+    EXPECT_EQ(countRows(db, "tHealthFarrier"), 1);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 0);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    EXPECT_NEAR(owner(a, "dblCurrent"), 0, 1e-9);
+
+    prompts->clear();
+    addRecord("Shoeing", [&](Database& other) { DeleteHorse(other, horse); });
+    EXPECT_EQ(prompts->texts(), QStringList{RecordDeletedText()});
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 0);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    EXPECT_NEAR(owner(a, "dblCurrent"), 0, 1e-9);
+    EXPECT_NEAR(owner(a, "dblClosingBalance"), 0, 1e-9);
 }
 
 TEST_F(HealthWindowsTest, ManyHorsesRefusesAcceptWithoutHorseOrTreatment) {

@@ -277,6 +277,37 @@ TEST_F(ChangedElsewhereTest, ADeleteRefusalArisingElsewhereStillRefuses) {
     EXPECT_EQ(countRows(db, "tHorseArrival"), 2);
 }
 
+// A new share whose owner, or whose horse, another computer deletes while it
+// is saved: the save waits for the delete and stores no share of nobody.
+TEST_F(ChangedElsewhereTest, AShareForAnOwnerOrHorseDeletedElsewhereMeanwhileIsNotStored) {
+    const qint64 horse = AHorse(db);
+    execSql(db, "UPDATE tHorse SET bStatus = 0 WHERE HorseIR = ?", {horse});
+    const qint64 gone = AnOwner(db, "Gone");
+    const qint64 stays = AnOwner(db, "Stays");
+    const auto save = [&](qint64 owner) {
+        Share s;
+        s.horseIR = horse;
+        s.ownerIR = owner;
+        s.percentage = 50;
+        SaveShare(db, s);
+    };
+    whileAnotherComputerWrites([&](Database& other) { DeleteOwner(other, gone); },
+                               [&] {
+                                   try {
+                                       save(gone);
+                                       ADD_FAILURE() << "stored";
+                                   } catch (const RecordChangedError& e) {
+                                       EXPECT_EQ(e.text(),
+                                                 "The owner you chose was deleted on another "
+                                                 "computer. Nothing has been stored: choose "
+                                                 "another.");
+                                   }
+                               });
+    whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, horse); },
+                               [&] { EXPECT_THROW(save(stays), RecordChangedError); });
+    EXPECT_EQ(countRows(db, "tHorseOwner"), 0);
+}
+
 // A horse's log alternates however two computers add to it: the window's
 // add waits for a change to the log (or to the horse) under way elsewhere,
 // then refuses when the entry it offers no longer follows the last one, or

@@ -214,9 +214,10 @@ TEST_F(MasterDataTest, SharesListOnlyWithExistingOwners) {
     s.ownerIR = a;
     s.percentage = 60;
     const qint64 k = SaveShare(db, s);
-    s.ownerIR = 999;  // an owner that no longer exists
-    s.percentage = 40;
-    SaveShare(db, s);
+    // A share of an owner that no longer exists (SaveShare refuses to add
+    // one; an older file may hold it).
+    insertRow(db, "tHorseOwner",
+              {{"refHorseID", h}, {"refOwnerID", 999}, {"dblPercentage", 40.0}, {"bCharge", 1}});
     auto rows = ListShares(db, h);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].surname, "Zulu");

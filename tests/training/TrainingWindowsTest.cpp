@@ -8,6 +8,7 @@
 
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
+#include "db/RecordStamp.h"
 #include "masterdata/Horses.h"
 #include "tests/training/TrainingFixture.h"
 #include "training/ui/DailyTraining.h"
@@ -161,6 +162,54 @@ TEST_F(TrainingWindowsTest, OneHorseRecordRaisesItsChargeAndStaysOpenForTheNext)
               2);
     expectBalancesFromRows(ann, 50 * 0.6 * 1.15);
     expectBalancesFromRows(bob, 50 * 0.4 + 50);
+}
+
+// A one-horse daily record whose activity, or whose horse, another computer
+// deletes while it is saved: the save waits for the delete, then stores
+// neither the record nor its charge and says what went; the window stays
+// open. Forecast and leavings entries for a horse deleted elsewhere are
+// refused alike.
+TEST_F(TrainingWindowsTest, OneHorseEntriesStoreNothingForAnActivityOrHorseDeletedElsewhere) {
+    const qint64 swim = addActivity("Swim", swimFee);
+    TrainingHorseActivitiesDetails w(db);
+    w.g_DetailView = 1;
+    w.g_Date = "2011/05/14";
+    w.InitForm();
+    open(w);
+    choose(w, "cmbHorse", alpha);
+    choose(w, "cmbTrainingActivity", swim);
+    choose(w, "cmbTrack", grass);
+    tick(w, "chkCharge", true);
+    whileAnotherComputerWrites([&](Database& other) { DeleteTrainingActivity(other, swim); },
+                               [&] { click(w, "btnAccept"); });
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"The training activity you chose was deleted on another computer. "
+                          "Nothing has been stored: choose another."});
+
+    choose(w, "cmbHorse", sleepy);
+    choose(w, "cmbTrainingActivity", gallop);
+    tick(w, "chkCharge", true);
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::Ok);  // SLEEPY, inactive, goes on
+    whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, sleepy); },
+                               [&] { click(w, "btnAccept"); });
+    EXPECT_EQ(prompts->texts(),
+              (QStringList{"Horse: SLEEPY is currently inactive! Are you sure you want to proceed?",
+                           RecordDeletedText()}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dailyCount(), 0);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    expectBalancesFromRows(ann, 0);
+    expectBalancesFromRows(bob, 0);
+
+    const qint64 gone = addHorse("GONE", /*active=*/false);
+    DeleteHorse(*otherComputer(), gone);
+    EXPECT_THROW(SaveForecastRecord(db, {0, gone, gallop, grass, "2011/05/15", "Gallop"}),
+                 RecordChangedError);
+    EXPECT_THROW(SaveLeavingsEntry(db, {0, gone, "2011/05/15", "half", "Oats"}),
+                 RecordChangedError);
+    EXPECT_EQ(countRows(db, "tTrainingHorseForecast"), 0);
+    EXPECT_EQ(countRows(db, "tTrainingHorseLeavings"), 0);
 }
 
 TEST_F(TrainingWindowsTest, OneHorseChecksInOrderAndTheInactiveQuestion) {

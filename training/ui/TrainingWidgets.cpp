@@ -26,7 +26,7 @@
 namespace kelvo {
 
 bool ProceedWithHorse(QWidget* parent, Database& db, qint64 horse, const QString& horseName) {
-    if (IsHorseActive(db, horse)) {
+    if (IsHorseActive(db, horse) || !HorseStored(db, horse)) {
         return true;
     }
     return prompter().ask(parent, InactiveHorseQuestion(horseName), InactiveHorseTitle(),
@@ -372,8 +372,7 @@ void TrainingManyHorses::acceptEntries() {
             // A horse deleted elsewhere is not asked about; the write leaves
             // it out and it is named below.
             busy.pause();
-            const bool go = !HorseStored(m_db, horse) ||
-                            ProceedWithHorse(this, m_db, horse, row->text(kNameColumn));
+            const bool go = ProceedWithHorse(this, m_db, horse, row->text(kNameColumn));
             busy.resume();
             if (go) {
                 horses.push_back(horse);

@@ -43,7 +43,8 @@ struct ListButtons {
 ListButtons AddListButtons(QWidget* owner, QVBoxLayout* layout);
 
 // Asks before writing for an inactive horse; true when the entry may go on
-// (the horse is active, or the user chose OK).
+// (the horse is active, or the user chose OK). A horse deleted on another
+// computer is not asked about: the write itself refuses it, or leaves it out.
 bool ProceedWithHorse(QWidget* parent, Database& db, qint64 horse, const QString& horseName);
 
 // The list of one day's entries (a child window): the date with its
