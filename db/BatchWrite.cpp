@@ -259,16 +259,22 @@ void TidyAfterBulkLoad(Database& db, const QStringList& tables) {
     // (the unchanged schema version) and waits at commit brings the server's
     // log to disk up to and past the load's commit; one that wrote nothing
     // would not wait.
-    {
-        Transaction flush(db);
-        Query(db, QStringLiteral("SET LOCAL synchronous_commit = on")).exec();
-        Query(db, QStringLiteral("UPDATE kelvo_schema SET version = version")).exec();
-        flush.commit();
+    // Housekeeping only: the load stands whatever happens here (the server
+    // would come round to it later), so a failure is not reported as the
+    // load's.
+    try {
+        {
+            Transaction flush(db);
+            Query(db, QStringLiteral("SET LOCAL synchronous_commit = on")).exec();
+            Query(db, QStringLiteral("UPDATE kelvo_schema SET version = version")).exec();
+            flush.commit();
+        }
+        // Without ANALYZE (the statistics were refreshed before the commit):
+        // its own commits, not waited for, would hold back the marks of the
+        // tables after the first.
+        Query(db, QStringLiteral("VACUUM ") + tables.join(QStringLiteral(", "))).exec();
+    } catch (const DbError&) {
     }
-    // Without ANALYZE (the statistics were refreshed before the commit): its
-    // own commits, not waited for, would hold back the marks of the tables
-    // after the first.
-    Query(db, QStringLiteral("VACUUM ") + tables.join(QStringLiteral(", "))).exec();
 }
 
 BatchUpdate::BatchUpdate(Database& db, const QString& table, const QString& keyColumn,

@@ -82,7 +82,8 @@ void RefreshPlannerStatistics(Database& db, const QStringList& tables);
 // database server, VACUUM of the tables, so their pages count as
 // all visible and the indexes that hold the summed figures answer without
 // reading the table, from the first recalculation on rather than after the
-// server's own housekeeping has come round. Nothing on the data file.
+// server's own housekeeping has come round. Nothing on the data file. A
+// failure here is ignored: the load has been committed and stands.
 void TidyAfterBulkLoad(Database& db, const QStringList& tables);
 
 // Rows of one table changed by key: each row's columns set to new values. On

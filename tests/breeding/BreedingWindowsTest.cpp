@@ -239,7 +239,6 @@ TEST_F(BreedingWindowsTest, ASeasonFromFirstCoveringToFoalAndWeaning) {
 
 TEST_F(BreedingWindowsTest, DeletingTheCoveringAndTimeChecks) {
     const SeasonWithCoverings season = seasonWithTwoCoverings(1);  // In Foal
-    const SeasonRecord& r = season.record;
     const SeasonEntry& later = season.second;
 
     Breeding w(db);
