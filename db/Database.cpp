@@ -164,6 +164,55 @@ CREATE INDEX IF NOT EXISTS ix_tHorseOwner_refHorseID_shares ON tHorseOwner (refH
     INCLUDE (refOwnerID, bCharge, dblPercentage);
 DROP INDEX IF EXISTS ix_tHorseOwner_refHorseID;
 )sql"},
+    // 6: the yard's own records of its month ends, interest and recurring
+    // runs and the earlier version's import (each written in the same
+    // transaction as the work it records, so a lost answer to a commit can be
+    // settled by looking for its token); at most one month end per month; the
+    // history of horse charges keeps the amount before a pro-rata reduction
+    // (Null for rows of older files), as the current rows do.
+    R"sql(
+CREATE TABLE IF NOT EXISTS tMonthEnd (
+    MonthEndIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strMonth TEXT COLLATE NOCASE NOT NULL, -- 7, yyyy/mm: the month closed
+    dteDate TEXT COLLATE NOCASE, -- 10, the month end's date
+    strUser TEXT COLLATE NOCASE, -- 15
+    strComputer TEXT COLLATE NOCASE, -- 64
+    dteStamp TEXT COLLATE NOCASE, -- 19, yyyy/mm/dd hh:mm:ss when it was saved
+    lngInvoices INTEGER NOT NULL DEFAULT 0,
+    dblTotal REAL NOT NULL DEFAULT 0, -- the invoices' closing balances added
+    dblVAT REAL NOT NULL DEFAULT 0, -- the VAT charged on the invoices
+    strBackup TEXT COLLATE NOCASE, -- 255, the backup folder kept before it
+    strToken TEXT COLLATE NOCASE -- 40, unique to this month end
+);
+CREATE UNIQUE INDEX IF NOT EXISTS ux_tMonthEnd_strMonth ON tMonthEnd (strMonth);
+CREATE TABLE IF NOT EXISTS tRunLog (
+    RunLogIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strKind TEXT COLLATE NOCASE NOT NULL, -- 20: Interest, Recurring
+    strMonth TEXT COLLATE NOCASE NOT NULL, -- 7, yyyy/mm: the open month it ran in
+    dteDate TEXT COLLATE NOCASE, -- 10, the date its rows bear
+    strUser TEXT COLLATE NOCASE, -- 15
+    strComputer TEXT COLLATE NOCASE, -- 64
+    dteStamp TEXT COLLATE NOCASE, -- 19
+    lngRows INTEGER NOT NULL DEFAULT 0,
+    lngOwners INTEGER NOT NULL DEFAULT 0,
+    lngHorses INTEGER NOT NULL DEFAULT 0,
+    dblTotal REAL NOT NULL DEFAULT 0, -- including VAT
+    strToken TEXT COLLATE NOCASE -- 40
+);
+CREATE INDEX IF NOT EXISTS ix_tRunLog_strKind_strMonth ON tRunLog (strKind, strMonth);
+CREATE TABLE IF NOT EXISTS tImportLog (
+    ImportLogIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strKind TEXT COLLATE NOCASE NOT NULL, -- 20: Legacy
+    strSource TEXT COLLATE NOCASE, -- 255
+    strUser TEXT COLLATE NOCASE, -- 15
+    dteStamp TEXT COLLATE NOCASE, -- 19
+    lngOwners INTEGER NOT NULL DEFAULT 0,
+    lngHorses INTEGER NOT NULL DEFAULT 0,
+    lngPartnerships INTEGER NOT NULL DEFAULT 0,
+    lngItems INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE tMonthHorseCharge ADD COLUMN dblOriginalAmt REAL;
+)sql",
 };
 
 // The engine's wait for another program's lock while the file is checked,

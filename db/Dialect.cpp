@@ -198,6 +198,9 @@ QString ServerSchemaScript(const QString& sqliteSchema) {
               QStringLiteral("CITEXT"));
     s.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")), QStringLiteral("DOUBLE PRECISION"));
     s.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b")), QStringLiteral("BIGINT"));
+    // A server may run a migration twice: a column it added stays.
+    s.replace(QRegularExpression(QStringLiteral("\\bADD COLUMN (?!IF NOT EXISTS)")),
+              QStringLiteral("ADD COLUMN IF NOT EXISTS "));
     return s;
 }
 
