@@ -169,7 +169,8 @@ DROP INDEX IF EXISTS ix_tHorseOwner_refHorseID;
     // transaction as the work it records, so a lost answer to a commit can be
     // settled by looking for its token); at most one month end per month; the
     // history of horse charges keeps the amount before a pro-rata reduction
-    // (Null for rows of older files), as the current rows do.
+    // (Null for rows of older files), as the current rows do; the VAT
+    // report of each closed month is kept as its month end made it.
     R"sql(
 CREATE TABLE IF NOT EXISTS tMonthEnd (
     MonthEndIR INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -212,6 +213,16 @@ CREATE TABLE IF NOT EXISTS tImportLog (
     lngItems INTEGER NOT NULL DEFAULT 0
 );
 ALTER TABLE tMonthHorseCharge ADD COLUMN dblOriginalAmt REAL;
+CREATE TABLE IF NOT EXISTS tMonthVatReport (
+    MonthVatReportIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strMonth TEXT COLLATE NOCASE NOT NULL, -- 7, yyyy/mm: the month closed
+    dteDate TEXT COLLATE NOCASE, -- 10, its month end's date
+    strDescription TEXT COLLATE NOCASE, -- 255
+    dblTotal REAL,
+    intGroup INTEGER,
+    intGroupOrder INTEGER
+);
+CREATE INDEX IF NOT EXISTS ix_tMonthVatReport_dteDate ON tMonthVatReport (dteDate);
 )sql",
 };
 
