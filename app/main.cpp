@@ -8,6 +8,7 @@
 #include "common/DataDir.h"
 #include "common/ui/Logo.h"
 #include "db/Database.h"
+#include "ledger/Ledger.h"
 #include "db/DatabaseLocation.h"
 #include "db/ServerAddress.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
     QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
 
+    kelvo::RegisterLedgerUpgrades();
     const QString dataDir = kelvo::ResolveDataDir(QApplication::arguments());
     // The yard on a PostgreSQL server instead of the data file, if chosen.
     kelvo::SetDatabaseSetting(kelvo::ResolveDatabaseSetting(QApplication::arguments()));

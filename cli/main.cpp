@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
+#include "ledger/Ledger.h"
 
 int main(int argc, char* argv[]) {
     // Reports render fonts, so the tool runs a GUI application without a display.
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    kelvo::RegisterLedgerUpgrades();
     QTextStream out(stdout);
     QTextStream err(stderr);
     return kelvo::cli::Run(QCoreApplication::arguments().mid(1), out, err);

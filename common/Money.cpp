@@ -36,6 +36,16 @@ double RoundCents(double value) {
     return FromCents(ToCents(value));
 }
 
+QString PostedAmountProblem(double amount) {
+    if (!std::isfinite(amount) || ToCents(amount) <= 0) {
+        return QStringLiteral("Amount must be more than 0.00.");
+    }
+    if (std::fabs(amount * 100.0 - double(ToCents(amount))) > 1e-6 * std::max(1.0, std::fabs(amount))) {
+        return QStringLiteral("Amount must have at most two decimals.");
+    }
+    return {};
+}
+
 qint64 RateMillionths(double rateFraction) {
     if (!std::isfinite(rateFraction)) {
         return 0;
@@ -123,10 +133,11 @@ QString HorseSharesSql(const QString& rowsSql, const QString& horses) {
     lineFilter.replace(QLatin1String("{horse}"), QLatin1String("ho.refHorseID"));
     return QStringLiteral(
                "shLines AS (SELECT ho.refHorseID AS horse, ho.refOwnerID AS owner, "
-               "SUM(CASE WHEN ho.dblPercentage > 0 THEN CAST(ROUND(ho.dblPercentage * 10000) "
-               "AS BIGINT) ELSE 0 END) AS p FROM tHorseOwner ho WHERE ho.bCharge <> 0 AND (%2) "
-               "GROUP BY ho.refHorseID, ho.refOwnerID), "
-               "shTotals AS (SELECT horse, SUM(p) AS pp FROM shLines GROUP BY horse), "
+               "CAST(SUM(CASE WHEN ho.dblPercentage > 0 THEN CAST(ROUND(ho.dblPercentage * "
+               "10000) AS BIGINT) ELSE 0 END) AS BIGINT) AS p FROM tHorseOwner ho "
+               "WHERE ho.bCharge <> 0 AND (%2) GROUP BY ho.refHorseID, ho.refOwnerID), "
+               "shTotals AS (SELECT horse, CAST(SUM(p) AS BIGINT) AS pp FROM shLines "
+               "GROUP BY horse), "
                "shRows AS (SELECT kind, k, horse, ABS(%3) AS c, CASE WHEN amount < 0 THEN -sg ELSE sg END "
                "AS sg, vat FROM (%1) AS given), "
                "shCut AS (SELECT r.kind, r.k, r.horse, l.owner, l.p, r.sg, r.vat, "
@@ -136,7 +147,8 @@ QString HorseSharesSql(const QString& rowsSql, const QString& horses) {
                "JOIN shTotals t ON t.horse = r.horse), "
                "shares AS (SELECT kind, k, horse, owner, sg, vat, fl + CASE WHEN "
                "ROW_NUMBER() OVER (PARTITION BY kind, k ORDER BY rem DESC, p DESC, owner) <= "
-               "total - SUM(fl) OVER (PARTITION BY kind, k) THEN 1 ELSE 0 END AS cents "
+               "total - CAST(SUM(fl) OVER (PARTITION BY kind, k) AS BIGINT) THEN 1 ELSE 0 END "
+               "AS cents "
                "FROM shCut)")
         .arg(rowsSql, lineFilter, CentsSql(QStringLiteral("amount")));
 }

@@ -30,6 +30,11 @@ double FromCents(qint64 cents);
 // A value taken to whole cents: FromCents(ToCents(value)).
 double RoundCents(double value);
 
+// Why an amount cannot be posted as a charge, credit or receipt: empty when
+// it can (a number above 0.00 with at most two decimals), else the message,
+// "Amount must be more than 0.00." or "Amount must have at most two decimals.".
+QString PostedAmountProblem(double amount);
+
 // A rate as a fraction of one (0.15), in millionths (150000).
 qint64 RateMillionths(double rateFraction);
 // cents x rate, rounded half away from zero to whole cents.

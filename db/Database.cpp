@@ -49,8 +49,34 @@ QStringList splitScript(const QString& script) {
     return statements;
 }
 
+// Whether an "ALTER TABLE t ADD COLUMN c ..." statement of the file's script
+// names a column the table already has (a file taken back to an earlier
+// version runs its migrations again: a column added stays).
+bool addsExistingColumn(Database& db, const QString& statement) {
+    static const QRegularExpression add(
+        QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+COLUMN\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = add.match(statement);
+    if (!m.hasMatch() || db.backend() != Backend::SQLite) {
+        return false;
+    }
+    QSqlQuery q(db.handle());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m.captured(1)))) {
+        return false;
+    }
+    while (q.next()) {
+        if (q.value(1).toString().compare(m.captured(2), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void runScript(Database& db, const QString& script) {
     for (const QString& statement : splitScript(script)) {
+        if (addsExistingColumn(db, statement)) {
+            continue;
+        }
         QSqlQuery q(db.handle());
         if (!q.exec(statement)) {
             throw DbError(q.lastError().text(), q.lastError().nativeErrorCode(), statement);
@@ -226,6 +252,26 @@ CREATE INDEX IF NOT EXISTS ix_tMonthVatReport_dteDate ON tMonthVatReport (dteDat
 )sql",
 };
 
+// Steps in code that an upgrade runs after the scripts, by the version they
+// bring a file to (see RegisterUpgradeStep).
+std::vector<std::pair<int, UpgradeStep>>& upgradeSteps() {
+    static std::vector<std::pair<int, UpgradeStep>> steps;
+    return steps;
+}
+
+// Runs the registered steps for an upgrade from version `from` (an existing
+// yard: 1 or more), in the upgrade's transaction.
+void runUpgradeSteps(Database& db, int from) {
+    if (from < 1) {
+        return;
+    }
+    for (const auto& [version, step] : upgradeSteps()) {
+        if (from < version && version <= Database::schemaVersion()) {
+            step(db);
+        }
+    }
+}
+
 // The engine's wait for another program's lock while the file is checked,
 // and afterwards while the program works.
 constexpr int kCheckBusyMs = 250;
@@ -322,6 +368,15 @@ QString native(const QString& path) {
 }
 
 }  // namespace
+
+void RegisterUpgradeStep(int version, UpgradeStep step) {
+    for (const auto& [v, s] : upgradeSteps()) {
+        if (v == version) {
+            return;  // registered once
+        }
+    }
+    upgradeSteps().emplace_back(version, std::move(step));
+}
 
 void SetFileAccessForTesting(std::optional<FileAccessOverride> probe) {
     g_access = std::move(probe);
@@ -761,11 +816,13 @@ void Database::migrateServer(int version) {
             Query(*this, FollowKeysStatement(key.table)).exec();
         }
     };
+    const int from = version;
     for (; version < schemaVersion(); ++version) {
         followKeys();
         runScript(*this, kMigrations[size_t(version - 1)].serverScript());
     }
     followKeys();
+    runUpgradeSteps(*this, from);
     setServerVersion(schemaVersion());
 }
 
@@ -950,6 +1007,7 @@ void Database::migrate(int version) {
         return;
     }
     Transaction tx(*this);
+    const int from = version;
     if (version == 0) {
         runScript(*this, readResource(QStringLiteral(":/db/schema.sql")));
         version = 1;
@@ -957,6 +1015,7 @@ void Database::migrate(int version) {
     for (; version < schemaVersion(); ++version) {
         runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)].file));
     }
+    runUpgradeSteps(*this, from);
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()))) {
         throw DbError(q.lastError().text());

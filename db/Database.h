@@ -227,6 +227,14 @@ class Query {
     mutable std::optional<QSqlRecord> m_columns;  // of the current result
 };
 
+// A step in code that an upgrade of an existing yard runs after the schema
+// scripts, inside the upgrade's transaction, when it brings the yard from
+// below `version` to `version` or later (never for a new yard). Registered
+// once per version by the layer that owns the rule (the ledger registers its
+// own); a program registers its steps before it opens a yard.
+using UpgradeStep = std::function<void(Database&)>;
+void RegisterUpgradeStep(int version, UpgradeStep step);
+
 // Runs one statement with positional values; returns rows affected.
 int execSql(Database& db, const QString& sql, std::initializer_list<QVariant> values = {});
 // Runs one statement and returns the first column of the first row (invalid QVariant: no row).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
@@ -43,13 +44,21 @@ InterestRunResult RaiseInterestCharges(Database& db) {
     }
     const double rate = GetInterestRate(db);
 
-    // OwnerInterest in SQL, term by term in the same order: thirty for a
-    // credit term of 30 days or less, sixty for 60 or less, ninety for 90 or
-    // less; no credit term counts nothing.
-    const QString interest = QStringLiteral(
-        "(CASE WHEN lngDaysCredit <= 30 THEN ? * COALESCE(dblThirty, 0) ELSE 0 END + "
-        "CASE WHEN lngDaysCredit <= 60 THEN ? * COALESCE(dblSixty, 0) ELSE 0 END + "
-        "CASE WHEN lngDaysCredit <= 90 THEN ? * COALESCE(dblNinety, 0) ELSE 0 END)");
+    // OwnerInterest in SQL on whole cents: thirty for a credit term of 30
+    // days or less, sixty for 60 or less, ninety for 90 or less, added, times
+    // the rate, rounded half away from zero to cents; no credit term counts
+    // nothing.
+    const QString owed = QStringLiteral(
+                             "(CASE WHEN lngDaysCredit <= 30 THEN %1 ELSE 0 END + "
+                             "CASE WHEN lngDaysCredit <= 60 THEN %2 ELSE 0 END + "
+                             "CASE WHEN lngDaysCredit <= 90 THEN %3 ELSE 0 END)")
+                             .arg(CentsSql(QStringLiteral("dblThirty")),
+                                  CentsSql(QStringLiteral("dblSixty")),
+                                  CentsSql(QStringLiteral("dblNinety")));
+    const QString cents = QStringLiteral("CAST(? AS BIGINT)");
+    const QString interestCents = RateOfCentsSql(owed, cents);
+    const QString interest = FromCentsSql(interestCents);
+    const qint64 rateMillionths = RateMillionths(rate);
     // Each owner who owes interest has his current and closing balances
     // raised by it. The owners raised come back; their rows stay locked on a
     // server until the run ends, so the aged balances the interest comes
@@ -57,11 +66,16 @@ InterestRunResult RaiseInterestCharges(Database& db) {
     std::vector<qint64> owners;
     {
         Query raise(db,
-                    QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
-                                   "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
-                                   "WHERE bChargeInterest <> 0 AND %1 > 0 RETURNING OwnerIR")
-                        .arg(interest),
-                    {rate, rate, rate, rate, rate, rate, rate, rate, rate});
+                    QStringLiteral("UPDATE tOwner SET dblCurrent = %1, dblClosingBalance = %2 "
+                                   "WHERE bChargeInterest <> 0 AND %3 > 0 RETURNING OwnerIR")
+                        .arg(FromCentsSql(CentsSql(QStringLiteral("dblCurrent")) +
+                                          QStringLiteral(" + ") + interestCents),
+                             FromCentsSql(CentsSql(QStringLiteral("dblClosingBalance")) +
+                                          QStringLiteral(" + ") + interestCents),
+                             interestCents));
+        for (int i = 0; i < 6; ++i) {
+            raise.bind(rateMillionths);
+        }
         raise.exec();
         while (raise.next()) {
             owners.push_back(raise.lng(0));
@@ -84,7 +98,8 @@ InterestRunResult RaiseInterestCharges(Database& db) {
                                    "SELECT ?, OwnerIR, ?, %1, ?, 0, ?, 0, ? FROM tOwner "
                                    "WHERE OwnerIR IN (%2) ORDER BY OwnerIR")
                         .arg(interest, keys.join(QLatin1Char(','))),
-                    {kInterestAccount, InterestDescription(), rate, rate, rate, DateText(Today()),
+                    {kInterestAccount, InterestDescription(), rateMillionths, rateMillionths,
+                     DateText(Today()),
                      yesNo(discountable), BucketCode(Bucket::Current)});
     }
     tx.commit();

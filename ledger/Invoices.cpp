@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/BatchWrite.h"
 #include "db/Database.h"
@@ -17,11 +18,6 @@
 namespace kelvo {
 
 namespace {
-
-// A share taken to two decimals, halves away from zero.
-double round2(double value) {
-    return std::round(value * 100.0) / 100.0;
-}
 
 struct OwnerRow {
     QString date;
@@ -38,6 +34,8 @@ struct HorseRow {
     QString description;
     double charge = 0;  // credits negated
     bool vat = false;
+    int kind = 0;  // 0 a charge, 1 a credit
+    qint64 key = 0;
 };
 
 struct Horse {
@@ -190,10 +188,59 @@ QHash<qint64, Horse> readHorses(Database& db, const InvoiceBuild& build) {
     while (q.next()) {
         Horse& h = horses[q.lng(0)];
         h.name = q.str(1);
-        h.rows.push_back({q.str(2), q.str(3), q.dbl(4), q.value(5).toLongLong() != 0});
+        h.rows.push_back({q.str(2), q.str(3), q.dbl(4), q.value(5).toLongLong() != 0,
+                          int(q.lng(6)), q.lng(7)});
     }
     return horses;
 }
+
+// Each charged owner's whole-cent share of each current horse row the build
+// reaches (HorseSharesSql, the rule every posting moves balances by), by row
+// kind (0 charge, 1 credit), row key and owner; never below zero.
+class HorseShares {
+  public:
+    HorseShares(Database& db, const InvoiceBuild& build) {
+        QString horses = QStringLiteral("1 = 1");
+        if (!build.allOwners) {
+            horses = QStringLiteral("{horse} IN (SELECT refHorseID FROM tHorseOwner WHERE "
+                                    "refOwnerID IN (%1))")
+                         .arg(KeyList(build.ownerIds));
+        }
+        QString rowHorses = horses;
+        rowHorses.replace(QLatin1String("{horse}"), QLatin1String("r.refHorseID"));
+        const QString rows =
+            QStringLiteral(
+                "SELECT 0 AS kind, r.GLHorseChargeIR AS k, r.refHorseID AS horse, r.dblAmount "
+                "AS amount, 1 AS sg, r.bVATCharge AS vat FROM tGLHorseCharge r WHERE %1 "
+                "UNION ALL SELECT 1 AS kind, r.GLHorseCreditIR AS k, r.refHorseID AS horse, "
+                "r.dblAmount AS amount, -1 AS sg, r.bVATCharge AS vat FROM tGLHorseCredit r "
+                "WHERE %1")
+                .arg(rowHorses);
+        Query q(db, QStringLiteral("WITH ") + HorseSharesSql(rows, horses) +
+                        QStringLiteral(" SELECT kind, k, owner, cents FROM shares"));
+        q.exec();
+        while (q.next()) {
+            m_cents.insert(id(int(q.lng(0)), q.lng(1), q.lng(2)), q.lng(3));
+        }
+    }
+    // The owner's share of the row in cents (credits as a positive share).
+    qint64 of(int kind, qint64 key, qint64 owner) const {
+        return m_cents.value(id(kind, key, owner), 0);
+    }
+
+  private:
+    struct Id {
+        int kind;
+        qint64 key;
+        qint64 owner;
+        bool operator==(const Id&) const = default;
+    };
+    friend size_t qHash(const Id& i, size_t seed) {
+        return qHashMulti(seed, i.kind, i.key, i.owner);
+    }
+    static Id id(int kind, qint64 key, qint64 owner) { return {kind, key, owner}; }
+    QHash<Id, qint64> m_cents;
+};
 
 // The invoice numbers of one build: the counter of tSystem read (and, on a
 // server, locked) once and moved on in memory as each owner without a number
@@ -302,7 +349,8 @@ class InvoiceWriter {
     void complete(const QVariant& vat, const AgedBalances& ages, double closing, double vatable,
                   double vatTotal, double nonVat) {
         m_current.values << vat << ages.current << ages.thirty << ages.sixty << ages.ninety
-                         << closing << vatable << vatTotal << nonVat << vatTotal + vatable + nonVat;
+                         << closing << vatable << vatTotal << nonVat
+                         << FromCents(ToCents(vatTotal) + ToCents(vatable) + ToCents(nonVat));
         m_pending.push_back(std::move(m_current));
         m_current = Pending{};
         if (m_pending.size() == m_invoiceBatch) {
@@ -407,119 +455,146 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
     if (db.backend() == Backend::PostgreSQL) {
         execSql(db, QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
     }
-    const double r = GetVatRate(db);
+    const qint64 rate = RateMillionths(GetVatRate(db));
     const QString& date = build.invoiceDate;
     const std::vector<InvoiceOwner> owners = readOwners(db, build);
     const auto ownerRows = readOwnerRows(db, build);
     const auto partnerships = readPartnerships(db, build);
     const auto horses = readHorses(db, build);
+    const HorseShares shares(db, build);
     InvoiceNumbers numbers(db);
     InvoiceWriter out(db, build.tables);
 
     for (const InvoiceOwner& owner : owners) {
         const qint64 number = numbers.take(owner.id, owner.monthNumber);
         const bool chargeVat = owner.chargeVat;
-        AgedBalances ages = owner.previous;
-        double vatTotal = 0, vatable = 0, nonVat = 0;
+        // Every figure in whole cents, as the postings moved the balances.
+        qint64 ages[4] = {ToCents(owner.previous.current), ToCents(owner.previous.thirty),
+                          ToCents(owner.previous.sixty), ToCents(owner.previous.ninety)};
+        qint64 vatTotal = 0, vatable = 0, nonVat = 0;
         out.startInvoice(number, date, owner);
 
         // The owner's own charges, credits and receipts.
         for (const OwnerRow& row : ownerRows.value(owner.id)) {
             const bool isCredit = row.debit == 0;
-            const double signedAmount = isCredit ? -row.credit : row.debit;
+            const qint64 signedAmount = isCredit ? -ToCents(row.credit) : ToCents(row.debit);
             const bool taxed = row.vat && chargeVat;
             InvoiceWriter::Line line;
             line.date = row.date;
             line.description = row.description;
             line.vatMark = taxed;
             if (taxed) {
-                line.debit = signedAmount;
+                line.debit = FromCents(signedAmount);
                 vatable += signedAmount;
             } else {
-                line.credit = signedAmount;
+                line.credit = FromCents(signedAmount);
                 if (!isCredit || row.account != 3) {
                     nonVat += signedAmount;
                 }
             }
             out.addLine(std::move(line));
             // A charge of zero or less moves no age.
-            const double a = row.debit > 0 ? row.debit : -row.credit;
-            double vatLine = 0;
-            if (row.vat) {
-                vatLine = r * signedAmount;
-                if (chargeVat) {
-                    ages[row.bucket] += r * a;
-                }
+            const qint64 a = row.debit > 0 ? ToCents(row.debit) : -ToCents(row.credit);
+            qint64 vatLine = 0;
+            if (taxed) {
+                vatLine = RateOfCents(signedAmount, rate);
+                ages[int(row.bucket)] += RateOfCents(a, rate);
             }
-            if (chargeVat && vatLine != 0) {
+            if (vatLine != 0) {
                 InvoiceWriter::Line v;
                 v.date = date;
                 v.description = QStringLiteral("VAT");
-                v.debit = vatLine;
-                v.credit = signedAmount + vatLine;
+                v.debit = FromCents(vatLine);
+                v.credit = FromCents(signedAmount + vatLine);
                 out.addLine(std::move(v));
                 vatTotal += vatLine;
             }
-            ages[row.bucket] += a;
+            ages[int(row.bucket)] += a;
         }
 
-        // The owner's shares of his horses' rows.
-        for (const Partnership& p : partnerships.value(owner.id)) {
+        // The owner's shares of his horses' rows: one block per horse he is
+        // charged in (several charged lines in one horse are one share, the
+        // percentages added), and one per line he holds uncharged.
+        const std::vector<Partnership>& lines = partnerships.value(owner.id);
+        std::vector<Partnership> blocks;
+        for (const Partnership& p : lines) {
+            if (p.charge) {
+                const auto same = std::find_if(blocks.begin(), blocks.end(), [&](const Partnership& b) {
+                    return b.charge && b.horseId == p.horseId;
+                });
+                if (same != blocks.end()) {
+                    same->percentage += p.percentage;
+                    continue;
+                }
+            }
+            blocks.push_back(p);
+        }
+        for (const Partnership& p : blocks) {
             const auto horse = horses.constFind(p.horseId);
             if (horse == horses.constEnd() || horse->rows.empty()) {
                 continue;
             }
             const QString label = InvoiceHorseLabel(p.percentage, horse->name);
-            double shareTotal = 0, horseVat = 0;
+            qint64 shareTotal = 0, horseVat = 0;
             for (const HorseRow& row : horse->rows) {
                 InvoiceWriter::Line line;
                 line.horseLabel = label;
                 line.date = row.date;
                 line.description = row.description;
-                double debit = 0;
+                qint64 debit = 0;
                 if (p.charge) {
-                    const double share = p.percentage * row.charge / 100;
-                    debit = share;
+                    const qint64 share = shares.of(row.kind, row.key, owner.id);
+                    debit = row.kind == 1 ? -share : share;
                     line.vatMark = chargeVat && row.vat;
-                    shareTotal += share;
-                    (line.vatMark ? vatable : nonVat) += round2(share);
-                }
-                line.debit = debit;
-                out.addLine(std::move(line));
-                ages.current += debit;
-                if (row.vat) {
-                    horseVat += r * debit;
-                    if (chargeVat) {
-                        ages.current += r * debit;
+                    shareTotal += debit;
+                    (line.vatMark ? vatable : nonVat) += debit;
+                    if (line.vatMark) {
+                        horseVat += RateOfCents(debit, rate);
                     }
                 }
+                line.debit = FromCents(debit);
+                out.addLine(std::move(line));
+                ages[0] += debit;
             }
-            if (chargeVat && horseVat != 0) {
+            ages[0] += horseVat;
+            if (horseVat != 0) {
                 InvoiceWriter::Line v;
                 v.horseLabel = label;
                 v.date = date;
                 v.description = QStringLiteral("VAT on items marked *");
-                v.debit = horseVat;
+                v.debit = FromCents(horseVat);
                 out.addLine(std::move(v));
             }
-            if (chargeVat) {
-                vatTotal += horseVat;
-            }
+            vatTotal += horseVat;
             InvoiceWriter::Line total;
             total.horseLabel = label;
             total.date = date;
             total.description = QStringLiteral("Total for ") + horse->name.toUpper() +
                                 QStringLiteral("  ") + QString::number(p.percentage, 'g', 15) +
                                 QStringLiteral("%");
-            total.credit = shareTotal + (chargeVat ? horseVat : 0.0);
+            total.credit = FromCents(shareTotal + horseVat);
             out.addLine(std::move(total));
         }
 
-        SettleAgedBalances(ages);
-        const double closing = ages.current + ages.thirty + ages.sixty + ages.ninety;
-        out.writeOwner(owner.id, ages, closing);
+        // The month end's settlement on whole cents (held exactly as doubles).
+        AgedBalances settled;
+        settled.current = double(ages[0]);
+        settled.thirty = double(ages[1]);
+        settled.sixty = double(ages[2]);
+        settled.ninety = double(ages[3]);
+        SettleAgedBalances(settled);
+        AgedBalances final;
+        final.current = FromCents(qint64(std::llround(settled.current)));
+        final.thirty = FromCents(qint64(std::llround(settled.thirty)));
+        final.sixty = FromCents(qint64(std::llround(settled.sixty)));
+        final.ninety = FromCents(qint64(std::llround(settled.ninety)));
+        const double closing = FromCents(qint64(std::llround(settled.current)) +
+                                         qint64(std::llround(settled.thirty)) +
+                                         qint64(std::llround(settled.sixty)) +
+                                         qint64(std::llround(settled.ninety)));
+        out.writeOwner(owner.id, final, closing);
         // An empty invoice is not kept and its number is given back.
-        if (ages.current == 0 && ages.thirty == 0 && ages.sixty == 0 && ages.ninety == 0 &&
+        if (final.current == 0 && final.thirty == 0 && final.sixty == 0 && final.ninety == 0 &&
             out.lineCount() == 0) {
             numbers.release(number);
             if (build.resetMonthNumberOfEmpty) {
@@ -528,8 +603,8 @@ InvoiceBuildResult BuildInvoices(Database& db, const InvoiceBuild& build) {
             ++result.released;
             continue;
         }
-        out.complete(chargeVat ? QVariant(vatTotal) : QVariant(), ages, closing, vatable, vatTotal,
-                     nonVat);
+        out.complete(chargeVat ? QVariant(FromCents(vatTotal)) : QVariant(), final, closing,
+                     FromCents(vatable), FromCents(vatTotal), FromCents(nonVat));
     }
     result.firstInvoiceIR = out.flush();
     result.invoices = out.invoicesWritten();
@@ -601,7 +676,9 @@ bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, i
     const bool vat = row.value(3).toLongLong() != 0;
     double newAmount = 0;
     if (original == 0) {
-        newAmount = stored * percent / 100.0;
+        // The reduced amount in whole cents, halves away from zero.
+        const qint64 cents = ToCents(stored) * percent;
+        newAmount = FromCents(cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100));
         updateRow(db, table, key, rowId,
                   {{"dblAmount", newAmount},
                    {"dblOriginalAmt", stored},
@@ -617,13 +694,15 @@ bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, i
                    {"intDaysAway", 0},
                    {"dblperProRata", 0}});
     }
-    // The owners were moved by the stored amount; take the difference back
-    // through the reversal of the row's kind.
-    const double taken = stored - newAmount;
+    // The owners were moved by the stored amount: that is reversed and the
+    // new amount posted (shares of a difference are not the difference of
+    // the shares).
     if (credit) {
-        ReverseHorseCredit(db, horse, -taken, vat);
+        ReverseHorseCredit(db, horse, -stored, vat);
+        ReverseHorseCredit(db, horse, newAmount, vat);
     } else {
-        ReverseHorseCharge(db, horse, taken, vat);
+        ReverseHorseCharge(db, horse, stored, vat);
+        ReverseHorseCharge(db, horse, -newAmount, vat);
     }
     tx.commit();
     return true;

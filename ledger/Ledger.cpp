@@ -1,13 +1,19 @@
 #include "ledger/Ledger.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 
@@ -19,28 +25,69 @@ double firstSystemValue(Database& db, const QString& sql) {
     return NullToZero(scalar(db, sql));
 }
 
-// Moves every charged owner of a horse by sign x his share of amount: the
-// share is ShareFactor(percentage) x amount, times (1 + rate) when withVat is
-// set and the owner is charged VAT; an owner holding two charged lines in the
-// horse moves by both. Postings and reversals of horse rows, in one statement.
+// What each charged owner of the given horse rows is moved by (cents): his
+// whole-cent share of each row (HorseSharesSql) with VAT on the share where
+// the row bears VAT and he is charged VAT, credits negated. The text ends in
+// the CTE "moves(owner, delta)". The shares' '?' come first, then the rate
+// (in millionths; a shares' cents are never below zero).
+QString ownerMovesSql(const QString& rowsSql, const QString& horses,
+                      const QString& rate = QStringLiteral("?")) {
+    return HorseSharesSql(rowsSql, horses) +
+           QStringLiteral(
+               ", moves AS (SELECT s.owner AS owner, SUM(s.sg * (s.cents + CASE WHEN s.vat <> 0 "
+               "AND o.bChargeVAT <> 0 THEN %1 ELSE 0 END)) AS delta FROM shares s "
+               "JOIN tOwner o ON o.OwnerIR = s.owner GROUP BY s.owner)")
+               .arg(QStringLiteral("(s.cents * %1 + 500000) / 1000000").arg(rate));
+}
+
+// Moves every charged owner of a horse by sign x his share of amount (with
+// VAT where due), in one statement: postings and reversals of horse rows.
+// Current and closing move by the same whole cents.
 void moveHorseOwners(Database& db, qint64 horseId, double amount, bool withVat, double rate,
                      double sign) {
-    static const QString delta = QStringLiteral(
-        "(SELECT SUM(? * (COALESCE(ho.dblPercentage, 0) / 100.0 * ?) * "
-        "CASE WHEN ? <> 0 AND tOwner.bChargeVAT <> 0 THEN 1 + ? ELSE 1 END) "
-        "FROM tHorseOwner ho WHERE ho.refHorseID = ? AND ho.refOwnerID = tOwner.OwnerIR "
-        "AND ho.bCharge <> 0)");
-    static const QString sql = QStringLiteral(
-                                   "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
-                                   "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 "
-                                   "WHERE OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
-                                   "WHERE bCharge <> 0 AND refHorseID = ?)")
-                                   .arg(delta);
+    static const QString sql = [] {
+        const QString one = QStringLiteral(
+            "SELECT 0 AS kind, 0 AS k, CAST(? AS BIGINT) AS horse, CAST(? AS DOUBLE PRECISION) "
+            "AS amount, 1 AS sg, CAST(? AS BIGINT) AS vat");
+        return QStringLiteral("WITH ") + ownerMovesSql(one, QStringLiteral("{horse} = ?")) +
+               QStringLiteral(" UPDATE tOwner SET dblCurrent = %1, dblClosingBalance = %2 "
+                              "FROM moves WHERE tOwner.OwnerIR = moves.owner")
+                   .arg(FromCentsSql(CentsSql(QStringLiteral("tOwner.dblCurrent")) +
+                                     QStringLiteral(" + CAST(? AS BIGINT) * moves.delta")),
+                        FromCentsSql(CentsSql(QStringLiteral("tOwner.dblClosingBalance")) +
+                                     QStringLiteral(" + CAST(? AS BIGINT) * moves.delta")));
+    }();
+    const qint64 direction = sign < 0 ? -1 : 1;
     Query update(db, sql);
-    for (int i = 0; i < 2; ++i) {
-        update.bind(sign).bind(amount).bind(yesNo(withVat)).bind(rate).bind(horseId);
+    update.bind(horseId)
+        .bind(horseId)
+        .bind(amount)
+        .bind(yesNo(withVat))
+        .bind(RateMillionths(withVat ? rate : 0.0))
+        .bind(direction)
+        .bind(direction)
+        .exec();
+}
+
+// Moves the charged owners of the horse rows rowsSql selects (columns as
+// HorseSharesSql takes them; its '?' bound to rowValues) by their shares with
+// VAT where due, in one statement. horses limits the partnership lines read
+// ("{horse}" the column) and has no '?'.
+void moveOwnersByRows(Database& db, const QString& rowsSql, const QString& horses,
+                      const QVariantList& rowValues, double rate) {
+    const QString sql =
+        QStringLiteral("WITH ") + ownerMovesSql(rowsSql, horses) +
+        QStringLiteral(" UPDATE tOwner SET dblCurrent = %1, dblClosingBalance = %2 "
+                       "FROM moves WHERE tOwner.OwnerIR = moves.owner")
+            .arg(FromCentsSql(CentsSql(QStringLiteral("tOwner.dblCurrent")) +
+                              QStringLiteral(" + moves.delta")),
+                 FromCentsSql(CentsSql(QStringLiteral("tOwner.dblClosingBalance")) +
+                              QStringLiteral(" + moves.delta")));
+    Query update(db, sql);
+    for (const QVariant& v : rowValues) {
+        update.bind(v);
     }
-    update.bind(horseId).exec();
+    update.bind(RateMillionths(rate)).exec();
 }
 
 // The VAT rate as the first tSystem row stores it (Null without one), for a
@@ -106,30 +153,40 @@ StoredRow insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool di
 
 // Moves one bucket of an owner and his closing balance by sign x amount, in
 // the statement itself (a delta on the row as it is, so a change another
-// computer committed meanwhile is kept). amount is taken with VAT (amount x
-// (1 + rate), worked out here) when withVat is set and the owner is charged
-// VAT.
+// computer committed meanwhile is kept). The amount is taken to whole cents,
+// with VAT (RateOfCents, worked out here) when withVat is set and the owner
+// is charged VAT.
 void moveOwnerBucket(Database& db, qint64 ownerId, Bucket bucket, double amount, bool withVat,
                      double rate, char sign) {
     static const QString amountSql = QStringLiteral(
-        "(CASE WHEN bChargeVAT <> 0 THEN CAST(? AS DOUBLE PRECISION) "
-        "ELSE CAST(? AS DOUBLE PRECISION) END)");
+        "(CASE WHEN bChargeVAT <> 0 THEN CAST(? AS BIGINT) ELSE CAST(? AS BIGINT) END)");
     auto text = [](const char* column, char op) {
-        return QStringLiteral(
-                   "UPDATE tOwner SET %1 = COALESCE(%1, 0) %2 %3, dblClosingBalance = "
-                   "COALESCE(dblClosingBalance, 0) %2 %3 WHERE OwnerIR = ?")
-            .arg(QLatin1String(column), QChar::fromLatin1(op), amountSql);
+        const QString c = QLatin1String(column);
+        return QStringLiteral("UPDATE tOwner SET %1 = %2, dblClosingBalance = %3 WHERE OwnerIR = ?")
+            .arg(c,
+                 FromCentsSql(CentsSql(c) + QStringLiteral(" %1 ").arg(QChar::fromLatin1(op)) +
+                              amountSql),
+                 FromCentsSql(CentsSql(QStringLiteral("dblClosingBalance")) +
+                              QStringLiteral(" %1 ").arg(QChar::fromLatin1(op)) + amountSql));
     };
     static const std::array<QString, 8> sql = {text("dblCurrent", '+'), text("dblThirty", '+'),
                                                text("dblSixty", '+'),   text("dblNinety", '+'),
                                                text("dblCurrent", '-'), text("dblThirty", '-'),
                                                text("dblSixty", '-'),   text("dblNinety", '-')};
-    const double vatAmount = withVat ? amount * (1 + rate) : amount;
+    const qint64 cents = ToCents(amount);
+    const qint64 vatCents = withVat ? cents + RateOfCents(cents, RateMillionths(rate)) : cents;
     Query q(db, sql[size_t(int(bucket) + (sign == '-' ? 4 : 0))]);
     for (int i = 0; i < 2; ++i) {
-        q.bind(vatAmount).bind(amount);
+        q.bind(vatCents).bind(cents);
     }
     q.bind(ownerId).exec();
+}
+
+// An amount with VAT as a VAT-charged owner pays it: whole cents plus the
+// VAT on them.
+double withVatCents(double amount, double rate) {
+    const qint64 cents = ToCents(amount);
+    return FromCents(cents + RateOfCents(cents, RateMillionths(rate)));
 }
 
 // The statement that reads an owner's balances to be written back, with the
@@ -196,7 +253,7 @@ void reverseOwnerChargeIn(Database& db, qint64 ownerId, double amount, bool vat,
     OwnerBalances owner;
     double rate = 0.0;
     if (readOwner(db, ownerId, &owner, &rate)) {
-        const double d = vat && owner.chargeVat ? amount * (1 + rate) : amount;
+        const double d = vat && owner.chargeVat ? withVatCents(amount, rate) : RoundCents(amount);
         ApplyCreditToBuckets(owner.buckets, rowBucket, d);
         owner.closing = owner.closing - d;
         WriteOwnerBalances(db, ownerId, owner);
@@ -242,17 +299,34 @@ void WriteOwnerBalances(Database& db, qint64 ownerId, const OwnerBalances& b) {
             QStringLiteral(
                 "UPDATE tOwner SET dblCurrent = ?, dblThirty = ?, dblSixty = ?, dblNinety = ?, "
                 "dblClosingBalance = ? WHERE OwnerIR = ?"),
-            {b.buckets.current, b.buckets.thirty, b.buckets.sixty, b.buckets.ninety, b.closing,
+            {RoundCents(b.buckets.current), RoundCents(b.buckets.thirty),
+             RoundCents(b.buckets.sixty), RoundCents(b.buckets.ninety), RoundCents(b.closing),
              ownerId});
 }
 
 // ---- Postings ----
+
+namespace {
+
+// Every posting is of an amount above 0.00 in whole cents; anything else is
+// refused before a row is written (the windows refuse it first, naming the
+// field).
+void refuseUnpostable(double amount) {
+    const QString problem = PostedAmountProblem(amount);
+    if (!problem.isEmpty()) {
+        throw DbError(problem);
+    }
+}
+
+}  // namespace
+
 //
 // Each is one transaction of as few statements as the rule allows: the row's
 // INSERT also reads the VAT rate, and balances move by deltas worked out in
 // the UPDATE itself where no figure needs to come back.
 
 qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
+    refuseUnpostable(entry.amount);
     Transaction tx(db);
     const StoredRow row = insertHorseRow(db, false, entry, entry.monthly);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, +1.0);
@@ -261,6 +335,7 @@ qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
 }
 
 qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
+    refuseUnpostable(entry.amount);
     Transaction tx(db);
     const StoredRow row = insertHorseRow(db, true, entry, false);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, -1.0);
@@ -269,6 +344,7 @@ qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
 }
 
 qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
+    refuseUnpostable(entry.amount);
     Transaction tx(db);
     const StoredRow row = insertOwnerRow(db, false, entry, entry.discountable);
     // A charge of zero or less counts as nothing, as in the recalculation.
@@ -340,8 +416,9 @@ const QString& creditThroughBucketsSql(Bucket first) {
                     "bChargeVAT AS vat, CASE WHEN bChargeVAT <> 0 THEN CAST(? AS DOUBLE "
                     "PRECISION) ELSE CAST(? AS DOUBLE PRECISION) END AS amt FROM tOwner "
                     "WHERE OwnerIR = ? FOR UPDATE) "
-                    "UPDATE tOwner SET dblCurrent = %1, dblThirty = %2, dblSixty = %3, "
-                    "dblNinety = %4, dblClosingBalance = a.cl - a.amt FROM a "
+                    "UPDATE tOwner SET dblCurrent = round(%1, 2), dblThirty = round(%2, 2), "
+                    "dblSixty = round(%3, 2), dblNinety = round(%4, 2), "
+                    "dblClosingBalance = round(a.cl - a.amt, 2) FROM a "
                     "WHERE tOwner.OwnerIR = a.id RETURNING a.c, a.t, a.s, a.n, a.cl, a.vat")
                     .arg(after[0], after[1], after[2], after[3]);
         }
@@ -358,8 +435,9 @@ OwnerCreditResult postOwnerCreditOnServer(Database& db, const OwnerEntry& entry)
     result.stoppedAt = entry.bucket;
     const StoredRow row = insertOwnerRow(db, true, entry, false);
     result.rowId = row.key;
-    const double withVat = entry.vat ? entry.amount * (1 + row.vatRate) : entry.amount;
-    Query q(db, creditThroughBucketsSql(entry.bucket), {withVat, entry.amount, entry.ownerId});
+    const double plain = RoundCents(entry.amount);
+    const double withVat = entry.vat ? withVatCents(entry.amount, row.vatRate) : plain;
+    Query q(db, creditThroughBucketsSql(entry.bucket), {withVat, plain, entry.ownerId});
     q.exec();
     if (q.next()) {
         AgedBalances before;
@@ -368,8 +446,8 @@ OwnerCreditResult postOwnerCreditOnServer(Database& db, const OwnerEntry& entry)
         before.sixty = q.dbl(2);
         before.ninety = q.dbl(3);
         const bool chargeVat = q.value(5).toLongLong() != 0;
-        result.stoppedAt = ApplyCreditToBuckets(before, entry.bucket,
-                                                chargeVat && entry.vat ? withVat : entry.amount);
+        result.stoppedAt =
+            ApplyCreditToBuckets(before, entry.bucket, chargeVat && entry.vat ? withVat : plain);
     }
     tx.commit();
     return result;
@@ -378,6 +456,7 @@ OwnerCreditResult postOwnerCreditOnServer(Database& db, const OwnerEntry& entry)
 }  // namespace
 
 OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
+    refuseUnpostable(entry.amount);
     if (db.backend() == Backend::PostgreSQL) {
         return postOwnerCreditOnServer(db, entry);
     }
@@ -388,8 +467,8 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
     double rate = 0.0;
     // The buckets are read (and locked) to learn where the credit stops.
     if (readOwner(db, entry.ownerId, &owner, &rate)) {
-        const double amount =
-            entry.vat && owner.chargeVat ? entry.amount * (1 + rate) : entry.amount;
+        const double amount = entry.vat && owner.chargeVat ? withVatCents(entry.amount, rate)
+                                                           : RoundCents(entry.amount);
         result.stoppedAt = ApplyCreditToBuckets(owner.buckets, entry.bucket, amount);
         owner.closing = owner.closing - amount;
         WriteOwnerBalances(db, entry.ownerId, owner);
@@ -398,6 +477,45 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
     result.rowId = insertOwnerRow(db, true, entry, false).key;
     tx.commit();
     return result;
+}
+
+void MoveOwnersForHorseRows(Database& db, HorseRows table, const std::vector<qint64>& rowKeys) {
+    if (rowKeys.empty()) {
+        return;
+    }
+    QStringList keys;
+    keys.reserve(qsizetype(rowKeys.size()));
+    for (qint64 k : rowKeys) {
+        keys << QString::number(k);
+    }
+    QString name = QStringLiteral("tGLHorseCharge");
+    QString amount = QStringLiteral("r.dblAmount");
+    QString sign = QStringLiteral("1");
+    if (table == HorseRows::CurrentCredits) {
+        name = QStringLiteral("tGLHorseCredit");
+        sign = QStringLiteral("-1");
+    } else if (table == HorseRows::HistoryCharges) {
+        name = QStringLiteral("tMonthHorseCharge");
+        amount = RecurringAmountSql(QStringLiteral("r"));
+    }
+    const QString key = name.mid(1) + QStringLiteral("IR");
+    const QString list = keys.join(QLatin1Char(','));
+    const QString rows =
+        QStringLiteral(
+            "SELECT 0 AS kind, r.%2 AS k, r.refHorseID AS horse, %5 AS amount, %4 AS sg, "
+            "r.bVATCharge AS vat FROM %1 r WHERE r.%2 IN (%3)")
+            .arg(name, key, list, sign, amount);
+    const QString horses =
+        QStringLiteral("{horse} IN (SELECT r.refHorseID FROM %1 r WHERE r.%2 IN (%3))")
+            .arg(name, key, list);
+    Transaction tx(db);
+    moveOwnersByRows(db, rows, horses, {}, GetVatRate(db));
+    tx.commit();
+}
+
+QString RecurringAmountSql(const QString& alias) {
+    return QStringLiteral("CASE WHEN %1.dblOriginalAmt > 0 THEN %1.dblOriginalAmt ELSE %1.dblAmount END")
+        .arg(alias);
 }
 
 // ---- Reversals ----
@@ -493,66 +611,39 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
 
 namespace {
 
-// The rule, written once for both forms of the recalculation below:
+// The rule, written once for every form of the recalculation below:
 //
 // Owner rows go into their own bucket ("N", "S", "T" in either case, anything
 // else current): a charge counts when above zero, a credit always, negated;
-// VAT is added where the row bears it and the owner is charged VAT. Horse rows
-// of every charged partnership go into current at amount x percentage / 100,
-// credits negated, VAT likewise. Each bucket is last month's bucket plus the
-// sum of the owner charges, plus that of the owner credits (plus, for
-// current, that of the horse charges and that of the horse credits), added in
-// that order; the closing balance is current + thirty + sixty + ninety.
+// each in whole cents, with VAT on those cents where the row bears VAT and
+// the owner is charged VAT. Horse rows go into current as each charged
+// owner's whole-cent share (HorseSharesSql), VAT on the share likewise,
+// credits negated. Each bucket is last month's bucket plus these, in cents;
+// the closing balance is current + thirty + sixty + ninety.
 //
-// In the statement texts "{rate}" stands for the VAT rate and "{owner}" for
-// the owner's key; Recalculation turns them into bound values.
+// In the statement texts "{rate}" stands for the VAT rate (in millionths) and
+// "{key}" for the key the owners are chosen by; Recalculation turns them into
+// bound values.
 
 struct BucketRule {
     const char* previous;  // last month's bucket
-    const char* test;      // an owner row (r) of this bucket
-    const char* name;      // column of the one-owner figures
+    const char* test;      // an owner row (x) of this bucket
+    const char* name;      // column of the figures
 };
 constexpr BucketRule kBucketRules[] = {
-    {"dblPrevCurrent", "UPPER(COALESCE(r.strBalance, '')) NOT IN ('N', 'S', 'T')", "c"},
-    {"dblPrevThirty", "UPPER(r.strBalance) = 'T'", "t"},
-    {"dblPrevSixty", "UPPER(r.strBalance) = 'S'", "s"},
-    {"dblPrevNinety", "UPPER(r.strBalance) = 'N'", "n"}};
+    {"dblPrevCurrent", "UPPER(COALESCE(x.b, '')) NOT IN ('N', 'S', 'T')", "c"},
+    {"dblPrevThirty", "UPPER(x.b) = 'T'", "t"},
+    {"dblPrevSixty", "UPPER(x.b) = 'S'", "s"},
+    {"dblPrevNinety", "UPPER(x.b) = 'N'", "n"}};
 
-// What a row (r) adds to a balance: amount (an expression of r) with VAT
-// where the row bears it and ownerVat (the owner's bChargeVAT) is set.
-QString withRowVat(const QString& amount, const QString& ownerVat) {
-    return QStringLiteral(
-               "%1 + CASE WHEN r.bVATCharge <> 0 AND %2 <> 0 THEN %1 * {rate} ELSE 0 END")
-        .arg(amount, ownerVat);
-}
-
-QString ownerRowAmount(bool credit) {
-    return credit ? QStringLiteral("-COALESCE(r.dblAmount, 0)")
-                  : QStringLiteral("CASE WHEN r.dblAmount > 0 THEN r.dblAmount ELSE 0 END");
-}
-
-QString horseRowShare(bool credit) {
-    return QStringLiteral("(%1COALESCE(r.dblAmount, 0) * COALESCE(ho.dblPercentage, 0) / 100.0)")
-        .arg(credit ? QStringLiteral("-") : QString());
-}
-
-// FROM and WHERE of the horse rows of table that the charged partnerships
-// of owner (an SQL expression) reach.
-QString horseRowsOf(const char* table, const QString& owner) {
-    return QStringLiteral(
-               "FROM tHorseOwner ho INNER JOIN %1 r ON r.refHorseID = ho.refHorseID "
-               "WHERE ho.refOwnerID = %2 AND ho.bCharge <> 0")
-        .arg(QLatin1String(table), owner);
-}
-
-// A statement with "{rate}" and "{owner}" stand-ins, as text with '?' and the
+// A statement with "{rate}" and "{key}" stand-ins, as text with '?' and the
 // order in which the two values are bound.
 struct Recalculation {
     QString sql;
-    std::vector<bool> rateAt;  // per '?': the rate (true) or the owner's key
+    std::vector<bool> rateAt;  // per '?': the rate (true) or the key
 
     explicit Recalculation(QString text) {
-        static const QRegularExpression standIn(QStringLiteral("\\{(rate|owner)\\}"));
+        static const QRegularExpression standIn(QStringLiteral("\\{(rate|key)\\}"));
         auto it = standIn.globalMatch(text);
         while (it.hasNext()) {
             rateAt.push_back(it.next().captured(1) == QLatin1String("rate"));
@@ -560,153 +651,137 @@ struct Recalculation {
         text.replace(standIn, QStringLiteral("?"));
         sql = std::move(text);
     }
-    void bind(Query& q, double rate, qint64 owner) const {
+    void bind(Query& q, qint64 rateMillionths, qint64 key) const {
         for (bool isRate : rateAt) {
-            if (isRate) {
-                q.bind(rate);
-            } else {
-                q.bind(owner);
-            }
+            q.bind(isRate ? rateMillionths : key);
         }
     }
 };
 
-// The owners a filter on tOwner selects, every owner row and partnership
-// reached by a subquery per bucket and table (correlated with the owner), in
-// one statement: the four buckets, and the closing balance as their sum.
-const Recalculation& recalcBucketsStatement() {
-    static const Recalculation statement = [] {
-        const QString ownerVat = QStringLiteral("o.bChargeVAT");
-        auto ownerRows = [&](const char* table, const BucketRule& b, bool credit) {
-            return QStringLiteral(
-                       "(SELECT COALESCE(SUM(%1), 0) FROM %2 r WHERE r.refOwnerID = "
-                       "o.OwnerIR AND %3)")
-                .arg(withRowVat(ownerRowAmount(credit), ownerVat), QLatin1String(table),
-                     QLatin1String(b.test));
-        };
-        auto bucket = [&](const BucketRule& b) {
-            return QStringLiteral("COALESCE(o.%1, 0) + %2 + %3")
-                .arg(QLatin1String(b.previous), ownerRows("tGLOwnerCharge", b, false),
-                     ownerRows("tGLOwnerCredit", b, true));
-        };
-        auto horseRows = [&](const char* table, bool credit) {
-            return QStringLiteral("(SELECT COALESCE(SUM(%1), 0) %2)")
-                .arg(withRowVat(horseRowShare(credit), ownerVat),
-                     horseRowsOf(table, QStringLiteral("o.OwnerIR")));
-        };
-        // The figures are worked out once (materialized) and then written:
-        // folded into the UPDATE, every subquery would run again for the
-        // closing balance.
-        return Recalculation(
-            QStringLiteral(
-                "WITH v AS MATERIALIZED (SELECT o.OwnerIR AS id, %1 + %2 + %3 AS c, %4 AS t, "
-                "%5 AS s, %6 AS n FROM tOwner o WHERE {filter}) "
-                "UPDATE tOwner SET dblCurrent = v.c, dblThirty = v.t, dblSixty = v.s, "
-                "dblNinety = v.n, dblClosingBalance = v.c + v.t + v.s + v.n "
-                "FROM v WHERE tOwner.OwnerIR = v.id")
-                .arg(bucket(kBucketRules[0]), horseRows("tGLHorseCharge", false),
-                     horseRows("tGLHorseCredit", true), bucket(kBucketRules[1]),
-                     bucket(kBucketRules[2]), bucket(kBucketRules[3])));
-    }();
-    return statement;
+// Which owners a recalculation takes: conditions on an owner key column and
+// on a horse key column (the horses whose rows reach those owners).
+struct OwnerChoice {
+    QString owners;  // with "%1" for the column
+    QString horses;  // with "%1" for the column
+};
+
+const OwnerChoice& everyOwner() {
+    static const OwnerChoice c{QStringLiteral("1 = 1"), QStringLiteral("1 = 1")};
+    return c;
+}
+const OwnerChoice& oneOwner() {
+    static const OwnerChoice c{
+        QStringLiteral("%1 = {key}"),
+        QStringLiteral("%1 IN (SELECT hx.refHorseID FROM tHorseOwner hx WHERE hx.bCharge <> 0 "
+                       "AND hx.refOwnerID = {key})")};
+    return c;
+}
+const OwnerChoice& ownersOfHorse() {
+    static const OwnerChoice c{
+        QStringLiteral("%1 IN (SELECT hy.refOwnerID FROM tHorseOwner hy WHERE hy.bCharge <> 0 "
+                       "AND hy.refHorseID = {key})"),
+        QStringLiteral("%1 IN (SELECT hx.refHorseID FROM tHorseOwner hx WHERE hx.bCharge <> 0 "
+                       "AND hx.refOwnerID IN (SELECT hy.refOwnerID FROM tHorseOwner hy "
+                       "WHERE hy.bCharge <> 0 AND hy.refHorseID = {key}))")};
+    return c;
 }
 
-// Recalculates the owners that filter (an SQL condition on tOwner o, with at
-// most one '?', bound to key when given) selects, in one statement.
-void recalcOwnersWhere(Database& db, double vatRate, const QString& filter,
-                       std::optional<qint64> key) {
-    const Recalculation& statement = recalcBucketsStatement();
-    QString sql = statement.sql;
-    sql.replace(QLatin1String("{filter}"), filter);
-    Query buckets(db, sql);
-    statement.bind(buckets, vatRate, 0);
-    if (key) {
-        buckets.bind(*key);
+Recalculation recalcStatement(const OwnerChoice& choice) {
+    const auto fill = [](QString condition, const char* column) {
+        return condition.replace(QLatin1String("%1"), QLatin1String(column));
+    };
+    const auto owners = [&](const char* column) { return fill(choice.owners, column); };
+    const auto horses = [&](const char* column) { return fill(choice.horses, column); };
+    const QString horseRows =
+        QStringLiteral(
+            "SELECT 0 AS kind, r.GLHorseChargeIR AS k, r.refHorseID AS horse, r.dblAmount AS "
+            "amount, 1 AS sg, r.bVATCharge AS vat FROM tGLHorseCharge r WHERE %1 "
+            "UNION ALL SELECT 1 AS kind, r.GLHorseCreditIR AS k, r.refHorseID AS horse, "
+            "r.dblAmount AS amount, -1 AS sg, r.bVATCharge AS vat FROM tGLHorseCredit r "
+            "WHERE %1")
+            .arg(horses("r.refHorseID"));
+    const QString cents = CentsSql(QStringLiteral("r.dblAmount"));
+    // Owner rows: the bucket code, the cents (never below zero) and their sign.
+    const QString ownerRows =
+        QStringLiteral(
+            "ownRows AS (SELECT r.refOwnerID AS owner, r.strBalance AS b, CASE WHEN "
+            "r.dblAmount > 0 THEN %1 ELSE 0 END AS c, 1 AS sg, r.bVATCharge AS vat "
+            "FROM tGLOwnerCharge r WHERE %2 "
+            "UNION ALL SELECT r.refOwnerID AS owner, r.strBalance AS b, ABS(%1) AS c, "
+            "CASE WHEN r.dblAmount < 0 THEN 1 ELSE -1 END AS sg, r.bVATCharge AS vat "
+            "FROM tGLOwnerCredit r WHERE %2)")
+            .arg(cents, owners("r.refOwnerID"));
+    QStringList sums;
+    for (const BucketRule& b : kBucketRules) {
+        sums << QStringLiteral("SUM(CASE WHEN %1 THEN x.amt ELSE 0 END) AS %2")
+                    .arg(QLatin1String(b.test), QLatin1String(b.name));
     }
-    buckets.exec();
+    const QString ownerSums =
+        QStringLiteral(
+            "ownSums AS (SELECT x.owner, %1 FROM (SELECT r.owner, r.b, r.sg * (r.c + CASE WHEN "
+            "r.vat <> 0 AND o.bChargeVAT <> 0 THEN (r.c * {rate} + 500000) / 1000000 ELSE 0 END) "
+            "AS amt FROM ownRows r JOIN tOwner o ON o.OwnerIR = r.owner) x GROUP BY x.owner)")
+            .arg(sums.join(QStringLiteral(", ")));
+    QStringList figures;
+    for (const BucketRule& b : kBucketRules) {
+        QString f = QStringLiteral("%1 + COALESCE(os.%2, 0)")
+                        .arg(CentsSql(QStringLiteral("o.") + QLatin1String(b.previous)),
+                             QLatin1String(b.name));
+        if (&b == &kBucketRules[0]) {
+            f += QStringLiteral(" + COALESCE(mv.delta, 0)");
+        }
+        figures << f + QStringLiteral(" AS ") + QLatin1String(b.name);
+    }
+    const QString v = FromCentsSql(QStringLiteral("v.%1"));
+    return Recalculation(
+        QStringLiteral("WITH ") +
+        ownerMovesSql(horseRows, horses("{horse}"), QStringLiteral("{rate}")) +
+        QStringLiteral(", %1, %2, v AS (SELECT o.OwnerIR AS id, %3 FROM tOwner o "
+                       "LEFT JOIN ownSums os ON os.owner = o.OwnerIR "
+                       "LEFT JOIN moves mv ON mv.owner = o.OwnerIR WHERE %4) "
+                       "UPDATE tOwner SET dblCurrent = %5, dblThirty = %6, dblSixty = %7, "
+                       "dblNinety = %8, dblClosingBalance = %9 FROM v "
+                       "WHERE tOwner.OwnerIR = v.id")
+            .arg(ownerRows, ownerSums, figures.join(QStringLiteral(", ")), owners("o.OwnerIR"),
+                 v.arg(QStringLiteral("c")), v.arg(QStringLiteral("t")), v.arg(QStringLiteral("s")),
+                 v.arg(QStringLiteral("n")), FromCentsSql(QStringLiteral("v.c + v.t + v.s + v.n"))));
 }
 
-// One owner in one statement: his rows of each owner table read once (a sum
-// per bucket) and those of each horse table once, in the same order as the
-// subqueries above read them, so every figure comes out to the last bit as
-// there; the closing balance is written by the same statement. A server plans
-// this far better than twelve correlated subqueries.
-const Recalculation& recalcOneOwnerStatement() {
-    static const Recalculation statement = [] {
-        const QString owner = QStringLiteral("{owner}");
-        const QString ownerVat =
-            QStringLiteral("(SELECT w.bChargeVAT FROM tOwner w WHERE w.OwnerIR = {owner})");
-        auto ownerRows = [&](const char* table, bool credit) {
-            QStringList sums;
-            for (const BucketRule& b : kBucketRules) {
-                sums << QStringLiteral("SUM(CASE WHEN %1 THEN %2 END) AS %3")
-                            .arg(QLatin1String(b.test),
-                                 withRowVat(ownerRowAmount(credit), ownerVat),
-                                 QLatin1String(b.name));
-            }
-            return QStringLiteral("(SELECT %1 FROM %2 r WHERE r.refOwnerID = %3)")
-                .arg(sums.join(QStringLiteral(", ")), QLatin1String(table), owner);
-        };
-        auto horseRows = [&](const char* table, bool credit) {
-            return QStringLiteral("(SELECT SUM(%1) AS x %2)")
-                .arg(withRowVat(horseRowShare(credit), ownerVat), horseRowsOf(table, owner));
-        };
-        QStringList figures;
-        for (const BucketRule& b : kBucketRules) {
-            QString f =
-                QStringLiteral("COALESCE(o.%1, 0) + COALESCE(oc.%2, 0) + COALESCE(ocr.%2, 0)")
-                    .arg(QLatin1String(b.previous), QLatin1String(b.name));
-            if (&b == &kBucketRules[0]) {
-                f += QStringLiteral(" + COALESCE(hc.x, 0) + COALESCE(hcr.x, 0)");
-            }
-            figures << f + QStringLiteral(" AS ") + QLatin1String(b.name);
-        }
-        return Recalculation(
-            QStringLiteral(
-                "UPDATE tOwner SET dblCurrent = v.c, dblThirty = v.t, dblSixty = v.s, "
-                "dblNinety = v.n, dblClosingBalance = v.c + v.t + v.s + v.n "
-                "FROM (SELECT o.OwnerIR AS id, %1 FROM tOwner o, %2 oc, %3 ocr, %4 hc, %5 hcr "
-                "WHERE o.OwnerIR = {owner}) v WHERE tOwner.OwnerIR = v.id")
-                .arg(figures.join(QStringLiteral(", ")), ownerRows("tGLOwnerCharge", false),
-                     ownerRows("tGLOwnerCredit", true), horseRows("tGLHorseCharge", false),
-                     horseRows("tGLHorseCredit", true)));
-    }();
-    return statement;
+void recalcOwners(Database& db, const OwnerChoice& choice, double vatRate, qint64 key) {
+    static const Recalculation all = recalcStatement(everyOwner());
+    static const Recalculation one = recalcStatement(oneOwner());
+    static const Recalculation horse = recalcStatement(ownersOfHorse());
+    const Recalculation& statement =
+        &choice == &everyOwner() ? all : (&choice == &oneOwner() ? one : horse);
+    Query q(db, statement.sql);
+    statement.bind(q, RateMillionths(vatRate), key);
+    q.exec();
 }
 
 }  // namespace
 
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate) {
-    const Recalculation& statement = recalcOneOwnerStatement();
-    auto recalc = [&] {
-        Query q(db, statement.sql);
-        statement.bind(q, vatRate, ownerId);
-        q.exec();
-    };
     // One statement is all or nothing by itself: inside a caller's
     // transaction it needs no savepoint of its own.
     if (db.transactionDepth() > 0) {
-        recalc();
+        recalcOwners(db, oneOwner(), vatRate, ownerId);
         return;
     }
     Transaction tx(db);
-    recalc();
+    recalcOwners(db, oneOwner(), vatRate, ownerId);
     tx.commit();
 }
 
 void RecalcAllOwners(Database& db, double vatRate) {
     Transaction tx(db);
-    recalcOwnersWhere(db, vatRate, QStringLiteral("1 = 1"), std::nullopt);
+    recalcOwners(db, everyOwner(), vatRate, 0);
     tx.commit();
 }
 
 void RecalcHorseOwners(Database& db, qint64 horseId) {
     // Each distinct charged owner of the horse once, the VAT rate read once.
     Transaction tx(db);
-    recalcOwnersWhere(db, GetVatRate(db),
-                      QStringLiteral("o.OwnerIR IN (SELECT refOwnerID FROM tHorseOwner "
-                                     "WHERE bCharge <> 0 AND refHorseID = ?)"),
-                      horseId);
+    recalcOwners(db, ownersOfHorse(), GetVatRate(db), horseId);
     tx.commit();
 }
 
@@ -810,6 +885,85 @@ void ZeroNegligibleBalances(Database& db) {
         update.bind(c.ownerId).exec();
     }
     tx.commit();
+}
+
+// ---- Upgrade to whole cents ----
+
+namespace {
+
+struct StoredFigures {
+    QString name;
+    std::array<double, 5> values{};  // current, thirty, sixty, ninety, closing
+};
+
+std::map<qint64, StoredFigures> readStoredFigures(Database& db) {
+    std::map<qint64, StoredFigures> out;
+    Query q(db, QStringLiteral("SELECT OwnerIR, strSurname, strFName, dblCurrent, dblThirty, "
+                               "dblSixty, dblNinety, dblClosingBalance FROM tOwner"));
+    q.exec();
+    while (q.next()) {
+        StoredFigures f;
+        f.name = QStringLiteral("%1, %2").arg(q.str(1), q.str(2));
+        for (int i = 0; i < 5; ++i) {
+            f.values[size_t(i)] = q.dbl(3 + i);
+        }
+        out.emplace(q.lng(0), f);
+    }
+    return out;
+}
+
+// An older yard's balances under the whole-cent rule: last month's buckets
+// and the opening balance taken to cents, every owner recalculated from the
+// rows, and the owners whose figures moved listed in a log beside the data
+// file (appended; the data folder's "KelvoData-upgrade.log").
+void upgradeToWholeCents(Database& db) {
+    const auto before = readStoredFigures(db);
+    QStringList sets;
+    for (const char* column : {"dblPrevCurrent", "dblPrevThirty", "dblPrevSixty", "dblPrevNinety",
+                               "dblOpeningBalance"}) {
+        const QString c = QLatin1String(column);
+        sets << QStringLiteral("%1 = %2").arg(c, FromCentsSql(CentsSql(c)));
+    }
+    execSql(db, QStringLiteral("UPDATE tOwner SET %1").arg(sets.join(QStringLiteral(", "))));
+    recalcOwners(db, everyOwner(), GetVatRate(db), 0);
+    const auto after = readStoredFigures(db);
+    QStringList lines;
+    static const char* const kNames[] = {"current", "thirty", "sixty", "ninety", "closing"};
+    for (const auto& [owner, was] : before) {
+        const auto now = after.find(owner);
+        if (now == after.end() || now->second.values == was.values) {
+            continue;
+        }
+        QStringList changes;
+        for (size_t i = 0; i < 5; ++i) {
+            if (was.values[i] != now->second.values[i]) {
+                changes << QStringLiteral("%1 %2 -> %3")
+                               .arg(QLatin1String(kNames[i]),
+                                    QString::number(was.values[i], 'f', 6),
+                                    QString::number(now->second.values[i], 'f', 2));
+            }
+        }
+        lines << QStringLiteral("%1 %2: %3").arg(owner).arg(was.name, changes.join(QStringLiteral("; ")));
+    }
+    if (lines.isEmpty() || db.dataDir().isEmpty()) {
+        return;
+    }
+    QFile log(QDir(db.dataDir()).filePath(QStringLiteral("KelvoData-upgrade.log")));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTextStream out(&log);
+        out << QDateTime::currentDateTime().toString(Qt::ISODate)
+            << " Balances recalculated in whole cents; owners whose figures moved:\n";
+        for (const QString& l : lines) {
+            out << "  " << l << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterLedgerUpgrades() {
+    RegisterUpgradeStep(6, upgradeToWholeCents);
 }
 
 }  // namespace kelvo

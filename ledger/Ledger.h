@@ -5,8 +5,10 @@
 // show the messages.
 //
 // Rules that hold for every operation here:
-// - Amounts are doubles and nothing is rounded: shares and VAT keep all their
-//   decimals.
+// - Every amount that moves a balance is whole cents (common/Money.h): a
+//   horse amount is shared among its charged owners by HorseSharesSql's rule,
+//   VAT is worked out on each whole-cent share or owner amount and rounded
+//   half away from zero, and every balance written is whole cents.
 // - Each posting and each reversal is one transaction: the ledger row and
 //   every owner balance it moves are written together or not at all. Called
 //   inside a caller's Transaction they nest (savepoints). A database failure
@@ -14,11 +16,11 @@
 // - An owner's closing balance is kept equal to the sum of the four buckets by
 //   every operation that changes a bucket.
 // - A horse row is shared among the horse's charged owners: the partnerships
-//   of tHorseOwner whose bCharge is set, visited one partnership line at a
-//   time (an owner holding two lines in one horse is visited twice).
+//   of tHorseOwner whose bCharge is set, an owner holding two lines in one
+//   horse counted once with the percentages added.
 // - VAT is added to an owner's share or amount only when the row bears VAT
-//   (bVATCharge) and the owner is charged VAT (tOwner.bChargeVAT); it is then
-//   multiplied by (1 + GetVatRate()).
+//   (bVATCharge) and the owner is charged VAT (tOwner.bChargeVAT): the share
+//   or amount in cents x GetVatRate(), rounded half away from zero.
 //
 // One rule for money, kept by postings, reversals, runs and the
 // recalculation alike: after any of them every owner's closing balance equals
@@ -27,10 +29,12 @@
 //   percentage / 100 of the horse's amount (0.5 means half a percent).
 // - A horse credit that bears VAT takes VAT off a VAT-charged owner's share,
 //   as a horse charge adds it.
-// - An owner charge of zero or less counts as nothing.
+// - An owner charge of zero or less (only in rows of older files) counts as
+//   nothing; a posting of one is refused.
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 #include "ledger/Aging.h"
 
@@ -89,8 +93,9 @@ qint64 PostHorseCredit(Database& db, const HorseEntry& entry);
 
 // Stores a tGLOwnerCharge row (bMonthly No, strBalance = the entry's bucket)
 // and adds the amount, with VAT where due, to that bucket and to the closing
-// balance. An amount of zero or less, or an owner key that finds no owner,
-// stores the row and moves nothing.
+// balance. An owner key that finds no owner stores the row and moves nothing.
+// Every posting refuses (DbError, nothing stored) an amount of 0.00 or less
+// or with more than two decimals (PostedAmountProblem).
 // Returns GLOwnerChargeIR.
 qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry);
 
@@ -106,6 +111,18 @@ struct OwnerCreditResult {
 // move their bucket choice to it. An owner key that finds no owner stores the
 // row, moves nothing and reports the chosen bucket.
 OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry);
+
+// Stored horse rows a run moves owners for.
+enum class HorseRows { CurrentCharges, CurrentCredits, HistoryCharges };
+// Moves every charged owner of the stored horse rows with these keys by what
+// posting each row moves: his whole-cent share, VAT where due (credits
+// taken off). A history row counts at the amount a recurring run raises
+// (RecurringAmountSql). One transaction; for runs that touch many rows.
+void MoveOwnersForHorseRows(Database& db, HorseRows table, const std::vector<qint64>& rowKeys);
+// The amount a recurring run raises again for a horse charge row (alias its
+// table's alias in SQL): the amount before a pro-rata reduction where the row
+// keeps one, else the amount.
+QString RecurringAmountSql(const QString& alias);
 
 // ---- Reversals (before a current row is deleted) ----
 //
@@ -144,12 +161,12 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR);
 // Rebuilds one owner's four buckets and closing balance from last month's
 // buckets (dblPrevCurrent...dblPrevNinety) and the current ledger rows:
 // owner rows into their own bucket (a charge of zero or less counts as
-// nothing; VAT where due), every horse row of each charged partnership into
-// current at percentage / 100 (VAT where due, horse credits included). An
-// owner key that finds no owner does nothing. One statement (all or nothing
-// by itself), so inside a caller's transaction it takes no savepoint. It adds
-// the same sums in the same order as RecalcAllOwners: the figures agree to
-// the last bit.
+// nothing; VAT where due), his whole-cent share of every horse row of the
+// horses he is charged in into current (VAT where due, horse credits
+// included), all in whole cents. An owner key that finds no owner does
+// nothing. One statement (all or nothing by itself), so inside a caller's
+// transaction it takes no savepoint. The same rule as RecalcAllOwners and
+// as the postings: the figures agree to the cent.
 void RecalcOwnerBalance(Database& db, qint64 ownerId, double vatRate);
 // The same rule for every owner of the file, set-based, in one transaction
 // (the runs and the month end).
@@ -193,5 +210,13 @@ struct OwnerBalances {
 bool ReadOwnerBalances(Database& db, qint64 ownerId, OwnerBalances* out);
 // Writes the four buckets and the closing balance of an owner.
 void WriteOwnerBalances(Database& db, qint64 ownerId, const OwnerBalances& balances);
+
+// ---- Upgrades ----
+
+// Registers the ledger's steps of a yard's upgrade (RegisterUpgradeStep): an
+// older yard's balances recalculated in whole cents, the owners whose figures
+// moved listed in KelvoData-upgrade.log beside the data file. Every program
+// calls it before it opens a yard.
+void RegisterLedgerUpgrades();
 
 }  // namespace kelvo

@@ -1,5 +1,6 @@
 #include "ledger/MonthEnd.h"
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/YardLock.h"
@@ -114,12 +115,14 @@ int MoveLedgerToHistory(Database& db) {
 }
 
 void RollAgedBalances(Database& db) {
-    // Every right-hand side reads the values from before the update.
+    // Every right-hand side reads the values from before the update; the
+    // sum of two buckets is added in whole cents.
     const QString n = QStringLiteral("COALESCE(dblNinety, 0)");
     const QString s = QStringLiteral("COALESCE(dblSixty, 0)");
     const QString t = QStringLiteral("COALESCE(dblThirty, 0)");
     const QString c = QStringLiteral("COALESCE(dblCurrent, 0)");
-    const QString ninety = n + QStringLiteral(" + ") + s;
+    const QString ninety = FromCentsSql(CentsSql(QStringLiteral("dblNinety")) + QStringLiteral(" + ") +
+                                        CentsSql(QStringLiteral("dblSixty")));
     const QString thirty = QStringLiteral("CASE WHEN %1 >= 0 THEN %1 ELSE %2 END").arg(c, t);
     const QString current = QStringLiteral("CASE WHEN %1 >= 0 THEN 0 ELSE %1 END").arg(c);
     execSql(db, QStringLiteral("UPDATE tOwner SET lngMonthInvNo = 0, dblNinety = %1, "

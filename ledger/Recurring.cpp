@@ -27,40 +27,6 @@ QString historyCondition(const QString& horseCondition) {
         .arg(horseCondition);
 }
 
-// Adds to each charged owner of the horses a condition on tHorse selects
-// ShareFactor(percentage) x (the horse's monthly total of [previous, first),
-// plus its VAT-bearing part x the VAT rate when the owner is charged VAT), on
-// current and closing, in one statement. The condition has one '?', bound to
-// conditionValue. Horses without such rows move nothing.
-void shareHistoryAmongOwners(Database& db, const QString& horseCondition,
-                             const QVariant& conditionValue, const QString& previous,
-                             const QString& first) {
-    // Each horse's monthly total (and its VAT-bearing part) is summed once,
-    // then each owner's share of all his horses; the owners are joined to
-    // their sums once (a look-up per owner into the sums would read them all
-    // again for every owner on the server).
-    const QString history = historyCondition(horseCondition);
-    Query update(
-        db,
-        QStringLiteral(
-            "WITH horseTotals AS (SELECT m.refHorseID AS horse, "
-            "SUM(COALESCE(m.dblAmount, 0)) AS total, "
-            "SUM(CASE WHEN m.bVATCharge <> 0 THEN COALESCE(m.dblAmount, 0) ELSE 0 END) AS taxable "
-            "FROM tMonthHorseCharge m WHERE %1 GROUP BY m.refHorseID), "
-            "ownerShares AS (SELECT ho.refOwnerID AS owner, "
-            "SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * CASE WHEN o.bChargeVAT <> 0 "
-            "THEN t.total + t.taxable * ? ELSE t.total END) AS amount "
-            "FROM tHorseOwner ho JOIN horseTotals t ON t.horse = ho.refHorseID "
-            "JOIN tOwner o ON o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 "
-            "GROUP BY ho.refOwnerID) "
-            "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + s.amount, "
-            "dblClosingBalance = COALESCE(dblClosingBalance, 0) + s.amount "
-            "FROM ownerShares s WHERE s.owner = tOwner.OwnerIR")
-            .arg(history));
-    update.bind(previous).bind(first).bind(conditionValue).bind(GetVatRate(db));
-    update.exec();
-}
-
 QString notMovedSince() {
     return QStringLiteral(
         "NOT EXISTS (SELECT 1 FROM tHorseArrival a WHERE a.refHorseID = tHorse.HorseIR "
@@ -72,17 +38,19 @@ QString notMovedSince() {
 int PostRecurringToOwners(Database& db, qint64 horseId, const QString& previous,
                           const QString& first) {
     Transaction tx(db);
-    const int count = int(scalar(db,
-                                 QStringLiteral("SELECT count(*) FROM tMonthHorseCharge "
-                                                "WHERE refHorseID = ? AND dteDate >= ? AND "
-                                                "dteDate < ? AND bMonthly <> 0"),
-                                 {horseId, previous, first})
-                              .toLongLong());
-    if (count > 0) {
-        shareHistoryAmongOwners(db, QStringLiteral("HorseIR = ?"), horseId, previous, first);
+    std::vector<qint64> rows;
+    Query q(db,
+            QStringLiteral("SELECT MonthHorseChargeIR FROM tMonthHorseCharge "
+                           "WHERE refHorseID = ? AND dteDate >= ? AND dteDate < ? AND "
+                           "bMonthly <> 0 ORDER BY MonthHorseChargeIR"),
+            {horseId, previous, first});
+    q.exec();
+    while (q.next()) {
+        rows.push_back(q.lng(0));
     }
+    MoveOwnersForHorseRows(db, HorseRows::HistoryCharges, rows);
     tx.commit();
-    return count;
+    return int(rows.size());
 }
 
 RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
@@ -95,30 +63,31 @@ RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
     // rows' horses come back with them, so the history is read twice only:
     // for the copy and for the owners' shares.
     const QString history = historyCondition(notMovedSince());
+    std::vector<qint64> copied;
     {
         Query copy(db,
                    QStringLiteral(
                        "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, "
                        "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) "
-                       "SELECT m.refHorseID, m.refGLAccountNameID, m.strDescription, "
-                       "m.dblAmount, ?, m.bVATCharge, m.bDiscountable, m.bMonthly "
-                       "FROM tMonthHorseCharge m WHERE ") +
+                       "SELECT m.refHorseID, m.refGLAccountNameID, m.strDescription, ") +
+                       RecurringAmountSql(QStringLiteral("m")) +
+                       QStringLiteral(", ?, m.bVATCharge, m.bDiscountable, m.bMonthly "
+                                      "FROM tMonthHorseCharge m WHERE ") +
                        history +
                        QStringLiteral(" ORDER BY m.refHorseID, m.MonthHorseChargeIR "
-                                      "RETURNING refHorseID"),
+                                      "RETURNING refHorseID, GLHorseChargeIR"),
                    {date, period.previous, period.first, period.previous});
         copy.exec();
         QSet<qint64> horses;
         while (copy.next()) {
             horses.insert(copy.lng(0));
+            copied.push_back(copy.lng(1));
             ++result.rowsCopied;
         }
         result.horsesCharged = int(horses.size());
     }
-    if (result.rowsCopied > 0) {
-        shareHistoryAmongOwners(db, notMovedSince(), period.previous, period.previous,
-                                period.first);
-    }
+    // Each copied row moves its owners as its posting would.
+    MoveOwnersForHorseRows(db, HorseRows::CurrentCharges, copied);
     tx.commit();
     return result;
 }

@@ -32,10 +32,9 @@ struct RecurringRunResult {
 RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate);
 
 // Moves the charged owners' balances for one horse's monthly history rows of
-// [previous, first): each charged partnership gets ShareFactor(percentage) x
-// (total, plus the VAT-bearing part x the VAT rate when the owner is charged
-// VAT), added to current and closing. No rows: nothing. Returns the number of
-// history rows found.
+// [previous, first) as posting each row again would (whole-cent shares, VAT
+// where due; a pro-rated row at its amount before the reduction), on current
+// and closing. No rows: nothing. Returns the number of history rows found.
 int PostRecurringToOwners(Database& db, qint64 horseId, const QString& previous,
                           const QString& first);
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/BatchWrite.h"
 #include "db/Database.h"
@@ -221,7 +222,7 @@ class BulkSink final : public LedgerSink {
   public:
     explicit BulkSink(Database& db)
         : m_db(db),
-          m_rate(GetVatRate(db)),
+          m_rate(RateMillionths(GetVatRate(db))),
           m_horseCharge(db, QStringLiteral("tGLHorseCharge"), horseColumns()),
           m_horseCredit(db, QStringLiteral("tGLHorseCredit"), horseColumns()),
           m_ownerCharge(db, QStringLiteral("tGLOwnerCharge"), ownerColumns()),
@@ -238,28 +239,25 @@ class BulkSink final : public LedgerSink {
         (credit ? m_horseCredit : m_horseCharge)
             .add({e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
                   yesNo(e.discountable), yesNo(!credit && e.monthly)});
-        // Each charged owner of the horse by the sum of his lines' shares.
+        // Each charged owner of the horse by his whole-cent share (his lines
+        // added), VAT on it where due, as the engine moves them.
         const auto lines = m_shares.find(e.horseId);
         if (lines == m_shares.end()) {
             return;
         }
-        const double sign = credit ? -1.0 : 1.0;
-        std::vector<qint64> moved;
-        for (const Share& s : lines->second) {
-            if (std::find(moved.begin(), moved.end(), s.owner) != moved.end()) {
-                continue;
+        std::vector<ShareLine> split;
+        for (const Share& t : lines->second) {
+            split.push_back({t.owner, t.percentage});
+        }
+        const qint64 sign = credit ? -1 : 1;
+        for (const OwnerShare& share : SplitCents(ToCents(e.amount), split)) {
+            OwnerBalances& b = m_owners.at(share.owner);
+            qint64 delta = share.cents;
+            if (e.vat && b.chargeVat) {
+                delta += RateOfCents(share.cents, m_rate);
             }
-            moved.push_back(s.owner);
-            OwnerBalances& b = m_owners.at(s.owner);
-            const double vatFactor = e.vat && b.chargeVat ? 1 + m_rate : 1;
-            double delta = 0.0;
-            for (const Share& t : lines->second) {
-                if (t.owner == s.owner) {
-                    delta += sign * (t.percentage / 100.0 * e.amount) * vatFactor;
-                }
-            }
-            b.buckets.current += delta;
-            b.closing += delta;
+            b.buckets.current = FromCents(ToCents(b.buckets.current) + sign * delta);
+            b.closing = FromCents(ToCents(b.closing) + sign * delta);
         }
     }
     void ownerCharge(const OwnerEntry& e) override {
@@ -267,9 +265,9 @@ class BulkSink final : public LedgerSink {
         const auto found = m_owners.find(e.ownerId);
         if (e.amount > 0 && found != m_owners.end()) {
             OwnerBalances& b = found->second;
-            const double amount = withVat(e, b);
-            b.buckets[e.bucket] += amount;
-            b.closing += amount;
+            const qint64 amount = ToCents(withVat(e, b));
+            b.buckets[e.bucket] = FromCents(ToCents(b.buckets[e.bucket]) + amount);
+            b.closing = FromCents(ToCents(b.closing) + amount);
         }
     }
     void ownerCredit(const OwnerEntry& e) override {
@@ -279,6 +277,10 @@ class BulkSink final : public LedgerSink {
             const double amount = withVat(e, b);
             ApplyCreditToBuckets(b.buckets, e.bucket, amount);
             b.closing = b.closing - amount;
+            for (Bucket k : {Bucket::Current, Bucket::Thirty, Bucket::Sixty, Bucket::Ninety}) {
+                b.buckets[k] = RoundCents(b.buckets[k]);
+            }
+            b.closing = RoundCents(b.closing);
         }
         ownerRow(m_ownerCredit, e, false);
     }
@@ -322,11 +324,12 @@ class BulkSink final : public LedgerSink {
                     yesNo(discountable), 0, BucketCode(e.bucket)});
     }
     double withVat(const OwnerEntry& e, const OwnerBalances& b) const {
-        return e.vat && b.chargeVat ? e.amount * (1 + m_rate) : e.amount;
+        const qint64 cents = ToCents(e.amount);
+        return FromCents(e.vat && b.chargeVat ? cents + RateOfCents(cents, m_rate) : cents);
     }
 
     Database& m_db;
-    double m_rate;
+    qint64 m_rate;  // in millionths
     BatchInsert m_horseCharge, m_horseCredit, m_ownerCharge, m_ownerCredit;
     std::vector<qint64> m_order;
     std::unordered_map<qint64, OwnerBalances> m_owners;

@@ -45,13 +45,10 @@ class LedgerProperties : public LedgerFixture {
     }
 
     int below(int n) { return int(rng() % quint64(n)); }
-    // An amount with cents, sometimes with more decimals (interest, pro rata).
+    // An amount in whole cents above 0.00, now and then a single cent (the
+    // amounts a posting takes; more decimals are refused).
     double amount() {
-        double a = double(below(200000)) / 100.0;
-        if (below(4) == 0) {
-            a = a * 17 / 13;
-        }
-        return a;
+        return below(10) == 0 ? 0.01 : double(1 + below(200000)) / 100.0;
     }
     Bucket bucket() { return Bucket(below(4)); }
 
@@ -317,7 +314,7 @@ TEST_F(LedgerProperties, RecalculationReproducesThePostings) {
 // The money invariant: after any posting, reversal, interest run or
 // recurring run, every owner's closing balance equals the recalculation from
 // the rows. Shares of 1 % or less, VAT-bearing horse credits, an interest item
-// that bears VAT and owner charges of zero or less are all in the mix.
+// that bears VAT and owner charges of zero or less (refused) are all in the mix.
 TEST_F(LedgerProperties, EveryClosingBalanceEqualsTheRecalculationAfterEveryStep) {
     buildYard();
     const qint64 small = addHorse();
@@ -358,9 +355,13 @@ TEST_F(LedgerProperties, EveryClosingBalanceEqualsTheRecalculationAfterEveryStep
                 PostHorseCredit(db, horseEntry(horse, amount(), vat));
                 break;
             case 4:
-                // Now and then a charge of zero or less, which counts as nothing.
-                PostOwnerCharge(
-                    db, ownerEntry(owner, below(8) == 0 ? -amount() : amount(), bucket(), vat));
+                // Now and then a charge of zero or less, which is refused.
+                if (below(8) == 0) {
+                    EXPECT_THROW(PostOwnerCharge(db, ownerEntry(owner, -amount(), bucket(), vat)),
+                                 DbError);
+                } else {
+                    PostOwnerCharge(db, ownerEntry(owner, amount(), bucket(), vat));
+                }
                 break;
             case 5:
                 PostOwnerCredit(db, ownerEntry(owner, amount(), bucket(), vat));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "ledger/Interest.h"
 #include "ledger/Ledger.h"
@@ -19,10 +20,31 @@
 namespace kelvo::test {
 namespace {
 
-// ---- Reference models: one row at a time ----
+// ---- Reference models: one row at a time, in whole cents ----
+
+// The charged lines of a horse, as the split takes them.
+std::vector<ShareLine> chargedLines(Database& db, qint64 horse) {
+    std::vector<ShareLine> lines;
+    Query q(db, "SELECT refOwnerID, dblPercentage FROM tHorseOwner WHERE refHorseID = ? AND bCharge <> 0",
+            {horse});
+    q.exec();
+    while (q.next()) {
+        lines.push_back({q.lng(0), q.dbl(1)});
+    }
+    return lines;
+}
+
+qint64 shareOf(const std::vector<OwnerShare>& shares, qint64 owner) {
+    for (const OwnerShare& s : shares) {
+        if (s.owner == owner) {
+            return s.cents;
+        }
+    }
+    return 0;
+}
 
 AgedBalances referenceRecalc(Database& db, qint64 ownerId, double rate, bool* found) {
-    AgedBalances b;
+    const qint64 r6 = RateMillionths(rate);
     Query owner(db,
                 "SELECT dblPrevCurrent, dblPrevThirty, dblPrevSixty, dblPrevNinety, bChargeVAT "
                 "FROM tOwner WHERE OwnerIR = ?",
@@ -30,12 +52,10 @@ AgedBalances referenceRecalc(Database& db, qint64 ownerId, double rate, bool* fo
     owner.exec();
     *found = owner.next();
     if (!*found) {
-        return b;
+        return {};
     }
-    b.current = owner.dbl(0);
-    b.thirty = owner.dbl(1);
-    b.sixty = owner.dbl(2);
-    b.ninety = owner.dbl(3);
+    qint64 cents[4] = {ToCents(owner.dbl(0)), ToCents(owner.dbl(1)), ToCents(owner.dbl(2)),
+                       ToCents(owner.dbl(3))};
     const bool chargeVat = owner.lng(4) != 0;
     Query rows(db,
                "SELECT dblAmount, 0, bVATCharge, strBalance FROM tGLOwnerCharge WHERE refOwnerID "
@@ -45,31 +65,39 @@ AgedBalances referenceRecalc(Database& db, qint64 ownerId, double rate, bool* fo
     rows.exec();
     while (rows.next()) {
         const bool isCredit = rows.lng(1) != 0;
-        const double debit = isCredit ? 0.0 : rows.dbl(0);
-        const double credit = isCredit ? rows.dbl(0) : 0.0;
-        const double s = debit > 0 ? debit : -credit;
-        double& bucket = b[BucketFromCode(rows.str(3))];
+        const qint64 c = ToCents(rows.dbl(0));
+        const qint64 s = isCredit ? -c : (c > 0 ? c : 0);
+        qint64& bucket = cents[int(BucketFromCode(rows.str(3)))];
         if (rows.lng(2) != 0 && chargeVat) {
-            bucket += s * rate;
+            bucket += RateOfCents(s, r6);
         }
         bucket += s;
     }
     Query horses(db,
-                 "SELECT ho.dblPercentage, c.dblAmount, c.bVATCharge FROM tHorseOwner ho "
-                 "INNER JOIN tGLHorseCharge c ON c.refHorseID = ho.refHorseID "
-                 "WHERE ho.refOwnerID = ? AND ho.bCharge <> 0 UNION ALL "
-                 "SELECT ho.dblPercentage, -c.dblAmount, c.bVATCharge FROM tHorseOwner ho "
-                 "INNER JOIN tGLHorseCredit c ON c.refHorseID = ho.refHorseID "
+                 "SELECT DISTINCT c.GLHorseChargeIR, 0, c.refHorseID, c.dblAmount, c.bVATCharge "
+                 "FROM tHorseOwner ho INNER JOIN tGLHorseCharge c ON c.refHorseID = ho.refHorseID "
+                 "WHERE ho.refOwnerID = ? AND ho.bCharge <> 0 UNION "
+                 "SELECT DISTINCT c.GLHorseCreditIR, 1, c.refHorseID, c.dblAmount, c.bVATCharge "
+                 "FROM tHorseOwner ho INNER JOIN tGLHorseCredit c ON c.refHorseID = ho.refHorseID "
                  "WHERE ho.refOwnerID = ? AND ho.bCharge <> 0",
                  {ownerId, ownerId});
     horses.exec();
     while (horses.next()) {
-        const double share = horses.dbl(1) * horses.dbl(0) / 100;
-        b.current += share;
-        if (horses.lng(2) != 0 && chargeVat) {
-            b.current += share * rate;
+        qint64 share =
+            shareOf(SplitCents(ToCents(horses.dbl(3)), chargedLines(db, horses.lng(2))), ownerId);
+        if (horses.lng(1) != 0) {
+            share = -share;
+        }
+        cents[0] += share;
+        if (horses.lng(4) != 0 && chargeVat) {
+            cents[0] += RateOfCents(share, r6);
         }
     }
+    AgedBalances b;
+    b.current = FromCents(cents[0]);
+    b.thirty = FromCents(cents[1]);
+    b.sixty = FromCents(cents[2]);
+    b.ninety = FromCents(cents[3]);
     return b;
 }
 
@@ -82,7 +110,7 @@ void referenceRecurringRun(Database& db, const QDate& runDate) {
     while (q.next()) {
         horses.push_back(q.lng(0));
     }
-    const double rate = GetVatRate(db);
+    const qint64 r6 = RateMillionths(GetVatRate(db));
     for (qint64 horse : horses) {
         if (scalar(db, "SELECT count(*) FROM tHorseArrival WHERE refHorseID = ? AND dteDate > ?",
                    {horse, period.previous})
@@ -92,47 +120,29 @@ void referenceRecurringRun(Database& db, const QDate& runDate) {
         execSql(db,
                 "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
                 "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) "
-                "SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, ?, "
+                "SELECT refHorseID, refGLAccountNameID, strDescription, CASE WHEN "
+                "dblOriginalAmt > 0 THEN dblOriginalAmt ELSE dblAmount END, ?, "
                 "bVATCharge, bDiscountable, bMonthly FROM tMonthHorseCharge "
                 "WHERE refHorseID = ? AND dteDate >= ? AND dteDate < ? AND bMonthly <> 0 "
                 "ORDER BY MonthHorseChargeIR",
                 {DateText(runDate), horse, period.previous, period.first});
         Query rows(db,
-                   "SELECT dblAmount, bVATCharge FROM tMonthHorseCharge WHERE refHorseID = ? "
+                   "SELECT CASE WHEN dblOriginalAmt > 0 THEN dblOriginalAmt ELSE dblAmount END, "
+                   "bVATCharge FROM tMonthHorseCharge WHERE refHorseID = ? "
                    "AND dteDate >= ? AND dteDate < ? AND bMonthly <> 0",
                    {horse, period.previous, period.first});
         rows.exec();
-        int count = 0;
-        double total = 0.0;
-        double taxable = 0.0;
+        const std::vector<ShareLine> lines = chargedLines(db, horse);
         while (rows.next()) {
-            ++count;
-            total += rows.dbl(0);
-            if (rows.lng(1) != 0) {
-                taxable += rows.dbl(0);
+            for (const OwnerShare& s : SplitCents(ToCents(rows.dbl(0)), lines)) {
+                OwnerBalances b;
+                ASSERT_TRUE(ReadOwnerBalances(db, s.owner, &b));
+                const qint64 delta =
+                    s.cents + (rows.lng(1) != 0 && b.chargeVat ? RateOfCents(s.cents, r6) : 0);
+                b.buckets.current = FromCents(ToCents(b.buckets.current) + delta);
+                b.closing = FromCents(ToCents(b.closing) + delta);
+                WriteOwnerBalances(db, s.owner, b);
             }
-        }
-        if (count == 0) {
-            continue;
-        }
-        Query owners(db,
-                     "SELECT tOwner.OwnerIR, tHorseOwner.dblPercentage FROM tOwner INNER JOIN "
-                     "tHorseOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-                     "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID = ? "
-                     "ORDER BY tHorseOwner.HorseOwnerIR",
-                     {horse});
-        owners.exec();
-        std::vector<std::pair<qint64, double>> lines;
-        while (owners.next()) {
-            lines.emplace_back(owners.lng(0), owners.dbl(1));
-        }
-        for (const auto& [owner, percentage] : lines) {
-            OwnerBalances b;
-            ASSERT_TRUE(ReadOwnerBalances(db, owner, &b));
-            const double share = percentage / 100 * (b.chargeVat ? total + taxable * rate : total);
-            b.buckets.current += share;
-            b.closing += share;
-            WriteOwnerBalances(db, owner, b);
         }
     }
     tx.commit();
@@ -142,15 +152,28 @@ void referenceInterestRun(Database& db) {
     Transaction tx(db);
     const bool discountable =
         scalar(db, "SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1").toLongLong() != 0;
-    const double rate = GetInterestRate(db);
+    const qint64 r6 = RateMillionths(GetInterestRate(db));
     Query q(db,
             "SELECT OwnerIR, lngDaysCredit, dblThirty, dblSixty, dblNinety FROM tOwner "
             "WHERE bChargeInterest <> 0 ORDER BY OwnerIR");
     q.exec();
-    std::vector<std::pair<qint64, double>> due;
+    std::vector<std::pair<qint64, qint64>> due;
     while (q.next()) {
-        const double interest =
-            OwnerInterest(rate, !q.value(1).isNull(), q.lng(1), q.dbl(2), q.dbl(3), q.dbl(4));
+        if (q.value(1).isNull()) {
+            continue;
+        }
+        const qint64 days = q.lng(1);
+        qint64 owed = 0;
+        if (days <= 30) {
+            owed += ToCents(q.dbl(2));
+        }
+        if (days <= 60) {
+            owed += ToCents(q.dbl(3));
+        }
+        if (days <= 90) {
+            owed += ToCents(q.dbl(4));
+        }
+        const qint64 interest = RateOfCents(owed, r6);
         if (interest > 0) {
             due.emplace_back(q.lng(0), interest);
         }
@@ -158,14 +181,14 @@ void referenceInterestRun(Database& db) {
     for (const auto& [owner, interest] : due) {
         OwnerBalances b;
         ASSERT_TRUE(ReadOwnerBalances(db, owner, &b));
-        b.buckets.current += interest;
-        b.closing += interest;
+        b.buckets.current = FromCents(ToCents(b.buckets.current) + interest);
+        b.closing = FromCents(ToCents(b.closing) + interest);
         WriteOwnerBalances(db, owner, b);
         insertRow(db, "tGLOwnerCharge",
                   {{"refGLAccountNameID", kInterestAccount},
                    {"refOwnerID", owner},
                    {"strDescription", InterestDescription()},
-                   {"dblAmount", interest},
+                   {"dblAmount", FromCents(interest)},
                    {"dteDate", DateText(Today())},
                    {"bVATCharge", 0},
                    {"bDiscountable", yesNo(discountable)},
@@ -319,8 +342,8 @@ TEST_P(LedgerRunsEquivalence, RecalculationMatchesTheRowByRowRule) {
     }
     expectRecalculated(b, "one owner at a time");
     expectSameTables(a, b);
-    // The one-owner statement adds the same figures in the same order as the
-    // set-based one: both give the same doubles, to the last bit.
+    // The one-owner statement and the set-based one give the same whole
+    // cents, to the last bit.
     for (qint64 o : owners) {
         OwnerBalances all;
         OwnerBalances one;
@@ -397,170 +420,6 @@ TEST_P(LedgerRunsEquivalence, InterestRunGivesTheRowsAndBalancesOfTheOwnerByOwne
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LedgerRunsEquivalence, ::testing::Values(7, 8, 9));
-
-// ---- The runs against their earlier statements, on either database ----
-
-// The runs' earlier statements (each owner's sums looked up once per owner;
-// the interest rows found again by their keys) give the same rows and the
-// same doubles, to the last bit, as the runs do now: run first in a
-// transaction that is rolled back, then the run itself, on one yard.
-class RunsAgainstEarlierStatements : public DbTest, public ::testing::WithParamInterface<int> {
-  protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        seedDefaults();
-        buildRoughenedYard(db, GetParam());
-    }
-
-    struct Figures {
-        std::vector<QVariantList> owners;
-        std::vector<QVariantList> rows;
-    };
-
-    // Every owner's balances, and the rows a run writes, in key order
-    // without their keys (a server does not give back keys rolled back).
-    Figures figures(const char* rowsSql) {
-        Figures f;
-        auto read = [this](const QString& sql, std::vector<QVariantList>* out) {
-            Query q(db, sql);
-            q.exec();
-            const int columns = q.raw().record().count();
-            while (q.next()) {
-                QVariantList row;
-                for (int i = 0; i < columns; ++i) {
-                    row.append(q.value(i));
-                }
-                out->push_back(row);
-            }
-        };
-        read(QStringLiteral("SELECT dblCurrent, dblClosingBalance FROM tOwner ORDER BY OwnerIR"),
-             &f.owners);
-        read(QString::fromLatin1(rowsSql), &f.rows);
-        return f;
-    }
-
-    static void expectBitForBit(const Figures& before, const Figures& now) {
-        auto same = [](const std::vector<QVariantList>& x, const std::vector<QVariantList>& y,
-                       const char* what) {
-            ASSERT_EQ(x.size(), y.size()) << what;
-            for (size_t r = 0; r < x.size(); ++r) {
-                for (qsizetype c = 0; c < x[r].size(); ++c) {
-                    const QVariant& vx = x[r][c];
-                    const QVariant& vy = y[r][c];
-                    EXPECT_EQ(vx.isNull(), vy.isNull()) << what << " row " << r << " column " << c;
-                    if (vx.typeId() == QMetaType::Double || vy.typeId() == QMetaType::Double) {
-                        EXPECT_EQ(vx.toDouble(), vy.toDouble())
-                            << what << " row " << r << " column " << c;
-                    } else {
-                        EXPECT_EQ(vx.toString(), vy.toString())
-                            << what << " row " << r << " column " << c;
-                    }
-                }
-            }
-        };
-        same(before.owners, now.owners, "owners");
-        same(before.rows, now.rows, "rows");
-    }
-};
-
-TEST_P(RunsAgainstEarlierStatements, RecurringRun) {
-    const QDate runDate(2011, 5, 15);
-    const RecurringPeriod p = RecurringPeriodOf(runDate);
-    const char* copied =
-        "SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
-        "bDiscountable, bMonthly FROM tGLHorseCharge WHERE dteDate = '2011/05/15' "
-        "ORDER BY GLHorseChargeIR";
-    const QString history = QStringLiteral(
-        "m.dteDate >= ? AND m.dteDate < ? AND m.bMonthly <> 0 AND m.refHorseID IN (SELECT "
-        "HorseIR FROM tHorse WHERE NOT EXISTS (SELECT 1 FROM tHorseArrival a WHERE "
-        "a.refHorseID = tHorse.HorseIR AND a.dteDate > ?))");
-    Figures earlier;
-    int horses = 0;
-    {
-        Transaction tx(db);
-        horses =
-            scalar(db,
-                   "SELECT count(DISTINCT m.refHorseID) FROM tMonthHorseCharge m WHERE " + history,
-                   {p.previous, p.first, p.previous})
-                .toInt();
-        execSql(db,
-                "INSERT INTO tGLHorseCharge (refHorseID, refGLAccountNameID, strDescription, "
-                "dblAmount, dteDate, bVATCharge, bDiscountable, bMonthly) SELECT m.refHorseID, "
-                "m.refGLAccountNameID, m.strDescription, m.dblAmount, ?, m.bVATCharge, "
-                "m.bDiscountable, m.bMonthly FROM tMonthHorseCharge m WHERE " +
-                    history + " ORDER BY m.refHorseID, m.MonthHorseChargeIR",
-                {DateText(runDate), p.previous, p.first, p.previous});
-        execSql(db,
-                "WITH horseTotals AS (SELECT m.refHorseID AS horse, "
-                "SUM(COALESCE(m.dblAmount, 0)) AS total, SUM(CASE WHEN m.bVATCharge <> 0 THEN "
-                "COALESCE(m.dblAmount, 0) ELSE 0 END) AS taxable FROM tMonthHorseCharge m "
-                "WHERE " +
-                    history +
-                    " GROUP BY m.refHorseID), ownerShares AS (SELECT ho.refOwnerID AS owner, "
-                    "SUM(COALESCE(ho.dblPercentage, 0) / 100.0 * CASE WHEN o.bChargeVAT <> 0 "
-                    "THEN t.total + t.taxable * ? ELSE t.total END) AS amount FROM tHorseOwner "
-                    "ho JOIN horseTotals t ON t.horse = ho.refHorseID JOIN tOwner o ON "
-                    "o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 GROUP BY ho.refOwnerID) "
-                    "UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + (SELECT s.amount "
-                    "FROM ownerShares s WHERE s.owner = tOwner.OwnerIR), dblClosingBalance = "
-                    "COALESCE(dblClosingBalance, 0) + (SELECT s.amount FROM ownerShares s "
-                    "WHERE s.owner = tOwner.OwnerIR) WHERE OwnerIR IN (SELECT s.owner FROM "
-                    "ownerShares s)",
-                {p.previous, p.first, p.previous, GetVatRate(db)});
-        earlier = figures(copied);
-    }
-    ASSERT_GT(horses, 0);
-    const RecurringRunResult r = RaiseRecurringCharges(db, runDate);
-    EXPECT_EQ(r.horsesCharged, horses);
-    EXPECT_EQ(r.rowsCopied, int(earlier.rows.size()));
-    expectBitForBit(earlier, figures(copied));
-}
-
-TEST_P(RunsAgainstEarlierStatements, InterestRun) {
-    const char* charged =
-        "SELECT refGLAccountNameID, refOwnerID, strDescription, dblAmount, dteDate, bVATCharge, "
-        "bDiscountable, bMonthly, strBalance FROM tGLOwnerCharge WHERE strDescription = "
-        "'Interest on Overdue Accounts' ORDER BY GLOwnerChargeIR";
-    const QString interest = QStringLiteral(
-        "(CASE WHEN lngDaysCredit <= 30 THEN ? * COALESCE(dblThirty, 0) ELSE 0 END + "
-        "CASE WHEN lngDaysCredit <= 60 THEN ? * COALESCE(dblSixty, 0) ELSE 0 END + "
-        "CASE WHEN lngDaysCredit <= 90 THEN ? * COALESCE(dblNinety, 0) ELSE 0 END)");
-    const double rate = GetInterestRate(db);
-    Figures earlier;
-    {
-        Transaction tx(db);
-        const qint64 last =
-            scalar(db, "SELECT COALESCE(MAX(GLOwnerChargeIR), 0) FROM tGLOwnerCharge").toLongLong();
-        execSql(
-            db,
-            QStringLiteral("INSERT INTO tGLOwnerCharge (refGLAccountNameID, refOwnerID, "
-                           "strDescription, dblAmount, dteDate, bVATCharge, bDiscountable, "
-                           "bMonthly, strBalance) SELECT 1, OwnerIR, "
-                           "'Interest on Overdue Accounts', %1, ?, 0, ?, 0, 'C' FROM tOwner "
-                           "WHERE bChargeInterest <> 0 AND %1 > 0 ORDER BY OwnerIR")
-                .arg(interest),
-            {rate, rate, rate, DateText(Today()),
-             scalar(db, "SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"), rate, rate, rate});
-        const QString amount = QStringLiteral(
-            "(SELECT c.dblAmount FROM tGLOwnerCharge c WHERE c.refOwnerID = tOwner.OwnerIR "
-            "AND c.GLOwnerChargeIR > ?)");
-        execSql(db,
-                QStringLiteral("UPDATE tOwner SET dblCurrent = COALESCE(dblCurrent, 0) + %1, "
-                               "dblClosingBalance = COALESCE(dblClosingBalance, 0) + %1 WHERE "
-                               "OwnerIR IN (SELECT refOwnerID FROM tGLOwnerCharge WHERE "
-                               "GLOwnerChargeIR > ?)")
-                    .arg(amount),
-                {last, last, last});
-        earlier = figures(charged);
-    }
-    ASSERT_FALSE(earlier.rows.empty());
-    const InterestRunResult r = RaiseInterestCharges(db);
-    EXPECT_TRUE(r.ran);
-    EXPECT_EQ(r.ownersCharged, int(earlier.rows.size()));
-    expectBitForBit(earlier, figures(charged));
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, RunsAgainstEarlierStatements, ::testing::Values(7, 8));
 
 }  // namespace
 }  // namespace kelvo::test

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "ledger/Ledger.h"
+
 // Read by the sanitizer runtimes of the test build (ignored otherwise).
 extern "C" const char* __lsan_default_suppressions() {
     // Leaks inside the platform's own start-up (fontconfig's caches).
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KelvoTest"));
     QApplication::setApplicationName(QStringLiteral("KelvoTest"));
+    kelvo::RegisterLedgerUpgrades();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
