@@ -123,10 +123,10 @@ QString HorseSharesSql(const QString& rowsSql, const QString& horses) {
     lineFilter.replace(QLatin1String("{horse}"), QLatin1String("ho.refHorseID"));
     return QStringLiteral(
                "shLines AS (SELECT ho.refHorseID AS horse, ho.refOwnerID AS owner, "
-               "SUM(CASE WHEN ho.dblPercentage > 0 THEN CAST(ROUND(ho.dblPercentage * 10000) "
-               "AS BIGINT) ELSE 0 END) AS p FROM tHorseOwner ho WHERE ho.bCharge <> 0 AND (%2) "
+               "CAST(SUM(CASE WHEN ho.dblPercentage > 0 THEN CAST(ROUND(ho.dblPercentage * 10000) "
+               "AS BIGINT) ELSE 0 END) AS BIGINT) AS p FROM tHorseOwner ho WHERE ho.bCharge <> 0 AND (%2) "
                "GROUP BY ho.refHorseID, ho.refOwnerID), "
-               "shTotals AS (SELECT horse, SUM(p) AS pp FROM shLines GROUP BY horse), "
+               "shTotals AS (SELECT horse, CAST(SUM(p) AS BIGINT) AS pp FROM shLines GROUP BY horse), "
                "shRows AS (SELECT kind, k, horse, ABS(%3) AS c, CASE WHEN amount < 0 THEN -sg ELSE sg END "
                "AS sg, vat FROM (%1) AS given), "
                "shCut AS (SELECT r.kind, r.k, r.horse, l.owner, l.p, r.sg, r.vat, "

@@ -126,8 +126,8 @@ ReportQuery summaryHorse(const Source& src, const QString& table, const QString&
         QStringLiteral("WITH ") + HorseSharesSql(rows, QStringLiteral("1 = 1")) +
         QStringLiteral(
             ", jCharged AS (SELECT k, SUM(sg * cents) AS cents FROM shares GROUP BY k), "
-            "jLines AS (SELECT refHorseID AS horse, SUM(CASE WHEN dblPercentage > 0 THEN "
-            "CAST(ROUND(dblPercentage * 10000) AS BIGINT) ELSE 0 END) AS p, SUM(CASE WHEN "
+            "jLines AS (SELECT refHorseID AS horse, CAST(SUM(CASE WHEN dblPercentage > 0 THEN "
+            "CAST(ROUND(dblPercentage * 10000) AS BIGINT) ELSE 0 END) AS BIGINT) AS p, SUM(CASE WHEN "
             "bCharge = 0 THEN 1 ELSE 0 END) AS uncharged FROM tHorseOwner GROUP BY refHorseID) ");
     const QString amountCents = CentsSql(table + QStringLiteral(".dblAmount"));
     // The uncharged owners' cents of one row: every partner's share of its
