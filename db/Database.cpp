@@ -196,7 +196,8 @@ DROP INDEX IF EXISTS ix_tHorseOwner_refHorseID;
     // settled by looking for its token); at most one month end per month; the
     // history of horse charges keeps the amount before a pro-rata reduction
     // (Null for rows of older files), as the current rows do; the VAT
-    // report of each closed month is kept as its month end made it.
+    // report of each closed month is kept as its month end made it, with the
+    // last key of each history table before the month's rows moved there.
     R"sql(
 CREATE TABLE IF NOT EXISTS tMonthEnd (
     MonthEndIR INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -249,6 +250,10 @@ CREATE TABLE IF NOT EXISTS tMonthVatReport (
     intGroupOrder INTEGER
 );
 CREATE INDEX IF NOT EXISTS ix_tMonthVatReport_dteDate ON tMonthVatReport (dteDate);
+ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerChargeKey INTEGER;
+ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerCreditKey INTEGER;
+ALTER TABLE tMonthVatReport ADD COLUMN lngHorseChargeKey INTEGER;
+ALTER TABLE tMonthVatReport ADD COLUMN lngHorseCreditKey INTEGER;
 )sql",
 };
 

@@ -69,7 +69,7 @@ ReportQuery HistoryJournalStatement(Journal journal, const QString& from, const 
 }
 
 VatSums ComputeVatReportForPeriod(Database& db, const QString& from, const QString& to) {
-    return ComputeVatReport(db, VatSources::ClosedMonths(from, to));
+    return ComputeClosedMonthsVatReport(db, from, to);
 }
 
 QStringList HistoryReportFormulas(Database& db, const QString& definition,

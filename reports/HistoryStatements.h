@@ -1,8 +1,9 @@
 #pragma once
-// Reports over the closed months: the journals and the VAT report over the
-// history rows dated within a period, both bounds included. The horse shares
-// are split with today's partnerships (the history keeps none of its own),
-// which those reports say in a line under their heading.
+// Reports over the closed months: the journals over the history rows dated
+// within a period, both bounds included, and the VAT report of the month ends
+// dated within it. The journals' horse shares are split with today's
+// partnerships (the history keeps none of its own), which those reports say
+// in a line under their heading.
 
 #include <QDateTime>
 #include <QString>
@@ -30,8 +31,9 @@ const JournalReport* FindHistoryJournal(const QString& definition);
 // The journal over the closed months' rows dated from..to.
 ReportQuery HistoryJournalStatement(Journal journal, const QString& from, const QString& to);
 
-// The VAT report's computation over the closed months' rows dated from..to:
-// refills tmpVatReport (in one transaction) and returns the sums.
+// The VAT report of the closed months over from..to
+// (ComputeClosedMonthsVatReport): refills tmpVatReport (in one transaction)
+// and returns the sums.
 VatSums ComputeVatReportForPeriod(Database& db, const QString& from, const QString& to);
 
 // The run-time texts of a closed-month report: the journals' heading "text

@@ -1,5 +1,6 @@
 #include "reports/JournalStatements.h"
 
+#include "common/Money.h"
 #include "reports/JetSql.h"
 #include "reports/ReportStatements.h"
 
@@ -97,10 +98,14 @@ ReportQuery summaryOwner(const Source& src, const QString& table) {
 }
 
 // Charged and uncharged owners' shares of each account's amounts per horse
-// and VAT flag (over the closed months also per date). A share is the summed
-// percentage of the horse's partnership rows of that kind (Null when there
-// are none) / 100 times the group's amount. The horse's name is grouped with
-// its key (one name per horse), as every column beside the sums must be.
+// and VAT flag (over the closed months also per date), in whole cents. The
+// charged owners' share of a row is the sum of their whole-cent shares
+// (HorseSharesSql), as their invoices bill them; the uncharged owners' share
+// is the rest of the row's amount x every partner's percentage / 100
+// (rounded to cents), so that the two add up to the row's amount where the
+// percentages add up to 100. A share is Null for a horse without partnership
+// rows of that kind. The horse's name is grouped with its key (one name per
+// horse), as every column beside the sums must be.
 ReportQuery summaryHorse(const Source& src, const QString& table, const QString& lastColumn) {
     auto percentage = [&](bool charged) {
         return QStringLiteral(
@@ -111,17 +116,41 @@ ReportQuery summaryHorse(const Source& src, const QString& table, const QString&
                         : JetFalse(QStringLiteral("tHorseOwner.bCharge"))) +
                QLatin1Char(')');
     };
+    const QString key = table.mid(1) + QStringLiteral("IR");  // tGLHorseCharge: GLHorseChargeIR
+    const QString dates = src.dateCondition(QStringLiteral("t"));
+    const QString rows =
+        QStringLiteral("SELECT 0 AS kind, t.%1 AS k, t.refHorseID AS horse, t.dblAmount AS amount, "
+                       "1 AS sg, t.bVATCharge AS vat FROM %2 t%3")
+            .arg(key, table, dates.isEmpty() ? QString() : QStringLiteral(" WHERE ") + dates);
+    const QString with =
+        QStringLiteral("WITH ") + HorseSharesSql(rows, QStringLiteral("1 = 1")) +
+        QStringLiteral(
+            ", jCharged AS (SELECT k, SUM(sg * cents) AS cents FROM shares GROUP BY k), "
+            "jLines AS (SELECT refHorseID AS horse, CAST(SUM(CASE WHEN dblPercentage > 0 THEN "
+            "CAST(ROUND(dblPercentage * 10000) AS BIGINT) ELSE 0 END) AS BIGINT) AS p, SUM(CASE WHEN "
+            "bCharge = 0 THEN 1 ELSE 0 END) AS uncharged FROM tHorseOwner GROUP BY refHorseID) ");
+    const QString amountCents = CentsSql(table + QStringLiteral(".dblAmount"));
+    // The uncharged owners' cents of one row: every partner's share of its
+    // amount, rounded half away from zero, less the charged owners' cents.
+    const QString unchargedCents =
+        QStringLiteral(
+            "(CASE WHEN jLines.uncharged > 0 THEN (CASE WHEN %1 >= 0 THEN (%1 * jLines.p + "
+            "500000) / 1000000 ELSE -((-%1 * jLines.p + 500000) / 1000000) END) - "
+            "COALESCE(jCharged.cents, 0) END)")
+            .arg(amountCents);
     const QString vat = JetTrue(table + QStringLiteral(".bVATCharge"));
     const QString total = QStringLiteral("SUM(%1.dblAmount)").arg(table);
     auto share = [&](bool vatGroup, bool charged) {
         // A condition of its own, not compared with a number: the server's
         // conditions are booleans.
-        return QStringLiteral("(CASE WHEN %1%2 THEN %3 / 100 * %4 END)")
-            .arg(vatGroup ? QString() : QStringLiteral("NOT "), vat, percentage(charged), total);
+        return QStringLiteral("(CASE WHEN %1%2 THEN %3 END)")
+            .arg(vatGroup ? QString() : QStringLiteral("NOT "), vat,
+                 FromCentsSql(QStringLiteral("SUM(%1)").arg(
+                     charged ? QStringLiteral("jCharged.cents") : unchargedCents)));
     };
     const QString date = src.closed() ? QStringLiteral(", %1.dteDate").arg(table) : QString();
     return ReportQuery(
-        QStringLiteral("SELECT %1.refGLAccountNameID, tGLAccountName.strDescription, ").arg(table) +
+        with + QStringLiteral("SELECT %1.refGLAccountNameID, tGLAccountName.strDescription, ").arg(table) +
             share(false, true) + QStringLiteral(" AS NonVATCh, ") + share(false, false) +
             QStringLiteral(" AS NonVATNoCh, ") + share(true, true) + QStringLiteral(" AS VATCh, ") +
             share(true, false) + QStringLiteral(" AS VATNoCh, ") + total +
@@ -130,13 +159,15 @@ ReportQuery summaryHorse(const Source& src, const QString& table, const QString&
             QStringLiteral(
                 ") AS %1, %2.refHorseID, tHorse.strName AS HorseName%4 "
                 "FROM tGLAccountName INNER JOIN %2 ON tGLAccountName.GLAccountNameIR = "
-                "%2.refGLAccountNameID LEFT JOIN tHorse ON tHorse.HorseIR = %2.refHorseID %5"
+                "%2.refGLAccountNameID LEFT JOIN tHorse ON tHorse.HorseIR = %2.refHorseID "
+                "LEFT JOIN jCharged ON jCharged.k = %2.%6 "
+                "LEFT JOIN jLines ON jLines.horse = %2.refHorseID %5"
                 "GROUP BY %2.refGLAccountNameID, tGLAccountName.strDescription, "
                 "%2.refHorseID, tHorse.strName, %3%4 "
                 "ORDER BY tGLAccountName.strDescription, %2.refGLAccountNameID, "
                 "tHorse.strName, %2.refHorseID, %3%4")
-                .arg(lastColumn, table, vat, date, Source::where({src.dateCondition(table)})),
-        src.values());
+                .arg(lastColumn, table, vat, date, Source::where({src.dateCondition(table)}), key),
+        src.values() + src.values());
 }
 
 }  // namespace

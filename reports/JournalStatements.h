@@ -52,8 +52,9 @@ struct JournalSource {
 // Summary owner journals: GLAccountNameIR, strDescription, VATAmt, NVATAmt,
 // Amt per account.
 // Summary horse journals: one row per account, horse and VAT flag with the
-// charged and uncharged owners' shares of the amount (NonVATCh, NonVATNoCh for
-// a non-VAT group, VATCh, VATNoCh for a VAT-able one, otherwise Null), Amt,
+// charged and uncharged owners' shares of the amount in whole cents (NonVATCh,
+// NonVATNoCh for a non-VAT group, VATCh, VATNoCh for a VAT-able one, otherwise
+// Null; the charged owners' shares as their invoices bill them), Amt,
 // the uncharged percentage summed over the group's rows (NoCharge, for
 // credits NoCredit), refHorseID and HorseName. A horse without partnership
 // rows has Null shares.

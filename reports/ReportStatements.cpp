@@ -1,5 +1,6 @@
 #include "reports/ReportStatements.h"
 
+#include "common/Money.h"
 #include "reports/JetSql.h"
 
 namespace kelvo {
@@ -64,21 +65,27 @@ ReportQuery HorseWorksheetStatement() {
 }
 
 ReportQuery AgeAnalysisStatement() {
-    // An age that was never written counts as 0, so an owner with a balance
-    // is never left out for a missing age.
-    const QString balance = QStringLiteral(
-        "(IFNULL(tOwner.dblNinety, 0) + IFNULL(tOwner.dblSixty, 0) + IFNULL(tOwner.dblThirty, 0) + "
-        "IFNULL(tOwner.dblCurrent, 0))");
+    // Each age in whole cents as printed (an age that was never written
+    // counts as 0, so an owner with a balance is never left out for a missing
+    // age); the balance is their sum, so that every printed balance is the
+    // sum of its printed ages and the report's totals the sums of its lines.
+    QStringList ages;
+    for (const char* age : {"dblNinety", "dblSixty", "dblThirty", "dblCurrent"}) {
+        ages << CentsSql(QStringLiteral("tOwner.") + QLatin1String(age));
+    }
+    const QString balanceCents = QLatin1Char('(') + ages.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    auto age = [&](int i, const char* alias) {
+        return FromCentsSql(ages[i]) + QStringLiteral(" AS ") + QLatin1String(alias);
+    };
     return ReportQuery(
         QStringLiteral("SELECT tOwner.OwnerIR, ") +
         JetConcat({QStringLiteral("tOwner.strSurname"), QStringLiteral("' '"),
                    QStringLiteral("tOwner.strInitials")}) +
-        QStringLiteral(" AS Name, tOwner.strPhone1, IFNULL(tOwner.dblNinety, 0) AS dblNinety, "
-                       "IFNULL(tOwner.dblSixty, 0) AS dblSixty, "
-                       "IFNULL(tOwner.dblThirty, 0) AS dblThirty, "
-                       "IFNULL(tOwner.dblCurrent, 0) AS dblCurrent, ") +
-        balance + QStringLiteral(" AS dblClosingBalance, ") + CompanyColumnsSql() +
-        QStringLiteral(" FROM tOwner WHERE ") + balance +
+        QStringLiteral(" AS Name, tOwner.strPhone1, ") + age(0, "dblNinety") +
+        QStringLiteral(", ") + age(1, "dblSixty") + QStringLiteral(", ") + age(2, "dblThirty") +
+        QStringLiteral(", ") + age(3, "dblCurrent") + QStringLiteral(", ") +
+        FromCentsSql(balanceCents) + QStringLiteral(" AS dblClosingBalance, ") +
+        CompanyColumnsSql() + QStringLiteral(" FROM tOwner WHERE ") + balanceCents +
         QStringLiteral(" <> 0 ORDER BY tOwner.strSurname, tOwner.strInitials, tOwner.OwnerIR"));
 }
 

@@ -22,7 +22,8 @@ ReportQuery OwnerListStatement();
 ReportQuery OwnerWorksheetStatement();
 // crHorseWorksheet: one line per active horse.
 ReportQuery HorseWorksheetStatement();
-// crAgeAnalysis: every owner whose four ages do not add up to 0.
+// crAgeAnalysis: every owner whose four ages, in whole cents as printed, do
+// not add up to 0, with their sum as the balance.
 ReportQuery AgeAnalysisStatement();
 
 }  // namespace kelvo

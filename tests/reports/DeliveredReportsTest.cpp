@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "ReportTestSupport.h"
+#include "common/Money.h"
 #include "reports/ReportStatements.h"
 
 namespace kelvo::test {
@@ -219,6 +220,47 @@ TEST_F(DeliveredReports, WithoutACompanyRecordTheReportStillPrints) {
     const QString t = Simplified(render(QStringLiteral("crOwnerList"), OwnerListStatement()));
     EXPECT_TRUE(t.contains(QStringLiteral("Owner List")));
     EXPECT_TRUE(t.contains(QStringLiteral("Smith")));
+}
+
+// The age analysis prints each owner's stored ages, with their sum as his
+// balance: its total is the sum of the stored balances, and each printed
+// balance the sum of its printed ages even for ages an older version stored
+// with fractions of a cent.
+TEST_F(DeliveredReports, AgeAnalysisTotalsAreTheSumsOfTheStoredBalances) {
+    execSql(db, QStringLiteral("UPDATE tOwner SET dblCurrent = 0, dblThirty = 0, dblSixty = 0, "
+                               "dblNinety = 0"));
+    // Amounts that binary fractions do not hold exactly.
+    for (int i = 0; i < 30; ++i) {
+        const qint64 o = addOwner(QStringLiteral("Owner %1").arg(i, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("O"));
+        setAges(o, 0.1 + i * 1000.07, 0.2, 0.3 * i, 1.01);
+        execSql(db,
+                QStringLiteral("UPDATE tOwner SET dblClosingBalance = dblCurrent + dblThirty + "
+                               "dblSixty + dblNinety WHERE OwnerIR = ?"),
+                {o});
+    }
+    qint64 stored = 0;
+    {
+        Query q(db, QStringLiteral("SELECT dblClosingBalance FROM tOwner"));
+        q.exec();
+        while (q.next()) {
+            stored += ToCents(q.dbl(0));
+        }
+    }
+    const QString t = Simplified(render(QStringLiteral("crAgeAnalysis"), AgeAnalysisStatement()));
+    EXPECT_EQ(stored, 43520025);
+    EXPECT_TRUE(t.contains(
+        QStringLiteral("Totals (owners: 30) 435,033.45 6.00 130.50 30.30 435,200.25")))
+        << t.toStdString();
+
+    // Ages stored with fractions of a cent: 33.33 three times is 99.99.
+    execSql(db, QStringLiteral("UPDATE tOwner SET dblCurrent = 0, dblThirty = 0, dblSixty = 0, "
+                               "dblNinety = 0"));
+    setAges(smith, 33.333, 33.333, 33.334, 0);
+    const QString odd = Simplified(render(QStringLiteral("crAgeAnalysis"), AgeAnalysisStatement()));
+    EXPECT_TRUE(odd.contains(QStringLiteral("Smith J 021 555 0101 33.33 33.33 33.33 0.00 99.99")))
+        << odd.toStdString();
+    EXPECT_TRUE(odd.contains(QStringLiteral("Totals (owners: 1) 33.33 33.33 33.33 0.00 99.99")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "ReportTestSupport.h"
+#include "common/Money.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthEnd.h"
 #include "ledger/YardGenerator.h"
@@ -149,20 +150,52 @@ class ClosedMonths : public ReportTest {
         return out;
     }
 
-    // Charged and uncharged percentages of each horse, as the partnerships are now.
-    std::map<qint64, std::pair<double, double>> partnerships() {
-        std::map<qint64, std::pair<double, double>> out;
-        Query q(db, QStringLiteral("SELECT refHorseID, dblPercentage, bCharge FROM tHorseOwner"));
+    // Each horse's partnership lines as they are now: the charged ones, and
+    // the units of every line's percentage with the number of uncharged lines.
+    struct Lines {
+        std::vector<ShareLine> charged;
+        qint64 allUnits = 0;
+        int uncharged = 0;
+    };
+    std::map<qint64, Lines> partnerships() {
+        std::map<qint64, Lines> out;
+        Query q(db, QStringLiteral("SELECT refHorseID, refOwnerID, dblPercentage, bCharge "
+                                   "FROM tHorseOwner"));
         q.exec();
         while (q.next()) {
-            auto& p = out[q.lng(0)];
-            (q.lng(2) != 0 ? p.first : p.second) += q.dbl(1);
+            Lines& l = out[q.lng(0)];
+            l.allUnits += PercentUnits(q.dbl(2));
+            if (q.lng(3) != 0) {
+                l.charged.push_back({q.lng(1), q.dbl(2)});
+            } else {
+                ++l.uncharged;
+            }
+        }
+        return out;
+    }
+    std::map<qint64, bool> ownersChargedVat() {
+        std::map<qint64, bool> out;
+        Query q(db, QStringLiteral("SELECT OwnerIR, bChargeVAT FROM tOwner"));
+        q.exec();
+        while (q.next()) {
+            out[q.lng(0)] = q.lng(1) != 0;
         }
         return out;
     }
 
+    // cents x units / 1000000, halves away from zero.
+    static qint64 unitsOf(qint64 cents, qint64 units) {
+        const qint64 magnitude = (cents < 0 ? -cents : cents) * units;
+        const qint64 rounded = (magnitude + 500000) / 1000000;
+        return cents < 0 ? -rounded : rounded;
+    }
+
+    // The sums in whole cents, as the invoices bill them: an owner's rows
+    // and his whole-cent shares of the horse rows are VAT-able when flagged
+    // and he is charged VAT.
     Expected expected(const QString& from, const QString& to) {
         const auto shares = partnerships();
+        const auto chargeVat = ownersChargedVat();
         Expected e;
         for (const HistoryRow& r : historyRows()) {
             if (r.date < from || r.date > to) {
@@ -172,37 +205,47 @@ class ClosedMonths : public ReportTest {
                 ++e.rows[j];
                 e.amounts[j] += r.amount;
             };
-            const auto it = shares.find(r.subject);
-            const double charged = it == shares.end() ? 0 : it->second.first;
-            const double uncharged = it == shares.end() ? 0 : it->second.second;
+            const qint64 cents = ToCents(r.amount);
             if (r.table == QLatin1String("OwnerCharge")) {
                 count(Journal::DetailedOwnerCharges);
                 e.ownerChargesByAccount[r.account] += r.amount;
-                if (r.vat) {
-                    e.vat.ownerChargesVat += r.amount;
+                if (r.vat && chargeVat.at(r.subject)) {
+                    e.vat.ownerChargesVat += FromCents(cents);
                 } else if (r.account != 1) {
-                    e.vat.ownerChargesNonVat += r.amount;
+                    e.vat.ownerChargesNonVat += FromCents(cents);
                 }
             } else if (r.table == QLatin1String("OwnerCredit")) {
                 count(Journal::DetailedOwnerCredits);
                 count(r.account == 3 ? Journal::DetailedOwnerCreditsRcptsOnly
                                      : Journal::DetailedOwnerCreditsExclRcpts);
                 e.ownerCreditsByAccount[r.account] += r.amount;
-                if (r.vat) {
-                    e.vat.ownerCreditsVat += r.amount;
+                if (r.vat && chargeVat.at(r.subject)) {
+                    e.vat.ownerCreditsVat += FromCents(cents);
                 } else if (r.account != 3) {
-                    e.vat.ownerCreditsNonVat += r.amount;
+                    e.vat.ownerCreditsNonVat += FromCents(cents);
                 }
             } else {
                 const bool charge = r.table == QLatin1String("HorseCharge");
                 count(charge ? Journal::DetailedHorseCharges : Journal::DetailedHorseCredits);
+                const auto it = shares.find(r.subject);
+                if (it == shares.end()) {
+                    continue;
+                }
                 auto& split = charge ? e.chargeShares : e.creditShares;
-                split[r.vat][1] += r.amount * charged / 100;
-                split[r.vat][0] += r.amount * uncharged / 100;
-                double& vatSum = charge
-                                     ? (r.vat ? e.vat.horseChargesVat : e.vat.horseChargesNonVat)
-                                     : (r.vat ? e.vat.horseCreditsVat : e.vat.horseCreditsNonVat);
-                vatSum += r.amount * charged / 100;
+                qint64 charged = 0;
+                for (const OwnerShare& share : SplitCents(cents, it->second.charged)) {
+                    charged += share.cents;
+                    const bool taxed = r.vat && chargeVat.at(share.owner);
+                    double& vatSum = charge ? (taxed ? e.vat.horseChargesVat
+                                                     : e.vat.horseChargesNonVat)
+                                            : (taxed ? e.vat.horseCreditsVat
+                                                     : e.vat.horseCreditsNonVat);
+                    vatSum += FromCents(share.cents);
+                }
+                split[r.vat][1] += FromCents(charged);
+                if (it->second.uncharged > 0) {
+                    split[r.vat][0] += FromCents(unitsOf(cents, it->second.allUnits) - charged);
+                }
             }
         }
         return e;
@@ -236,6 +279,9 @@ TEST_F(ClosedMonths, AClosedMonthsVatReportEqualsTheOneOfItsOpenMonth) {
 }
 
 TEST_F(ClosedMonths, JournalsAndVatOverEachRangeHoldTheRowsDatedInIt) {
+    // The VAT report over the rows dated in a range: months closed before
+    // their reports were kept.
+    execSql(db, QStringLiteral("DELETE FROM tMonthVatReport"));
     // The history uses today's partnerships: a partner of the first horse
     // stops being charged after its months were closed.
     execSql(db, QStringLiteral("UPDATE tHorseOwner SET bCharge = 0 WHERE HorseOwnerIR = (SELECT "
@@ -408,9 +454,7 @@ TEST_F(ClosedMonths, TheCommandLineRunsTheHistoryReports) {
     const Expected e = expected(QStringLiteral("2011/06/01"), QStringLiteral("2011/06/30"));
     const VatSums june =
         ComputeVatReportForPeriod(db, QStringLiteral("2011/06/01"), QStringLiteral("2011/06/30"));
-    const double outputVat = (june.ownerChargesVat + june.horseChargesVat - june.ownerCreditsVat -
-                              june.horseCreditsVat) *
-                             GetVatRate(db);
+    const double outputVat = june.outputVat;
     execSql(db, QStringLiteral("DELETE FROM tmpVatReport"));
     db.close();  // the tool opens the file itself
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");

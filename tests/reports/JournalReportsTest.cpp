@@ -90,6 +90,69 @@ TEST_F(Journals, SummaryHorseChargesSplitsEachAmountBetweenChargedAndUnchargedOw
     EXPECT_TRUE(pdf.contains(QStringLiteral("Report total 120.00 80.00 900.00 900.00 2,080.00")));
 }
 
+// The charged owners' shares are the whole cents their invoices bill them
+// (0.05 shared 50/50 is 0.03 for the charged partner, half away from zero),
+// the uncharged owners' the rest of the amount; every printed total is the
+// sum of the printed lines above it.
+TEST_F(Journals, SummaryHorseJournalsShowTheWholeCentShares) {
+    const qint64 half = addHorse(QStringLiteral("Half"), true);
+    addPartner(half, obrien, 50, true);
+    addPartner(half, smith, 50, false);
+    const qint64 trio = addHorse(QStringLiteral("Trio"), true);
+    for (const char* name : {"Trio A", "Trio B", "Trio C"}) {
+        addPartner(trio, addOwner(QLatin1String(name), QStringLiteral("T")), 33.333, true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        addHorseRow(QStringLiteral("tGLHorseCharge"), half, training, 0.05, true);
+        addHorseRow(QStringLiteral("tGLHorseCredit"), half, training, 0.05, true);
+    }
+    // 100.10 x 99.999 % = 100.099: 100.10 charged, as the three shares add up.
+    addHorseRow(QStringLiteral("tGLHorseCharge"), trio, farrier, 100.10, false);
+
+    const ReportData data = FetchReportData(db, JournalStatement(Journal::SummaryHorseCharges));
+    ASSERT_EQ(data.rows.size(), 2u);
+    auto cell = [&](size_t row, const char* column) {
+        return data.rows[row][data.column(QLatin1String(column))];
+    };
+    EXPECT_EQ(cell(0, "HorseName").toString(), QStringLiteral("Trio"));
+    EXPECT_DOUBLE_EQ(cell(0, "NonVATCh").toDouble(), 100.10);
+    EXPECT_TRUE(cell(0, "NonVATNoCh").isNull());  // no uncharged partner
+    EXPECT_EQ(cell(1, "HorseName").toString(), QStringLiteral("Half"));
+    EXPECT_DOUBLE_EQ(cell(1, "VATCh").toDouble(), 0.09);
+    EXPECT_DOUBLE_EQ(cell(1, "VATNoCh").toDouble(), 0.06);
+    EXPECT_DOUBLE_EQ(cell(1, "Amt").toDouble(), 0.15);
+
+    const QString t = Simplified(render(QStringLiteral("crSummaryHorseCharges"),
+                                        JournalStatement(Journal::SummaryHorseCharges)));
+    EXPECT_TRUE(t.contains(QStringLiteral("Half 0.09 0.06 0.15"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total for Farrier 100.10 0.00 0.00 0.00 100.10")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Total for Training 0.00 0.00 0.09 0.06 0.15")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Report total 100.10 0.00 0.09 0.06 100.25")));
+
+    const ReportData credits = FetchReportData(db, JournalStatement(Journal::SummaryHorseCredits));
+    ASSERT_EQ(credits.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(credits.rows[0][credits.column(QStringLiteral("VATCh"))].toDouble(), 0.09);
+    EXPECT_DOUBLE_EQ(credits.rows[0][credits.column(QStringLiteral("VATNoCh"))].toDouble(), 0.06);
+
+    // The closed months' journal shares the same way, per date.
+    execSql(db, QStringLiteral("INSERT INTO tMonthHorseCharge (refHorseID, refGLAccountNameID, "
+                               "strDescription, dblAmount, dteDate, bVATCharge) SELECT refHorseID, "
+                               "refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge "
+                               "FROM tGLHorseCharge"));
+    const ReportData closed = FetchReportData(
+        db, JournalStatement(Journal::SummaryHorseCharges,
+                             JournalSource::ClosedMonths(QStringLiteral("2011/05/01"),
+                                                         QStringLiteral("2011/05/31"))));
+    ASSERT_EQ(closed.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(closed.rows[1][closed.column(QStringLiteral("VATCh"))].toDouble(), 0.09);
+    EXPECT_DOUBLE_EQ(closed.rows[1][closed.column(QStringLiteral("VATNoCh"))].toDouble(), 0.06);
+    EXPECT_TRUE(FetchReportData(db, JournalStatement(Journal::SummaryHorseCharges,
+                                                     JournalSource::ClosedMonths(
+                                                         QStringLiteral("2011/06/01"),
+                                                         QStringLiteral("2011/06/30"))))
+                    .rows.empty());
+}
+
 TEST_F(Journals, SummaryHorseCreditsSplitTheSameWay) {
     addHorseRow(QStringLiteral("tGLHorseCredit"), bay, farrier, 50, false);
     const ReportData data = FetchReportData(db, JournalStatement(Journal::SummaryHorseCredits));
