@@ -190,13 +190,15 @@ TEST_F(CsvFiles, TheInvoiceIndexGuardsNamesAndKeepsBalances) {
         "Invoice No,Owner Code,Owner,Balance,E-mail To,PDF,E-mail File,Note\r\n")));
     const std::vector<QStringList> rows = parseCsv(text);
     ASSERT_EQ(rows.size(), 3u) << text.toStdString();
-    // Invoice number, owner code, name, balance as the file holds them.
+    // Invoice number (in surname order), owner code, name, balance as the
+    // file holds them.
     EXPECT_EQ(rows[1].mid(0, 4),
-              (QStringList{"1", QStringLiteral("%1").arg(formula, 5, 10, QLatin1Char('0')),
-                           "'=cmd|' /C calc'!A0", "250.00"}));
+              (QStringList{"1", QStringLiteral("%1").arg(dash, 5, 10, QLatin1Char('0')),
+                           "'-Smith", "-1541.68"}))
+        << text.toStdString();
     EXPECT_EQ(rows[2].mid(0, 4),
-              (QStringList{"2", QStringLiteral("%1").arg(dash, 5, 10, QLatin1Char('0')),
-                           "'-Smith", "-1541.68"}));
+              (QStringList{"2", QStringLiteral("%1").arg(formula, 5, 10, QLatin1Char('0')),
+                           "'=cmd|' /C calc'!A0", "250.00"}));
     EXPECT_TRUE(text.contains(QStringLiteral(",'-Smith,-1541.68,"))) << text.toStdString();
 }
 
