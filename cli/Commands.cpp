@@ -17,6 +17,71 @@ QString Option(const QStringList& args, const QString& name) {
     return {};
 }
 
+bool Flag(const QStringList& args, const QString& name) {
+    return args.contains(QStringLiteral("--") + name);
+}
+
+bool WantsHelp(const QStringList& args) {
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+namespace {
+// "--name" of "--name" or "--name=VALUE".
+QString optionName(const QString& arg) {
+    return arg.section(QLatin1Char('='), 0, 0);
+}
+}  // namespace
+
+QString OptionProblem(const QStringList& args, const CommandOptions& options) {
+    QStringList seen;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            continue;
+        }
+        if (!a.startsWith(QLatin1Char('-'))) {
+            return QStringLiteral("unexpected argument %1").arg(a);
+        }
+        const QString option = optionName(a);
+        const QString name = option.mid(2);
+        const bool inlineValue = a.size() > option.size();
+        if (!a.startsWith(QLatin1String("--")) ||
+            (!options.values.contains(name) && !options.flags.contains(name))) {
+            return QStringLiteral("unknown option %1").arg(option);
+        }
+        if (seen.contains(option)) {
+            return QStringLiteral("%1 is given more than once").arg(option);
+        }
+        seen << option;
+        if (options.values.contains(name)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
+                    return QStringLiteral("%1 needs a value (%1 VALUE)").arg(option);
+                }
+                ++i;  // its value
+            }
+        } else if (inlineValue) {
+            return QStringLiteral("%1 takes no value").arg(option);
+        }
+    }
+    return {};
+}
+
+QString RepeatedOption(const QStringList& args) {
+    QStringList seen;
+    for (const QString& a : args) {
+        if (!a.startsWith(QLatin1String("--"))) {
+            continue;
+        }
+        const QString option = optionName(a);
+        if (seen.contains(option)) {
+            return QStringLiteral("%1 is given more than once").arg(option);
+        }
+        seen << option;
+    }
+    return {};
+}
+
 QString UnknownArgument(const QStringList& args, const QStringList& valueOptions,
                         const QStringList& flags) {
     for (int i = 0; i < args.size(); ++i) {
@@ -53,14 +118,24 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
+    static const QString dataDir = QStringLiteral("data-dir");
     static const std::vector<Command> commands = {
-        // Subcommands are added here as they are built.
-        {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard},
-        {"report", "Renders a report to a PDF file", RunReport},
-        {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
-        {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
-        {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
-        {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate},
+        // Subcommands are added here as they are built, with their options.
+        {"generate-yard", "Writes a synthetic demo yard into a new data folder", RunGenerateYard,
+         {{dataDir, QStringLiteral("size"), QStringLiteral("seed"), QStringLiteral("month")}, {}}},
+        {"report", "Renders a report to a PDF file", RunReport,
+         {{dataDir, QStringLiteral("report"), QStringLiteral("out"), QStringLiteral("from"),
+           QStringLiteral("to"), QStringLiteral("format")},
+          {QStringLiteral("history")}}},
+        {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy,
+         {{dataDir, QStringLiteral("from")}, {}}},
+        {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices,
+         {{dataDir, QStringLiteral("date"), QStringLiteral("owners"), QStringLiteral("out")}, {}}},
+        {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd,
+         {{dataDir, QStringLiteral("date"), QStringLiteral("invoices-out")},
+          {QStringLiteral("check"), QStringLiteral("yes")}}},
+        {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate,
+         {{QStringLiteral("from"), QStringLiteral("to")}, {}}},
     };
     return commands;
 }
@@ -81,14 +156,22 @@ void usage(QTextStream& out) {
 int Run(const QStringList& given, QTextStream& out, QTextStream& err) {
     // The database setting may stand anywhere; the commands never see it.
     QStringList args;
+    int databases = 0;
     for (int i = 0; i < given.size(); ++i) {
         if (given[i] == QLatin1String("--database") && i + 1 < given.size()) {
             SetDatabaseSetting(given[++i]);
+            ++databases;
         } else if (given[i].startsWith(QLatin1String("--database="))) {
             SetDatabaseSetting(given[i].mid(int(qstrlen("--database="))));
+            ++databases;
         } else {
             args << given[i];
         }
+    }
+    if (databases > 1) {
+        err << "--database is given more than once\n";
+        err.flush();
+        return 2;
     }
     const QString address = DatabaseSetting();
     QString addressError;
@@ -109,7 +192,19 @@ int Run(const QStringList& given, QTextStream& out, QTextStream& err) {
     }
     for (const Command& c : AllCommands()) {
         if (args.first() == QLatin1String(c.name)) {
-            return c.run(args.mid(1), out, err);
+            const QStringList rest = args.mid(1);
+            if (!WantsHelp(rest)) {
+                const bool listed = !c.options.values.isEmpty() || !c.options.flags.isEmpty();
+                const QString problem =
+                    listed ? OptionProblem(rest, c.options) : RepeatedOption(rest);
+                if (!problem.isEmpty()) {
+                    err << c.name << ": " << problem << " (see kelvo-cli " << c.name
+                        << " --help)\n";
+                    err.flush();
+                    return 2;
+                }
+            }
+            return c.run(rest, out, err);
         }
     }
     err << "Unknown command: " << args.first() << '\n';

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include "cli/Commands.h"
+#include "common/DataDir.h"
+#include "common/SafeFile.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/ServerAddress.h"
@@ -71,7 +73,13 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }
-    // Never into a folder that already holds files.
+    // Never into the data folder (its backups included), nor into a folder
+    // that already holds files.
+    if (IsInDataFolder(outDir, dataDir)) {
+        return fail(QStringLiteral("--out %1 is in the data folder; give a folder outside it")
+                        .arg(QDir::toNativeSeparators(outDir)),
+                    2);
+    }
     const QDir target(outDir);
     if (target.exists() &&
         !target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) {
@@ -79,8 +87,9 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
                         .arg(QDir::toNativeSeparators(outDir)),
                     1);
     }
-    if (!QDir().mkpath(outDir)) {
-        return fail(QStringLiteral("cannot make the folder %1").arg(outDir), 1);
+    QString folderError;
+    if (!MakeOwnerOnlyFolder(outDir, &folderError)) {
+        return fail(folderError, 1);
     }
     Database db;
     QString error;

@@ -40,10 +40,6 @@ int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     }
-    const QString unknown = UnknownArgument(args, {QStringLiteral("from"), QStringLiteral("to")});
-    if (!unknown.isEmpty()) {
-        return fail(QStringLiteral("unknown argument %1").arg(unknown), 2);
-    }
     const QString from = Option(args, QStringLiteral("from"));
     const QString to = Option(args, QStringLiteral("to"));
     if (from.isEmpty() || to.isEmpty()) {

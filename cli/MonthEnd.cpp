@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include "cli/Commands.h"
+#include "common/DataDir.h"
+#include "common/SafeFile.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/ServerAddress.h"
@@ -27,8 +29,7 @@ void writeInvoicesPdf(Database& db, qint64 firstInvoiceIR, const QString& path) 
         LayoutReport(LoadReportDefinition(QStringLiteral("crInvoiceMonthEnd")), data, {});
     QString error;
     if (!WriteReportPdf(doc, path, &error)) {
-        throw ReportError(QStringLiteral("The invoices could not be written to %1: %2")
-                              .arg(QDir::toNativeSeparators(path), error));
+        throw ReportError(error);  // names the file and why
     }
 }
 
@@ -52,14 +53,6 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     }
-    const QString unknown = UnknownArgument(
-        args, {QStringLiteral("data-dir"), QStringLiteral("date"), QStringLiteral("invoices-out")},
-        {QStringLiteral("--check"), QStringLiteral("--yes"), QStringLiteral("--help"),
-         QStringLiteral("-h")});
-    if (!unknown.isEmpty()) {
-        return fail(
-            QStringLiteral("unknown option %1 (see kelvo-cli month-end --help)").arg(unknown), 2);
-    }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     const QString dateText = Option(args, QStringLiteral("date"));
     const QString invoicesOut = Option(args, QStringLiteral("invoices-out"));
@@ -77,8 +70,15 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
                     1);
     }
-    if (!invoicesOut.isEmpty() && !QDir().mkpath(invoicesOut)) {
-        return fail(QStringLiteral("cannot make the folder %1").arg(invoicesOut), 1);
+    if (!invoicesOut.isEmpty() && IsInDataFolder(invoicesOut, dataDir)) {
+        return fail(QStringLiteral("--invoices-out %1 is in the data folder; give a folder "
+                                   "outside it")
+                        .arg(QDir::toNativeSeparators(invoicesOut)),
+                    2);
+    }
+    QString folderError;
+    if (!invoicesOut.isEmpty() && !MakeOwnerOnlyFolder(invoicesOut, &folderError)) {
+        return fail(folderError, 1);
     }
     Database db;
     QString error;

@@ -2,11 +2,7 @@
 // users who automate their month's paperwork.
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/Commands.h"
 #include "common/DataDir.h"
@@ -20,34 +16,14 @@ namespace kelvo::cli {
 
 namespace {
 
-// Writes the report to a new owner-only file beside the target and renames it
-// over the target only when it is complete, so a failure never leaves half a
-// file and never touches what was there.
+// Writes the report; the file is made owner-only beside the target and
+// renamed over it only when complete, so a failure never leaves half a file
+// and never touches what was there (see WriteOwnerOnlyFile).
 ReportDocument exportReport(Database& db, const QString& name, const ReportPeriod& period,
                             const QString& outPath, ReportFileFormat format, bool history) {
-    const QFileInfo target(outPath);
-    QTemporaryFile temp(target.absoluteDir().filePath(
-        format == ReportFileFormat::Csv ? QStringLiteral(".kelvo-report-XXXXXX.csv")
-                                        : QStringLiteral(".kelvo-report-XXXXXX.pdf")));
-    if (!temp.open()) {
-        throw ReportError(QStringLiteral("The report could not be written to %1: %2")
-                              .arg(QDir::toNativeSeparators(outPath), temp.errorString()));
-    }
-    temp.close();
-    const ReportDocument doc =
-        history ? ExportHistoryReport(db, name, period, temp.fileName(), {}, format)
-                : ExportCatalogueReport(db, name, period, temp.fileName(), {}, format);
-    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), ec);
-    if (ec) {
-        throw ReportError(QStringLiteral("The report could not be written to %1: %2")
-                              .arg(QDir::toNativeSeparators(outPath),
-                                   QString::fromLocal8Bit(ec.message().c_str())));
-    }
-    temp.setAutoRemove(false);
-    return doc;
+    const QString target = QFileInfo(outPath).absoluteFilePath();
+    return history ? ExportHistoryReport(db, name, period, target, {}, format)
+                   : ExportCatalogueReport(db, name, period, target, {}, format);
 }
 
 }  // namespace
@@ -79,15 +55,6 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     }
-    const QString unknown = UnknownArgument(
-        args,
-        {QStringLiteral("data-dir"), QStringLiteral("report"), QStringLiteral("out"),
-         QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("format")},
-        {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--history")});
-    if (!unknown.isEmpty()) {
-        return fail(QStringLiteral("unknown option %1 (see kelvo-cli report --help)").arg(unknown),
-                    2);
-    }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     const QString name = Option(args, QStringLiteral("report"));
     const QString outPath = Option(args, QStringLiteral("out"));
@@ -111,9 +78,9 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
                         .arg(name),
                     2);
     }
-    if (IsDataFolderOwnFile(outPath, dataDir)) {
-        return fail(QStringLiteral("--out %1 is the data file or one of the data folder's own "
-                                   "files; write the report somewhere else")
+    if (IsInDataFolder(outPath, dataDir)) {
+        return fail(QStringLiteral("--out %1 is in the data folder; write the report somewhere "
+                                   "else")
                         .arg(QDir::toNativeSeparators(outPath)),
                     2);
     }

@@ -81,4 +81,14 @@ bool IsDataFolderOwnFile(const QString& path, const QString& dataDir) {
     return false;
 }
 
+bool IsInDataFolder(const QString& path, const QString& dataDir) {
+    if (IsDataFolderOwnFile(path, dataDir)) {
+        return true;
+    }
+    const QString dir = resolvedPath(dataDir);
+    const QString target = resolvedPath(path);
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    return target.compare(dir, cs) == 0 || target.startsWith(dir + QLatin1Char('/'), cs);
+}
+
 }  // namespace kelvo

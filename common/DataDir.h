@@ -13,4 +13,10 @@ QString ResolveDataDir(const QStringList& arguments);
 // anything under Backup), also by another name (a link) or in other letter
 // case. Nothing the program makes for the user may be written there.
 bool IsDataFolderOwnFile(const QString& path, const QString& dataDir);
+
+// Whether path is the data folder itself or anything inside it (Backup
+// included), also by another name (a link) or in other letter case, or the
+// data file by another name. Files the program exports for the user never go
+// there.
+bool IsInDataFolder(const QString& path, const QString& dataDir);
 }  // namespace kelvo

@@ -1,7 +1,7 @@
 #include "reports/InvoiceExport.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,9 +13,11 @@
 #include <malloc.h>
 #endif
 
+#include "common/SafeFile.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
+#include "reports/CsvWriter.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/OrderedWorkers.h"
 #include "reports/ReportCatalogue.h"
@@ -90,36 +92,15 @@ QByteArray base64Lines(const QByteArray& data) {
     return out;
 }
 
-// A CSV cell: quoted, quotes doubled; a text that a spreadsheet would take
-// for a formula starts with an apostrophe.
-QString csvCell(const QString& text) {
-    QString t = text;
-    if (!t.isEmpty() && QStringLiteral("=+-@").contains(t.front())) {
-        t.prepend(QLatin1Char('\''));
-    }
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-// A new file of the export folder. The folder is new, so a file that cannot be
-// written whole is removed and the export stops; the files are not synced to
-// disk one by one (thousands of syncs would take most of an export's time).
+// A new file of the export folder, owner-only, never over anything already
+// there nor through a link (see WriteOwnerOnlyFile). A file that cannot be
+// written whole is not left behind and the export stops; the files are not
+// synced to disk one by one (thousands of syncs would take most of an
+// export's time).
 void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw ReportError(QStringLiteral("%1 could not be written: %2")
-                              .arg(QDir::toNativeSeparators(path), f.errorString()));
-    }
-    const bool written = f.write(data) == data.size() && f.flush();
-    QString reason = f.errorString();
-    f.close();
-    if (!written || f.error() != QFileDevice::NoError) {
-        if (written) {
-            reason = f.errorString();
-        }
-        f.remove();
-        throw ReportError(QStringLiteral("%1 could not be written: %2")
-                              .arg(QDir::toNativeSeparators(path), reason));
+    QString error;
+    if (!WriteOwnerOnlyFile(path, data, ExistingFile::Refuse, &error, false)) {
+        throw ReportError(error);
     }
 }
 
@@ -190,11 +171,12 @@ QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate) 
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? day : QStringLiteral("%1-%2").arg(day).arg(n);
         const QString path = base.filePath(name);
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             continue;
         }
-        if (!QDir().mkpath(path)) {
-            break;
+        QString error;
+        if (!MakeOwnerOnlyFolder(path, &error)) {
+            throw ReportError(error);
         }
         return path;
     }
@@ -227,7 +209,7 @@ struct InvoiceFiles {
     QString emlName;  // empty: no e-mail address
     QByteArray eml;
     QString name;  // the owner, as addressed
-    QString indexLine;
+    QStringList indexCells;
 };
 
 InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job) {
@@ -277,15 +259,14 @@ InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job)
         note = QStringLiteral("No e-mail address: post the paper copy");
     }
     const double due = row.value(one.column(QStringLiteral("PrintClosing"))).toDouble();
-    files.indexLine = QStringList{csvCell(QString::number(number)),
-                                  csvCell(ZeroPad5(owner)),
-                                  csvCell(files.name),
-                                  csvCell(QString::number(due, 'f', 2)),
-                                  csvCell(job.to.join(QStringLiteral("; "))),
-                                  csvCell(files.pdfName),
-                                  csvCell(files.emlName),
-                                  csvCell(note)}
-                          .join(QLatin1Char(','));
+    files.indexCells = QStringList{CsvInteger(number),
+                                   CsvText(ZeroPad5(owner)),
+                                   CsvText(files.name),
+                                   CsvNumber(due, 2),
+                                   CsvText(job.to.join(QStringLiteral("; "))),
+                                   CsvText(files.pdfName),
+                                   CsvText(files.emlName),
+                                   CsvText(note)};
     return files;
 }
 
@@ -343,10 +324,11 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
     const int total = int(keys.size());
     constexpr size_t kInvoicesPerBatch = 100;
 
-    QStringList index;
-    index << QStringLiteral(
-        "\"Invoice No\",\"Owner Code\",\"Owner\",\"Balance\",\"E-mail To\",\"PDF\",\"E-mail File\","
-        "\"Note\"");
+    CsvWriter index;
+    index.addHeadings({QStringLiteral("Invoice No"), QStringLiteral("Owner Code"),
+                       QStringLiteral("Owner"), QStringLiteral("Balance"),
+                       QStringLiteral("E-mail To"), QStringLiteral("PDF"),
+                       QStringLiteral("E-mail File"), QStringLiteral("Note")});
     auto write = [&](const InvoiceFiles& files) {
         writeFile(QDir(folder).filePath(files.pdfName), files.pdf);
         ++result.invoices;
@@ -356,7 +338,7 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
         } else {
             result.paperOnly << files.name;
         }
-        index << files.indexLine;
+        index.addRow(files.indexCells);
         if (progress) {
             progress(result.invoices, total);
         }
@@ -398,8 +380,7 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
         write(renderers.take());
     }
     result.indexPath = QDir(folder).filePath(QStringLiteral("index.csv"));
-    writeFile(result.indexPath,
-              (index.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    writeFile(result.indexPath, index.data());
     return result;
 }
 

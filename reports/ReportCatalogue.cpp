@@ -324,8 +324,7 @@ ReportDocument ExportReport(Database& db, const QString& definition, const Repor
         written = WriteReportPdf(doc, path, &error);
     }
     if (!written) {
-        throw ReportError(
-            QStringLiteral("The report could not be written to %1: %2").arg(path, error));
+        throw ReportError(error);  // names the file and why
     }
     return doc;
 }

@@ -1,9 +1,10 @@
 #include "reports/ReportCsv.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
+#include "common/SafeFile.h"
+#include "reports/CsvWriter.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
@@ -19,16 +20,6 @@ struct CsvColumn {
     QString format;
     int index = -1;
 };
-
-QString csvField(const QString& text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        QString quoted = text;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
-    }
-    return text;
-}
 
 class ColumnCollector {
   public:
@@ -98,7 +89,9 @@ class ColumnCollector {
     std::vector<std::pair<double, QString>> m_headings;
 };
 
-QString csvValue(const QVariant& value, const QString& format) {
+// One cell: a figure of a number format as that number, anything else by
+// its value's type (see CsvValue).
+QString csvCell(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull()) {
         return {};
     }
@@ -108,22 +101,19 @@ QString csvValue(const QVariant& value, const QString& format) {
             bool ok = false;
             const double d = value.toDouble(&ok);
             if (!ok) {
-                return value.toString();
+                return CsvText(value.toString());
             }
             if (style.integerDigits > 0 && style.decimals == 0) {
-                return QString::number(qint64(d));  // codes: the key itself
+                return CsvInteger(qint64(d));  // codes: the key itself
             }
-            return QString::number(RoundForFormat(d, style.decimals), 'f', style.decimals);
+            return CsvNumber(RoundForFormat(d, style.decimals), style.decimals);
         }
         case ReportFormatStyle::Kind::YesNo:
-            return FormatReportValue(value, style);
+            return CsvText(FormatReportValue(value, style));
         default:
             break;
     }
-    if (value.typeId() == QMetaType::Double) {
-        return QString::number(value.toDouble(), 'g', 15);
-    }
-    return value.toString();
+    return CsvValue(value);
 }
 
 }  // namespace
@@ -136,39 +126,25 @@ QByteArray ReportCsv(const ReportDefinition& definition, const ReportData& data)
     collector.addBands(definition.detail);
     const std::vector<CsvColumn>& columns = collector.columns;
 
-    QString out;
+    CsvWriter csv;
     QStringList line;
     for (const CsvColumn& c : columns) {
-        line << csvField(c.heading);
+        line << c.heading;
     }
-    out += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    csv.addHeadings(line);
     for (const int row : ReportRowOrder(definition, data)) {
         line.clear();
         for (const CsvColumn& c : columns) {
-            line << csvField(csvValue(data.rows[size_t(row)].value(c.index), c.format));
+            line << csvCell(data.rows[size_t(row)].value(c.index), c.format);
         }
-        out += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        csv.addRow(line);
     }
-    return out.toUtf8();
+    return csv.data();
 }
 
 bool WriteReportCsv(const ReportDefinition& definition, const ReportData& data, const QString& path,
                     QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    file.write(ReportCsv(definition, data));
-    if (!file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    return WriteOwnerOnlyFile(path, ReportCsv(definition, data), ExistingFile::Replace, error);
 }
 
 }  // namespace kelvo

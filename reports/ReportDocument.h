@@ -106,7 +106,9 @@ void PaintReportPage(QPainter& painter, const ReportDocument& document, int page
 // Every page as the bytes of a PDF file; empty (with the reason in *error)
 // when the painting fails.
 QByteArray ReportPdfData(const ReportDocument& document, QString* error = nullptr);
-// Writes every page into a PDF file (replaced only when the whole file is written).
+// Writes every page into an owner-only PDF file, replacing a file there only
+// when the whole file is written and never through a link; false with a
+// message naming the file in error when it cannot be written.
 bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error = nullptr);
 // Prints every page (or pages from..to, 1-based, when the printer asks for a range).
 bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* error = nullptr);

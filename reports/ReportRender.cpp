@@ -4,12 +4,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QDir>
 #include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/SafeFile.h"
 #include "reports/PdfWriter.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
@@ -138,18 +139,16 @@ QByteArray ReportPdfData(const ReportDocument& document, QString* error) {
 }
 
 bool WriteReportPdf(const ReportDocument& document, const QString& path, QString* error) {
-    const QByteArray bytes = ReportPdfData(document, error);
+    QString reason;
+    const QByteArray bytes = ReportPdfData(document, &reason);
     if (bytes.isEmpty()) {
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) {
-            *error = file.errorString();
+            *error = QStringLiteral("The report could not be written to %1: %2")
+                         .arg(QDir::toNativeSeparators(path), reason);
         }
         return false;
     }
-    return true;
+    return WriteOwnerOnlyFile(path, bytes, ExistingFile::Replace, error);
 }
 
 bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* error) {

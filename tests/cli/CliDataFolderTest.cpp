@@ -85,26 +85,35 @@ TEST_F(CliDataFolderTest, ReportNeverWritesOverTheDataFolderFiles) {
         QDir(dataDir()).filePath("KelvoData.ldb"),
         QDir(dataDir()).filePath("KelvoTemp.mdb"),
         QDir(dataDir()).filePath("Backup/owners.pdf"),
+        QDir(dataDir()).filePath("backup/2011-05-31/owners.pdf"),
+        QDir(dataDir()).filePath("owners.pdf"),
+        QDir(dataDir()).filePath("Reports/owners.pdf"),
     };
-    // A link to the data file (a yard on the server has none).
+    // A link to the data file (a yard on the server has none), and a folder
+    // elsewhere that is the data folder by another name.
     if (!OnServer()) {
         ASSERT_TRUE(QFile::link(dataFile(), elsewhere.filePath("link.pdf")));
         refused << elsewhere.filePath("link.pdf");
     }
+    ASSERT_TRUE(QFile::link(dataDir(), elsewhere.filePath("yard")));
+    refused << elsewhere.filePath("yard/owners.pdf") << elsewhere.filePath("yard/Backup/a.pdf");
     for (const QString& out : refused) {
         SCOPED_TRACE(out.toStdString());
         const CliResult r = report(out);
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, QString("report: --out %1 is the data file or one of the data folder's "
-                                 "own files; write the report somewhere else\n")
-                             .arg(out));
+        EXPECT_EQ(r.err,
+                  QString("report: --out %1 is in the data folder; write the report somewhere "
+                          "else\n")
+                      .arg(out));
     }
     EXPECT_EQ(dataBytes(), before);
     EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath("KelvoTemp.mdb")));
     EXPECT_TRUE(QDir(dataDir()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath("Reports")));
+    EXPECT_TRUE(QDir(QDir(dataDir()).filePath("Backup")).isEmpty());
 
-    // Beside the data file under a name of its own is fine.
-    const QString beside = QDir(dataDir()).filePath("owners.pdf");
+    // Beside the data folder is fine.
+    const QString beside = elsewhere.filePath("owners.pdf");
     const CliResult ok = report(beside);
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_TRUE(QFile::exists(beside));
@@ -119,8 +128,9 @@ TEST_F(CliDataFolderTest, ReportRefusesUnknownOptions) {
          {QStringList{"--ouput", "x.pdf"}, QStringList{"--force"}, QStringList{"stray"}}) {
         const CliResult r = report(out, extra);
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, QString("report: unknown option %1 (see kelvo-cli report --help)\n")
-                             .arg(extra.first()));
+        EXPECT_EQ(r.err, QString("report: %1 %2 (see kelvo-cli report --help)\n")
+                             .arg(extra.first() == "stray" ? "unexpected argument" : "unknown option",
+                                  extra.first()));
     }
     EXPECT_FALSE(QFile::exists(out));
 }
@@ -149,6 +159,38 @@ TEST_F(CliDataFolderTest, ReportPdfIsOwnerOnlyAndReplacedWhole) {
                   QFileDevice::WriteOther));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"owners.pdf"});
+}
+
+// A link another user planted at the report's name: the report is refused
+// and the file the link points to stays as it was.
+TEST_F(CliDataFolderTest, ReportNeverWritesThroughALink) {
+    db.close();
+    QTemporaryDir outDir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    for (const QString& format : {QString("pdf"), QString("csv")}) {
+        const QString out = outDir.filePath("owners." + format);
+        ASSERT_TRUE(QFile::link(victim, out));
+        const CliResult r = report(out, {"--format", format});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err,
+                  QString("report: %1 could not be written: it is a link, and links are not "
+                          "followed.\n")
+                      .arg(out));
+        EXPECT_TRUE(QFileInfo(out).isSymLink());
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "precious");
+    EXPECT_EQ(QDir(outDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                                QDir::System,
+                                            QDir::Name),
+              (QStringList{"owners.csv", "owners.pdf"}));
 }
 
 TEST_F(CliDataFolderTest, ToolRespectsAFolderTheProgramHasOpen) {

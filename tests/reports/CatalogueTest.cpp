@@ -128,8 +128,8 @@ TEST_F(CatalogueHeadings, RunningAReportOnItsOwnChecksWhatItIsGiven) {
         ExportCatalogueReport(db, QStringLiteral("crHorseList"), {}, blocked);
         ADD_FAILURE() << "wrote into a missing folder";
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The report could not be written to")))
-            << e.message().toStdString();
+        EXPECT_EQ(e.message(), blocked + QStringLiteral(" could not be written: No such file or "
+                                                        "directory."));
     }
 }
 

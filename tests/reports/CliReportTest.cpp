@@ -136,7 +136,7 @@ TEST_F(CliReport, WritesTheMonthsJournalsAndVatReportAsPdfOrCsv) {
                    {QStringLiteral("bVATCharge"), 1}});
     }
     db.close();
-    const QString vat = dataDir() + QStringLiteral("/vat.csv");
+    const QString vat = outDir() + QStringLiteral("/vat.csv");
     const CliResult r = run({QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--report"),
                              QStringLiteral("crVatReport"), QStringLiteral("--out"), vat,
                              QStringLiteral("--format"), QStringLiteral("csv")});

@@ -5,9 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
 
 #include "ReportTestSupport.h"
+#include "common/SafeFile.h"
 #include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
 #include "reports/InvoiceExport.h"
@@ -103,8 +106,8 @@ TEST_F(InvoiceExport, WritesPdfsEmailsAndAnIndex) {
 
     const QString index = readText(r.indexPath);
     EXPECT_TRUE(index.contains(QStringLiteral(
-        "\"1\",\"00002\",\"T Nkosi\",\"250.00\",\"\",\"Invoice 00001 Nkosi.pdf\",\"\","
-        "\"No e-mail address: post the paper copy\"")))
+        "\r\n1,00002,T Nkosi,250.00,,Invoice 00001 Nkosi.pdf,,No e-mail address: post the paper "
+        "copy\r\n")))
         << index.toStdString();
 
     // A second export of the same date goes to a new folder.
@@ -251,12 +254,21 @@ TEST_F(InvoiceExport, CommandLineBuildsAndWritesTheInvoices) {
         EXPECT_TRUE(p.waitForFinished(120000));
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
     };
-    const QString out = QDir(dataDir()).filePath(QStringLiteral("out"));
+    const QString out = QDir(outDir()).filePath(QStringLiteral("out"));
     auto [code, err] =
         run({"--date", "2011/05/31", "--owners", QString::number(mailed), "--out", out});
     EXPECT_EQ(code, 0) << err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
               (QStringList{"Invoice 00001 Smith.eml", "Invoice 00001 Smith.pdf", "index.csv"}));
+    // Owner-only, as the yard is.
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);  // not "user": that is us
+    EXPECT_EQ(QFileInfo(out).permissions() & ownerGroupOther,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& file : QDir(out).entryList(QDir::Files)) {
+        EXPECT_EQ(QFileInfo(QDir(out).filePath(file)).permissions() & ownerGroupOther,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << file.toStdString();
+    }
     // Never into a folder that holds files; bad options are refused.
     std::tie(code, err) = run({"--date", "2011/05/31", "--out", out});
     EXPECT_EQ(code, 1);
@@ -265,6 +277,83 @@ TEST_F(InvoiceExport, CommandLineBuildsAndWritesTheInvoices) {
     EXPECT_EQ(code, 2);
     std::tie(code, err) = run({"--date", "2011/05/31", "--owners", "1;DROP", "--out", out + "2"});
     EXPECT_EQ(code, 2);
+    std::tie(code, err) = run({"--date", "2011/05/31", "--out", out + "2", "--out", out + "3"});
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(err.endsWith(QStringLiteral("\ninvoices: --out is given more than once (see "
+                                            "kelvo-cli invoices --help)\n")) ||
+                err.startsWith(QStringLiteral("invoices: --out is given more than once")))
+        << err.toStdString();
+
+    // Never into the data folder, its backups, or either by another name.
+    ASSERT_TRUE(QFile::link(dataDir(), QDir(outDir()).filePath(QStringLiteral("yard"))));
+    const QStringList inside = {dataDir(), QDir(dataDir()).filePath(QStringLiteral("Invoices")),
+                                QDir(dataDir()).filePath(QStringLiteral("Backup")),
+                                QDir(dataDir()).filePath(QStringLiteral("Backup/2011-05-31")),
+                                QDir(outDir()).filePath(QStringLiteral("yard/Backup")),
+                                QDir(outDir()).filePath(QStringLiteral("yard/out"))};
+    for (const QString& folder : inside) {
+        std::tie(code, err) = run({"--date", "2011/05/31", "--out", folder});
+        EXPECT_EQ(code, 2);
+        EXPECT_TRUE(err.contains(QStringLiteral("invoices: --out %1 is in the data folder; give a "
+                                                "folder outside it\n")
+                                     .arg(folder)))
+            << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("Invoices"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("out"))));
+    EXPECT_TRUE(QDir(dataDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+}
+
+// A link planted at the name of a file the export writes (another user who
+// can write the folder): the export stops there, and the file the link
+// points to stays as it was.
+TEST_F(InvoiceExport, AnExportNeverWritesThroughALink) {
+    BuildInvoiceScratch(db, {mailed, paper}, QStringLiteral("2011/05/31"));
+    const QString victim = QDir(outDir()).filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    for (const QString& name : {QStringLiteral("index.csv"), QStringLiteral("Invoice 00002 Smith.eml")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = QDir(outDir()).filePath(name.left(5));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(victim, QDir(folder).filePath(name)));
+        try {
+            ExportInvoiceScratch(db, folder, {}, 2);
+            ADD_FAILURE() << "the export wrote through the link";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("%1 could not be written: something of that name "
+                                                  "is already there.")
+                                       .arg(QDir(folder).filePath(name)));
+        }
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(name)).isSymLink());
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "precious");
+}
+
+// A full disk or a refused permission is named as such, and the file is not
+// left half written.
+TEST_F(InvoiceExport, AFullDiskOrARefusedPermissionIsNamed) {
+    BuildInvoiceScratch(db, {mailed, paper}, QStringLiteral("2011/05/31"));
+    for (const auto& [errnum, message] :
+         {std::pair{ENOSPC, QStringLiteral("The disk is full: %1 could not be written.")},
+          std::pair{EACCES, QStringLiteral("No permission to write %1.")}}) {
+        const QString folder = NewInvoiceExportFolder(outDir(), QStringLiteral("2011/05/31"));
+        FailNextFileWriteForTesting(errnum);
+        try {
+            ExportInvoiceScratch(db, folder, {}, 1);
+            ADD_FAILURE() << "the export did not stop";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(),
+                      message.arg(QDir(folder).filePath(QStringLiteral("Invoice 00001 Nkosi.pdf"))));
+        }
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                         QDir::System));
+    }
 }
 
 TEST_F(InvoiceExport, CommandLineReportsTheProgressOfALongRun) {
@@ -277,7 +366,7 @@ TEST_F(InvoiceExport, CommandLineReportsTheProgressOfALongRun) {
     p.setProcessEnvironment(ToolEnvironment());
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli"),
             {"invoices", "--data-dir", dataDir(), "--date", "2011/05/31", "--out",
-             QDir(dataDir()).filePath(QStringLiteral("out"))});
+             QDir(outDir()).filePath(QStringLiteral("out"))});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     ASSERT_EQ(p.exitCode(), 0) << err.toStdString();

@@ -90,7 +90,7 @@ void ReportTest::addMovement(qint64 horse, const QString& date, bool arrival) {
 }
 
 QString ReportTest::pdfPath(const QString& name) const {
-    return dataDir() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    return m_outDir.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
 }
 
 QString ReportTest::render(const QString& definition, const ReportQuery& query,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTemporaryDir>
+
 #include "reports/ReportCatalogue.h"
 #include "support/TestDb.h"
 
@@ -37,11 +39,17 @@ class ReportTest : public DbTest {
     qint64 addHorse(const QString& name, bool active, const QString& passport = {});
     void addMovement(qint64 horse, const QString& date, bool arrival);
 
-    // Builds the report and writes it into the test's data folder; returns
+    // Builds the report and writes it into the test's output folder; returns
     // the PDF's text.
     QString render(const QString& definition, const ReportQuery& query,
                    const QStringList& formulas = {}, ReportDocument* document = nullptr);
+    // A PDF file of the output folder, outside the data folder (the tool
+    // writes nothing into the data folder).
     QString pdfPath(const QString& name) const;
+    QString outDir() const { return m_outDir.path(); }
+
+  private:
+    QTemporaryDir m_outDir;
 };
 
 }  // namespace kelvo::test

@@ -259,6 +259,8 @@ TEST_F(ZReport, ThePreviewExportsItsRowsToCsv) {
     const qint64 quoted =
         addHorse(QStringLiteral("Dancing \"Queen\", the 2nd"), true, QStringLiteral("ZA-7"));
     addMovement(quoted, QStringLiteral("2011/04/02"), true);
+    // A name a spreadsheet would run as a formula, and a passport that is one.
+    addHorse(QStringLiteral("=cmd|' /C calc'!A0"), true, QStringLiteral("@SUM(A1:A2)"));
     const QString csv = dataDir() + QStringLiteral("/horses");
     const QString unwritable = dataDir() + QStringLiteral("/no/such/folder/horses.csv");
     prompts->queueModal([&](QDialog* dialog) {
@@ -288,8 +290,12 @@ TEST_F(ZReport, ThePreviewExportsItsRowsToCsv) {
     // The same rows the command line writes for the report.
     EXPECT_EQ(bytes, ReportCsv(LoadReportDefinition(QStringLiteral("crHorseList")), rpt.rows()));
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 1 + 121);
-    EXPECT_EQ(rpt.rows().rows.size(), 121u);
+    EXPECT_EQ(lines.size(), 1 + 122);
+    EXPECT_EQ(rpt.rows().rows.size(), 122u);
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("'=cmd|' /C calc'!A0")));
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("'@SUM(A1:A2)")));
+    EXPECT_FALSE(QString::fromUtf8(bytes).contains(QStringLiteral(",=")));
+    EXPECT_FALSE(QString::fromUtf8(bytes).contains(QStringLiteral(",@")));
     EXPECT_TRUE(
         QString::fromUtf8(bytes).contains(QStringLiteral("\"Dancing \"\"Queen\"\", the 2nd\"")))
         << lines.first().toStdString();
