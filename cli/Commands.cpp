@@ -51,6 +51,8 @@ int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunInterest(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunRecurring(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -59,6 +61,8 @@ const std::vector<Command>& AllCommands() {
         {"report", "Renders a report to a PDF file", RunReport},
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
+        {"interest", "Charges interest on overdue balances for the open month", RunInterest},
+        {"recurring", "Raises last month's monthly horse charges again", RunRecurring},
         {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
         {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate},
     };

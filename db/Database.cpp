@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include <QAtomicInt>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "common/SystemFunctions.h"
@@ -687,11 +689,7 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
         return r;
     };
     try {
-        Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
-        // The yard's statements are short: compiling them to machine code
-        // (which the server starts for any statement it thinks costly, such
-        // as an update of every owner from his rows) takes longer than it saves.
-        Query(*this, QStringLiteral("SET jit = off")).exec();
+        startServerSession();
         const auto version = [&]() -> int {
             if (scalar(*this, QStringLiteral("SELECT to_regclass('kelvo_schema') IS NOT NULL"))
                     .toBool()) {
@@ -731,6 +729,55 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
         return fail(OpenStatus::Failed, e.description());
     }
     return r;
+}
+
+void Database::startServerSession() {
+    Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
+    // The yard's statements are short: compiling them to machine code
+    // (which the server starts for any statement it thinks costly, such
+    // as an update of every owner from his rows) takes longer than it saves.
+    Query(*this, QStringLiteral("SET jit = off")).exec();
+    m_serverProcess = scalar(*this, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+}
+
+bool Database::reconnect(QString* error) {
+    if (m_backend != Backend::PostgreSQL || m_connectionName.isEmpty()) {
+        return isOpen();
+    }
+    m_statements.clear();
+    m_depth = 0;
+    const QString oldName = m_connectionName;
+    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase old = QSqlDatabase::database(oldName, false);
+        // The clone keeps the address, the login (a typed password too) and
+        // the connection options.
+        QSqlDatabase fresh = QSqlDatabase::cloneDatabase(old, m_connectionName);
+        old.close();
+        old = QSqlDatabase();
+        QSqlDatabase::removeDatabase(oldName);
+        if (!fresh.open()) {
+            if (error) {
+                *error = fresh.lastError().databaseText().trimmed();
+                if (error->isEmpty()) {
+                    *error = fresh.lastError().text();
+                }
+            }
+            return false;
+        }
+    }
+    try {
+        startServerSession();
+        if (m_readOnly) {
+            Query(*this, QStringLiteral("SET default_transaction_read_only = on")).exec();
+        }
+    } catch (const DbError& e) {
+        if (error) {
+            *error = e.description();
+        }
+        return false;
+    }
+    return true;
 }
 
 void Database::migrateServer(int version) {
@@ -1023,6 +1070,7 @@ void Database::close() {
     m_lock.reset();
     m_backend = Backend::SQLite;
     m_serverAddress.clear();
+    m_serverProcess = 0;
 }
 
 bool Database::isOpen() const {
@@ -1260,13 +1308,106 @@ Transaction::~Transaction() {
     }
 }
 
+namespace {
+
+std::atomic<LostCommitAnswer> g_loseNextCommit{LostCommitAnswer::None};
+
+// Ends this connection's server process from within (as a server stopped or
+// a network cut would); the connection is dead afterwards.
+void dropServerConnection(Database& db) {
+    QSqlQuery q(db.handle());
+    q.exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+}
+
+// Whether the connection still answers (after a statement failed).
+bool connectionAnswers(Database& db) {
+    if (!db.isOpen()) {
+        return false;
+    }
+    QSqlQuery q(db.handle());
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+}  // namespace
+
+void LoseNextCommitAnswerForTesting(LostCommitAnswer how) {
+    g_loseNextCommit = how;
+}
+
 void Transaction::commit() {
     if (m_done) {
         return;
     }
-    run(transactionSql(Step::Commit, m_level));
+    const bool outerOnServer = m_level == 0 && m_db.backend() == Backend::PostgreSQL;
+    try {
+        const LostCommitAnswer lose =
+            outerOnServer ? g_loseNextCommit.exchange(LostCommitAnswer::None) : LostCommitAnswer::None;
+        if (lose == LostCommitAnswer::BeforeCommit) {
+            dropServerConnection(m_db);
+        }
+        run(transactionSql(Step::Commit, m_level));
+        if (lose == LostCommitAnswer::AfterCommit) {
+            dropServerConnection(m_db);
+            run(QStringLiteral("SELECT 1"));  // meets the dropped connection
+        }
+    } catch (const DbError& e) {
+        // A COMMIT the server refused leaves a live connection (the
+        // destructor rolls back); a dead one leaves the outcome open.
+        if (outerOnServer && !connectionAnswers(m_db)) {
+            m_done = true;
+            m_db.transactionDepth() = 0;
+            throw CommitAnswerLost(e.description(), e.nativeCode(), e.sql());
+        }
+        throw;
+    }
     m_done = true;
     --m_db.transactionDepth();
+}
+
+CommitOutcome SettleLostCommit(Database& db, const std::function<bool(Database&)>& stored) {
+    const qint64 lostProcess = db.serverProcess();
+    if (!db.reconnect()) {
+        return CommitOutcome::Unknown;
+    }
+    try {
+        if (lostProcess != 0) {
+            // The lost connection's process may not have noticed yet: ended
+            // now, its COMMIT has either landed or never will.
+            scalar(db, QStringLiteral("SELECT pg_terminate_backend(?)"), {lostProcess});
+            for (int i = 0; i < 600; ++i) {
+                if (!scalar(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"),
+                            {lostProcess})
+                         .isValid()) {
+                    break;
+                }
+                QThread::msleep(50);
+            }
+        }
+        return stored(db) ? CommitOutcome::Stored : CommitOutcome::NotStored;
+    } catch (const DbError&) {
+        return CommitOutcome::Unknown;
+    }
+}
+
+QString LostAnswerText(CommitOutcome outcome, const QString& what, const QString& done) {
+    switch (outcome) {
+        case CommitOutcome::Stored:
+            return done.isEmpty()
+                       ? QStringLiteral("The server's answer was lost, but %1 was stored.").arg(what)
+                       : QStringLiteral("The server's answer was lost, but %1 was stored: %2")
+                             .arg(what, done);
+        case CommitOutcome::NotStored:
+            return QStringLiteral(
+                       "The server's answer was lost, and %1 was not stored; nothing was changed.")
+                .arg(what);
+        case CommitOutcome::Unknown:
+            break;
+    }
+    return QStringLiteral(
+               "The server's answer was lost and the server cannot be reached now, so it is not "
+               "known whether %1 was stored. Do not repeat it: when the server is back, look "
+               "whether it was stored first.")
+        .arg(what);
 }
 
 void Transaction::run(const QString& sql) {

@@ -388,7 +388,7 @@ TEST_P(LedgerRunsEquivalence, RecurringRunGivesTheRowsAndBalancesOfTheHorseByHor
 
 TEST_P(LedgerRunsEquivalence, InterestRunGivesTheRowsAndBalancesOfTheOwnerByOwnerRun) {
     referenceInterestRun(a);
-    const InterestRunResult r = RaiseInterestCharges(b);
+    const InterestRunResult r = RaiseInterestCharges(b, Today());
     EXPECT_TRUE(r.ran);
     EXPECT_GT(r.ownersCharged, 0);
     EXPECT_EQ(r.ownersCharged,
@@ -554,7 +554,7 @@ TEST_P(RunsAgainstEarlierStatements, InterestRun) {
         earlier = figures(charged);
     }
     ASSERT_FALSE(earlier.rows.empty());
-    const InterestRunResult r = RaiseInterestCharges(db);
+    const InterestRunResult r = RaiseInterestCharges(db, Today());
     EXPECT_TRUE(r.ran);
     EXPECT_EQ(r.ownersCharged, int(earlier.rows.size()));
     expectBitForBit(earlier, figures(charged));
