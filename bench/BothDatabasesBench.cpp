@@ -26,8 +26,8 @@
 
 #include "bench/BenchServer.h"
 #include "bench/BenchYard.h"
-#include "db/Database.h"
 #include "common/SystemFunctions.h"
+#include "db/Database.h"
 #include "ledger/Interest.h"
 #include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
@@ -291,13 +291,13 @@ void closeMayIntoHistory(Database& db) {
 
 void recurringRun(benchmark::State& state, Backend backend) {
     onFreshCopies(state, backend, closeMayIntoHistory, [](Database& db, benchmark::State& s) {
-        s.counters["rows"] = RaiseRecurringCharges(db, QDate(2011, 6, 15), {.again = true}).rowsCopied;
+        s.counters["rows"] = RaiseRecurringCharges(db, QDate(2011, 6, 15), RunAgain()).rowsCopied;
     });
 }
 
 void interestRun(benchmark::State& state, Backend backend) {
     onFreshCopies(state, backend, noPreparation, [](Database& db, benchmark::State& s) {
-        s.counters["owners"] = RaiseInterestCharges(db, Today(), {.again = true}).ownersCharged;
+        s.counters["owners"] = RaiseInterestCharges(db, Today(), RunAgain()).ownersCharged;
     });
 }
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/BenchYard.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/Seed.h"
-#include "common/SystemFunctions.h"
 #include "ledger/Interest.h"
 #include "ledger/Ledger.h"
 #include "ledger/Recurring.h"
@@ -274,7 +274,7 @@ void BM_RecurringRun_LargeYard(benchmark::State& state) {
     againstFloor(
         state, closeMayIntoHistory,
         [&state](Database& db) {
-            const RecurringRunResult r = RaiseRecurringCharges(db, QDate(2011, 6, 15), {.again = true});
+            const RecurringRunResult r = RaiseRecurringCharges(db, QDate(2011, 6, 15), RunAgain());
             state.counters["rows"] = r.rowsCopied;
             state.counters["horses"] = r.horsesCharged;
         },
@@ -316,7 +316,7 @@ void BM_InterestRun_LargeYard(benchmark::State& state) {
     againstFloor(
         state, noPreparation,
         [&state](Database& db) {
-            state.counters["owners"] = RaiseInterestCharges(db, Today(), {.again = true}).ownersCharged;
+            state.counters["owners"] = RaiseInterestCharges(db, Today(), RunAgain()).ownersCharged;
         },
         [](Database& db) {
             const QString interest = QStringLiteral(

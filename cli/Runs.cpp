@@ -36,14 +36,13 @@ int runCommand(const char* name, const QString& summary, RunKind kind, const QSt
         out.flush();
         return 0;
     }
-    const QString unknown = UnknownArgument(
-        args, {QStringLiteral("data-dir"), QStringLiteral("date")},
-        {QStringLiteral("--again"), QStringLiteral("--outside-open-month"),
-         QStringLiteral("--help"), QStringLiteral("-h")});
+    const QString unknown =
+        UnknownArgument(args, {QStringLiteral("data-dir"), QStringLiteral("date")},
+                        {QStringLiteral("--again"), QStringLiteral("--outside-open-month"),
+                         QStringLiteral("--help"), QStringLiteral("-h")});
     if (!unknown.isEmpty()) {
-        return fail(QStringLiteral("unknown option %1 (see kelvo-cli %2 --help)")
-                        .arg(unknown, command),
-                    2);
+        return fail(
+            QStringLiteral("unknown option %1 (see kelvo-cli %2 --help)").arg(unknown, command), 2);
     }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     if (dataDir.isEmpty()) {
@@ -92,9 +91,10 @@ int runCommand(const char* name, const QString& summary, RunKind kind, const QSt
                 out.flush();
                 return 0;
             case RunOutcome::AlreadyRan:
-                return fail(report.message +
-                                QStringLiteral(" Nothing was changed; add --again to run it again."),
-                            2);
+                return fail(
+                    report.message +
+                        QStringLiteral(" Nothing was changed; add --again to run it again."),
+                    2);
             case RunOutcome::Busy:
             case RunOutcome::LostNotStored:
             case RunOutcome::LostUnknown:

@@ -1,7 +1,6 @@
 #include "db/Database.h"
 
 #include <QAtomicInt>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <array>
@@ -1027,6 +1027,7 @@ std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
         const ServerStatement translated = TranslateForServer(sql);
         text = translated.sql;
         statement->returnsKey = translated.returnsKey;
+        statement->keyOf = translated.keyOf;
         statement->followKeysOf = translated.followKeysOf;
         static const QRegularExpression utility(
             QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|SET|RESET|LOCK|VACUUM|"
@@ -1121,6 +1122,11 @@ Query& Query::exec() {
     }
     if (m_statement->returnsKey) {
         m_lastId = m_q.next() ? m_q.value(0).toLongLong() : 0;
+        InsertedRow& first = m_db.firstInserted();
+        if (m_db.transactionDepth() > 0 && first.key == 0 && m_lastId != 0) {
+            first = {m_statement->keyOf, TableKeys().value(m_statement->keyOf).column, m_lastId,
+                     m_db.transactionDepth()};
+        }
     }
     if (!m_statement->followKeysOf.isEmpty()) {
         Query(m_db, FollowKeysStatement(m_statement->followKeysOf)).exec();
@@ -1276,6 +1282,7 @@ Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()
         static const QString begin =
             transactionSql(Step::Begin, 0) + QStringLiteral("; ") + LockLedgerSharedStatement();
         ++m_db.transactionDepth();
+        m_db.firstInserted() = {};
         try {
             run(begin);
         } catch (...) {
@@ -1298,6 +1305,9 @@ Transaction::~Transaction() {
         return;
     }
     --m_db.transactionDepth();
+    if (m_db.firstInserted().depth > m_level) {
+        m_db.firstInserted() = {};  // rolled back with this level
+    }
     try {
         run(transactionSql(Step::Rollback, m_level));
         if (m_level > 0) {
@@ -1340,8 +1350,9 @@ void Transaction::commit() {
     }
     const bool outerOnServer = m_level == 0 && m_db.backend() == Backend::PostgreSQL;
     try {
-        const LostCommitAnswer lose =
-            outerOnServer ? g_loseNextCommit.exchange(LostCommitAnswer::None) : LostCommitAnswer::None;
+        const LostCommitAnswer lose = outerOnServer
+                                          ? g_loseNextCommit.exchange(LostCommitAnswer::None)
+                                          : LostCommitAnswer::None;
         if (lose == LostCommitAnswer::BeforeCommit) {
             dropServerConnection(m_db);
         }
@@ -1356,7 +1367,7 @@ void Transaction::commit() {
         if (outerOnServer && !connectionAnswers(m_db)) {
             m_done = true;
             m_db.transactionDepth() = 0;
-            throw CommitAnswerLost(e.description(), e.nativeCode(), e.sql());
+            throw CommitAnswerLost(e, &m_db, m_db.firstInserted());
         }
         throw;
     }
@@ -1389,11 +1400,29 @@ CommitOutcome SettleLostCommit(Database& db, const std::function<bool(Database&)
     }
 }
 
+CommitOutcome SettleLostCommit(const CommitAnswerLost& lost) {
+    const InsertedRow row = lost.firstInserted();
+    if (!lost.database()) {
+        return CommitOutcome::Unknown;
+    }
+    if (row.key == 0 || row.keyColumn.isEmpty()) {
+        lost.database()->reconnect();
+        return CommitOutcome::Unknown;
+    }
+    return SettleLostCommit(*lost.database(), [&](Database& db) {
+        return scalar(db,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(row.table, row.keyColumn),
+                      {row.key})
+            .isValid();
+    });
+}
+
 QString LostAnswerText(CommitOutcome outcome, const QString& what, const QString& done) {
     switch (outcome) {
         case CommitOutcome::Stored:
             return done.isEmpty()
-                       ? QStringLiteral("The server's answer was lost, but %1 was stored.").arg(what)
+                       ? QStringLiteral("The server's answer was lost, but %1 was stored.")
+                             .arg(what)
                        : QStringLiteral("The server's answer was lost, but %1 was stored: %2")
                              .arg(what, done);
         case CommitOutcome::NotStored:
@@ -1404,9 +1433,8 @@ QString LostAnswerText(CommitOutcome outcome, const QString& what, const QString
             break;
     }
     return QStringLiteral(
-               "The server's answer was lost and the server cannot be reached now, so it is not "
-               "known whether %1 was stored. Do not repeat it: when the server is back, look "
-               "whether it was stored first.")
+               "The server's answer was lost, and whether %1 was stored cannot be found out now. "
+               "Look whether it was stored before you repeat it.")
         .arg(what);
 }
 

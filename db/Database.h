@@ -40,9 +40,28 @@ class DbError : public std::runtime_error {
 // The connection to the server was lost while a COMMIT was under way, so its
 // answer never came: the work may or may not be stored. Transaction::commit
 // throws it; SettleLostCommit finds out which.
+class Database;
+
+// The first row a transaction inserted: found after a lost COMMIT, it shows
+// the whole transaction was stored (a server never hands its key out again).
+struct InsertedRow {
+    QString table;
+    QString keyColumn;
+    qint64 key = 0;
+    int depth = 0;  // the transaction level it was inserted at
+};
+
 class CommitAnswerLost : public DbError {
   public:
-    using DbError::DbError;
+    CommitAnswerLost(const DbError& error, Database* db, InsertedRow firstInserted)
+        : DbError(error), m_db(db), m_firstInserted(std::move(firstInserted)) {}
+    // The connection it happened on (reconnect() opens it again).
+    Database* database() const { return m_db; }
+    const InsertedRow& firstInserted() const { return m_firstInserted; }
+
+  private:
+    Database* m_db;
+    InsertedRow m_firstInserted;
 };
 
 // What opening a data file found. Everything but Ok leaves the connection
@@ -116,6 +135,7 @@ struct PreparedStatement {
     bool inUse = false;
     // Servers: the statement returns the new row's key; it writes keys itself.
     bool returnsKey = false;
+    QString keyOf;  // the table whose key it returns
     QString followKeysOf;
     // Servers: a statement the server cannot prepare (transaction control,
     // settings), run as text each time; it takes no values.
@@ -172,6 +192,9 @@ class Database {
 
     // Transaction nesting depth (0 = none open); used by Transaction.
     int& transactionDepth() { return m_depth; }
+    // Servers: the first row the open transaction inserted (key 0: none yet);
+    // Transaction clears it when the outermost one begins.
+    InsertedRow& firstInserted() { return m_firstInserted; }
 
     // The prepared statement for sql, parsed once per connection: the cached
     // one when it is free, else a fresh one (a statement already in use by a
@@ -200,6 +223,7 @@ class Database {
     Backend m_backend = Backend::SQLite;
     int m_depth = 0;
     qint64 m_serverProcess = 0;
+    InsertedRow m_firstInserted;
 };
 
 // A prepared statement. Bind positional values with '?' placeholders, in order,
@@ -285,6 +309,9 @@ enum class CommitOutcome {
 // server process has ended (so its COMMIT can no longer land), then asks
 // stored(db) whether the work is there (e.g. by a token the work wrote).
 CommitOutcome SettleLostCommit(Database& db, const std::function<bool(Database&)>& stored);
+// The same, looking for the first row the lost transaction inserted (a
+// transaction that inserted nothing: Unknown).
+CommitOutcome SettleLostCommit(const CommitAnswerLost& lost);
 
 // The words for each outcome; what: "the run", "the month end", "the charge";
 // done: what the work did, in a sentence.

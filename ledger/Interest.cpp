@@ -32,8 +32,7 @@ double OwnerInterest(double rate, bool hasDaysCredit, qint64 daysCredit, double 
     return interest;
 }
 
-InterestRunResult RaiseInterestCharges(Database& db, const QDate& date,
-                                       const RunOptions& options) {
+InterestRunResult RaiseInterestCharges(Database& db, const QDate& date, const RunOptions& options) {
     InterestRunResult result;
     // Computers sharing a server: one yard-wide run at a time.
     const YardActionLock lock(db, QStringLiteral("interest run"));

@@ -86,8 +86,7 @@ std::optional<RunRecord> LastRun(Database& db, RunKind kind, const QString& mont
 }
 
 std::optional<RunRecord> RunByToken(Database& db, const QString& token) {
-    Query q(db, QStringLiteral("SELECT %1 FROM tRunLog WHERE strToken = ?").arg(kColumns),
-            {token});
+    Query q(db, QStringLiteral("SELECT %1 FROM tRunLog WHERE strToken = ?").arg(kColumns), {token});
     q.exec();
     return readRun(q);
 }

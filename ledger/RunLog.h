@@ -53,6 +53,12 @@ struct RunOptions {
     bool again = false;     // repeat whatever ran (kelvo-cli --again)
     QString approvedToken;  // repeat only this earlier run (the one the user was asked about)
 };
+// Options that repeat whatever ran.
+inline RunOptions RunAgain() {
+    RunOptions options;
+    options.again = true;
+    return options;
+}
 
 // A fresh record for a run now by this user on this computer, with a new token.
 RunRecord NewRunRecord(RunKind kind, const QString& month, const QDate& date);

@@ -64,14 +64,34 @@ TEST_F(LostCommitTest, StoredWorkIsFoundAndWorkNeverSentIsNot) {
     }
 }
 
+TEST_F(LostCommitTest, ARowRolledBackWithASavepointIsNotWhatIsLookedFor) {
+    if (!OnServer()) {
+        GTEST_SKIP() << "the file's commits are local";
+    }
+    LoseNextCommitAnswerForTesting(LostCommitAnswer::AfterCommit);
+    Transaction tx(db);
+    {
+        Transaction tried(db);
+        insertRow(db, "tOwner", {{"strSurname", "Tried"}});
+    }  // rolled back
+    insertRow(db, "tOwner", {{"strSurname", "Kept"}});
+    try {
+        tx.commit();
+        FAIL() << "the commit's answer was not lost";
+    } catch (const CommitAnswerLost& lost) {
+        EXPECT_EQ(SettleLostCommit(lost), CommitOutcome::Stored);
+    }
+    EXPECT_EQ(countRows(db, "tOwner", "strSurname IN ('Tried', 'Kept')"), 1);
+}
+
 TEST(LostAnswerText, SaysWhatBecameOfTheWork) {
     EXPECT_EQ(LostAnswerText(CommitOutcome::Stored, "the run", "Raised 2 charges."),
               "The server's answer was lost, but the run was stored: Raised 2 charges.");
     EXPECT_EQ(LostAnswerText(CommitOutcome::NotStored, "the run"),
               "The server's answer was lost, and the run was not stored; nothing was changed.");
-    EXPECT_TRUE(LostAnswerText(CommitOutcome::Unknown, "the month end")
-                    .startsWith("The server's answer was lost and the server cannot be reached "
-                                "now, so it is not known whether the month end was stored."));
+    EXPECT_EQ(LostAnswerText(CommitOutcome::Unknown, "the month end"),
+              "The server's answer was lost, and whether the month end was stored cannot be "
+              "found out now. Look whether it was stored before you repeat it.");
 }
 
 }  // namespace

@@ -194,10 +194,11 @@ TEST_F(RunLogTest, TheInterestRunBearsItsDateAndAsksBeforeADateOutsideTheOpenMon
     click(w, "btnRunProcess");
     EXPECT_EQ(prompts->texts(), QStringList{"Charged interest to 1 owner: 30.00."});
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(countRows(db, "tGLOwnerCharge",
-                        QString("refOwnerID = %1 AND dteDate = '2011/05/20' AND dblAmount = 30")
-                            .arg(late)),
-              1);
+    EXPECT_EQ(
+        countRows(
+            db, "tGLOwnerCharge",
+            QString("refOwnerID = %1 AND dteDate = '2011/05/20' AND dblAmount = 30").arg(late)),
+        1);
     EXPECT_EQ(countRows(db, "tRunLog",
                         "strKind = 'Interest' AND strMonth = '2011/05' AND dteDate = "
                         "'2011/05/20' AND lngRows = 1 AND lngOwners = 1 AND lngHorses = 0 "
@@ -298,11 +299,43 @@ TEST_F(RunLogTest, AMonthEndWhoseCommitNeverReachedTheServerChangedNothing) {
     LoseNextCommitAnswerForTesting(LostCommitAnswer::BeforeCommit);
     const MonthEndResult r = RunMonthEnd(db, "2011/05/31", {});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "The server's answer was lost, and the month end was not stored; "
-                         "nothing was changed.");
+    EXPECT_EQ(r.message,
+              "The server's answer was lost, and the month end was not stored; "
+              "nothing was changed.");
     EXPECT_EQ(countRows(db, "tInvoice"), 0);
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     EXPECT_DOUBLE_EQ(closings(), before);
+}
+
+TEST_F(RunLogTest, APostingWhoseCommitAnswerIsLostIsLookedUp) {
+    if (!OnServer()) {
+        GTEST_SKIP() << "the file's commits are local";
+    }
+    const qint64 item = addItem({"Entry fee", 100, false, false, false, true, 4});
+    struct Case {
+        LostCommitAnswer how;
+        QString message;
+        int rows;
+    };
+    const Case cases[] = {
+        {LostCommitAnswer::AfterCommit, "The server's answer was lost, but the entry was stored.",
+         1},
+        {LostCommitAnswer::BeforeCommit,
+         "The server's answer was lost, and the entry was not stored; nothing was changed.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        prompts->clear();
+        ChargeOwnerSingle w(db);
+        open(w);
+        choose(w, "cmbOwner", plainOwner);
+        choose(w, "cmbCharge", item);
+        LoseNextCommitAnswerForTesting(c.how);
+        click(w, "btnAccept");
+        EXPECT_EQ(prompts->texts(), QStringList{c.message});
+        EXPECT_EQ(countRows(db, "tGLOwnerCharge"), c.rows);
+        EXPECT_DOUBLE_EQ(owner(plainOwner, "dblClosingBalance"), 100.0 * c.rows);
+    }
 }
 
 TEST_F(RunLogTest, AProRatedMonthlyChargeRecursAtFullPriceAfterTheMonthEnd) {
@@ -317,10 +350,11 @@ TEST_F(RunLogTest, AProRatedMonthlyChargeRecursAtFullPriceAfterTheMonthEnd) {
 
     const MonthEndResult end = RunMonthEnd(db, "2011/05/31", {});
     ASSERT_TRUE(end.ok) << end.message.toStdString();
-    EXPECT_EQ(countRows(db, "tMonthHorseCharge",
-                        QString("refHorseID = %1 AND dblAmount = 1224 AND dblOriginalAmt = 1800")
-                            .arg(horse)),
-              1);
+    EXPECT_EQ(
+        countRows(
+            db, "tMonthHorseCharge",
+            QString("refHorseID = %1 AND dblAmount = 1224 AND dblOriginalAmt = 1800").arg(horse)),
+        1);
     EXPECT_EQ(OpenMonth(db).name(), "June 2011");
 
     const double closing = owner(client, "dblClosingBalance");
