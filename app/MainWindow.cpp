@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "db/Seed.h"
+#include "ledger/OpenMonth.h"
 
 namespace kelvo {
 
@@ -92,9 +94,28 @@ MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, Q
     m_context.openChild = [this](const QString& id) { return openChild(id); };
     buildMenus();
     buildToolbar();
+    m_openMonth = new QLabel(this);
+    m_openMonth->setObjectName(QStringLiteral("lblOpenMonth"));
+    statusBar()->addPermanentWidget(m_openMonth);
+    refreshOpenMonth();
 }
 
-MainWindow::~MainWindow() = default;
+void MainWindow::refreshOpenMonth() {
+    QString text;
+    try {
+        if (m_db.isOpen()) {
+            text = QStringLiteral("Open month: %1").arg(OpenMonth(m_db).name());
+        }
+    } catch (const DbError&) {
+        // Shown again after the next command.
+    }
+    m_openMonth->setText(text);
+}
+
+MainWindow::~MainWindow() {
+    // The child windows go after this part of the window: they find it gone.
+    *m_alive = false;
+}
 
 bool IsWritingCommand(const QString& commandId) {
     for (const char* id : kWritingCommands) {
@@ -289,6 +310,8 @@ void MainWindow::trigger(const QString& id) {
         prompter().info(this,
                         QStringLiteral("Error: %1 - %2").arg(e.nativeCode(), e.description()));
     }
+    // A command (a run, a restore, a month end) may have moved the open month.
+    refreshOpenMonth();
 }
 
 QWidget* MainWindow::openChild(const QString& id) {
@@ -320,6 +343,13 @@ QWidget* MainWindow::openChild(const QString& id) {
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
+    // A child window that closes (the month end's, after its run) may have
+    // moved the open month.
+    connect(w, &QObject::destroyed, this, [this, alive = m_alive] {
+        if (*alive) {
+            refreshOpenMonth();
+        }
+    });
     const QSize area = m_mdi->viewport()->size();
     const QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint());
     sub->resize(size);

@@ -49,6 +49,8 @@ class MainWindow : public QMainWindow {
     bool isReadOnly() const { return m_readOnly; }
     // Closes every child window, last opened first.
     void closeAllChildren();
+    // Shows the open month in the status bar ("Open month: May 2011").
+    void refreshOpenMonth();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +73,8 @@ class MainWindow : public QMainWindow {
     QList<QPointer<QWidget>> m_openOrder;
     QPointer<QMdiSubWindow> m_logo;
     QLabel* m_readOnlyBanner = nullptr;
+    QLabel* m_openMonth = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_readOnly = false;
 };
 

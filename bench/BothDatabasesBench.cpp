@@ -26,6 +26,7 @@
 
 #include "bench/BenchServer.h"
 #include "bench/BenchYard.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "ledger/Interest.h"
 #include "ledger/Invoices.h"
@@ -290,13 +291,13 @@ void closeMayIntoHistory(Database& db) {
 
 void recurringRun(benchmark::State& state, Backend backend) {
     onFreshCopies(state, backend, closeMayIntoHistory, [](Database& db, benchmark::State& s) {
-        s.counters["rows"] = RaiseRecurringCharges(db, QDate(2011, 6, 15)).rowsCopied;
+        s.counters["rows"] = RaiseRecurringCharges(db, QDate(2011, 6, 15), RunAgain()).rowsCopied;
     });
 }
 
 void interestRun(benchmark::State& state, Backend backend) {
     onFreshCopies(state, backend, noPreparation, [](Database& db, benchmark::State& s) {
-        s.counters["owners"] = RaiseInterestCharges(db).ownersCharged;
+        s.counters["owners"] = RaiseInterestCharges(db, Today(), RunAgain()).ownersCharged;
     });
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchYard.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/Seed.h"
 #include "ledger/Interest.h"
@@ -273,7 +274,7 @@ void BM_RecurringRun_LargeYard(benchmark::State& state) {
     againstFloor(
         state, closeMayIntoHistory,
         [&state](Database& db) {
-            const RecurringRunResult r = RaiseRecurringCharges(db, QDate(2011, 6, 15));
+            const RecurringRunResult r = RaiseRecurringCharges(db, QDate(2011, 6, 15), RunAgain());
             state.counters["rows"] = r.rowsCopied;
             state.counters["horses"] = r.horsesCharged;
         },
@@ -315,7 +316,7 @@ void BM_InterestRun_LargeYard(benchmark::State& state) {
     againstFloor(
         state, noPreparation,
         [&state](Database& db) {
-            state.counters["owners"] = RaiseInterestCharges(db).ownersCharged;
+            state.counters["owners"] = RaiseInterestCharges(db, Today(), RunAgain()).ownersCharged;
         },
         [](Database& db) {
             const QString interest = QStringLiteral(

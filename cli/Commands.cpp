@@ -116,6 +116,8 @@ int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunInterest(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunRecurring(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -131,6 +133,12 @@ const std::vector<Command>& AllCommands() {
          {{dataDir, QStringLiteral("from")}, {}}},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices,
          {{dataDir, QStringLiteral("date"), QStringLiteral("owners"), QStringLiteral("out")}, {}}},
+        {"interest", "Charges interest on overdue balances for the open month", RunInterest,
+         {{dataDir, QStringLiteral("date")},
+          {QStringLiteral("again"), QStringLiteral("outside-open-month")}}},
+        {"recurring", "Raises last month's monthly horse charges again", RunRecurring,
+         {{dataDir, QStringLiteral("date")},
+          {QStringLiteral("again"), QStringLiteral("outside-open-month")}}},
         {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd,
          {{dataDir, QStringLiteral("date"), QStringLiteral("invoices-out")},
           {QStringLiteral("check"), QStringLiteral("yes")}}},

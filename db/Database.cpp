@@ -8,9 +8,11 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "common/SystemFunctions.h"
@@ -758,11 +760,7 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
         return r;
     };
     try {
-        Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
-        // The yard's statements are short: compiling them to machine code
-        // (which the server starts for any statement it thinks costly, such
-        // as an update of every owner from his rows) takes longer than it saves.
-        Query(*this, QStringLiteral("SET jit = off")).exec();
+        startServerSession();
         const auto version = [&]() -> int {
             if (scalar(*this, QStringLiteral("SELECT to_regclass('kelvo_schema') IS NOT NULL"))
                     .toBool()) {
@@ -802,6 +800,55 @@ OpenResult Database::openServer(const QString& address, const QString& dataDir,
         return fail(OpenStatus::Failed, e.description());
     }
     return r;
+}
+
+void Database::startServerSession() {
+    Query(*this, QStringLiteral("SET client_min_messages TO warning")).exec();
+    // The yard's statements are short: compiling them to machine code
+    // (which the server starts for any statement it thinks costly, such
+    // as an update of every owner from his rows) takes longer than it saves.
+    Query(*this, QStringLiteral("SET jit = off")).exec();
+    m_serverProcess = scalar(*this, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+}
+
+bool Database::reconnect(QString* error) {
+    if (m_backend != Backend::PostgreSQL || m_connectionName.isEmpty()) {
+        return isOpen();
+    }
+    m_statements.clear();
+    m_depth = 0;
+    const QString oldName = m_connectionName;
+    m_connectionName = QStringLiteral("kelvo-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase old = QSqlDatabase::database(oldName, false);
+        // The clone keeps the address, the login (a typed password too) and
+        // the connection options.
+        QSqlDatabase fresh = QSqlDatabase::cloneDatabase(old, m_connectionName);
+        old.close();
+        old = QSqlDatabase();
+        QSqlDatabase::removeDatabase(oldName);
+        if (!fresh.open()) {
+            if (error) {
+                *error = fresh.lastError().databaseText().trimmed();
+                if (error->isEmpty()) {
+                    *error = fresh.lastError().text();
+                }
+            }
+            return false;
+        }
+    }
+    try {
+        startServerSession();
+        if (m_readOnly) {
+            Query(*this, QStringLiteral("SET default_transaction_read_only = on")).exec();
+        }
+    } catch (const DbError& e) {
+        if (error) {
+            *error = e.description();
+        }
+        return false;
+    }
+    return true;
 }
 
 void Database::migrateServer(int version) {
@@ -1055,6 +1102,7 @@ std::shared_ptr<PreparedStatement> Database::acquire(const QString& sql) {
         const ServerStatement translated = TranslateForServer(sql);
         text = translated.sql;
         statement->returnsKey = translated.returnsKey;
+        statement->keyOf = translated.keyOf;
         statement->followKeysOf = translated.followKeysOf;
         static const QRegularExpression utility(
             QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|SET|RESET|LOCK|VACUUM|"
@@ -1098,6 +1146,7 @@ void Database::close() {
     m_lock.reset();
     m_backend = Backend::SQLite;
     m_serverAddress.clear();
+    m_serverProcess = 0;
 }
 
 bool Database::isOpen() const {
@@ -1148,6 +1197,11 @@ Query& Query::exec() {
     }
     if (m_statement->returnsKey) {
         m_lastId = m_q.next() ? m_q.value(0).toLongLong() : 0;
+        InsertedRow& first = m_db.firstInserted();
+        if (m_db.transactionDepth() > 0 && first.key == 0 && m_lastId != 0) {
+            first = {m_statement->keyOf, TableKeys().value(m_statement->keyOf).column, m_lastId,
+                     m_db.transactionDepth()};
+        }
     }
     if (!m_statement->followKeysOf.isEmpty()) {
         Query(m_db, FollowKeysStatement(m_statement->followKeysOf)).exec();
@@ -1303,6 +1357,7 @@ Transaction::Transaction(Database& db) : m_db(db), m_level(db.transactionDepth()
         static const QString begin =
             transactionSql(Step::Begin, 0) + QStringLiteral("; ") + LockLedgerSharedStatement();
         ++m_db.transactionDepth();
+        m_db.firstInserted() = {};
         try {
             run(begin);
         } catch (...) {
@@ -1325,6 +1380,9 @@ Transaction::~Transaction() {
         return;
     }
     --m_db.transactionDepth();
+    if (m_db.firstInserted().depth > m_level) {
+        m_db.firstInserted() = {};  // rolled back with this level
+    }
     try {
         run(transactionSql(Step::Rollback, m_level));
         if (m_level > 0) {
@@ -1335,13 +1393,124 @@ Transaction::~Transaction() {
     }
 }
 
+namespace {
+
+std::atomic<LostCommitAnswer> g_loseNextCommit{LostCommitAnswer::None};
+
+// Ends this connection's server process from within (as a server stopped or
+// a network cut would); the connection is dead afterwards.
+void dropServerConnection(Database& db) {
+    QSqlQuery q(db.handle());
+    q.exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+}
+
+// Whether the connection still answers (after a statement failed).
+bool connectionAnswers(Database& db) {
+    if (!db.isOpen()) {
+        return false;
+    }
+    QSqlQuery q(db.handle());
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+}  // namespace
+
+void LoseNextCommitAnswerForTesting(LostCommitAnswer how) {
+    g_loseNextCommit = how;
+}
+
 void Transaction::commit() {
     if (m_done) {
         return;
     }
-    run(transactionSql(Step::Commit, m_level));
+    const bool outerOnServer = m_level == 0 && m_db.backend() == Backend::PostgreSQL;
+    try {
+        const LostCommitAnswer lose = outerOnServer
+                                          ? g_loseNextCommit.exchange(LostCommitAnswer::None)
+                                          : LostCommitAnswer::None;
+        if (lose == LostCommitAnswer::BeforeCommit) {
+            dropServerConnection(m_db);
+        }
+        run(transactionSql(Step::Commit, m_level));
+        if (lose == LostCommitAnswer::AfterCommit) {
+            dropServerConnection(m_db);
+            run(QStringLiteral("SELECT 1"));  // meets the dropped connection
+        }
+    } catch (const DbError& e) {
+        // A COMMIT the server refused leaves a live connection (the
+        // destructor rolls back); a dead one leaves the outcome open.
+        if (outerOnServer && !connectionAnswers(m_db)) {
+            m_done = true;
+            m_db.transactionDepth() = 0;
+            throw CommitAnswerLost(e, &m_db, m_db.firstInserted());
+        }
+        throw;
+    }
     m_done = true;
     --m_db.transactionDepth();
+}
+
+CommitOutcome SettleLostCommit(Database& db, const std::function<bool(Database&)>& stored) {
+    const qint64 lostProcess = db.serverProcess();
+    if (!db.reconnect()) {
+        return CommitOutcome::Unknown;
+    }
+    try {
+        if (lostProcess != 0) {
+            // The lost connection's process may not have noticed yet: ended
+            // now, its COMMIT has either landed or never will.
+            scalar(db, QStringLiteral("SELECT pg_terminate_backend(?)"), {lostProcess});
+            for (int i = 0; i < 600; ++i) {
+                if (!scalar(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"),
+                            {lostProcess})
+                         .isValid()) {
+                    break;
+                }
+                QThread::msleep(50);
+            }
+        }
+        return stored(db) ? CommitOutcome::Stored : CommitOutcome::NotStored;
+    } catch (const DbError&) {
+        return CommitOutcome::Unknown;
+    }
+}
+
+CommitOutcome SettleLostCommit(const CommitAnswerLost& lost) {
+    const InsertedRow row = lost.firstInserted();
+    if (!lost.database()) {
+        return CommitOutcome::Unknown;
+    }
+    if (row.key == 0 || row.keyColumn.isEmpty()) {
+        lost.database()->reconnect();
+        return CommitOutcome::Unknown;
+    }
+    return SettleLostCommit(*lost.database(), [&](Database& db) {
+        return scalar(db,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(row.table, row.keyColumn),
+                      {row.key})
+            .isValid();
+    });
+}
+
+QString LostAnswerText(CommitOutcome outcome, const QString& what, const QString& done) {
+    switch (outcome) {
+        case CommitOutcome::Stored:
+            return done.isEmpty()
+                       ? QStringLiteral("The server's answer was lost, but %1 was stored.")
+                             .arg(what)
+                       : QStringLiteral("The server's answer was lost, but %1 was stored: %2")
+                             .arg(what, done);
+        case CommitOutcome::NotStored:
+            return QStringLiteral(
+                       "The server's answer was lost, and %1 was not stored; nothing was changed.")
+                .arg(what);
+        case CommitOutcome::Unknown:
+            break;
+    }
+    return QStringLiteral(
+               "The server's answer was lost, and whether %1 was stored cannot be found out now. "
+               "Look whether it was stored before you repeat it.")
+        .arg(what);
 }
 
 void Transaction::run(const QString& sql) {

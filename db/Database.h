@@ -37,6 +37,33 @@ class DbError : public std::runtime_error {
     QString m_sql;
 };
 
+// The connection to the server was lost while a COMMIT was under way, so its
+// answer never came: the work may or may not be stored. Transaction::commit
+// throws it; SettleLostCommit finds out which.
+class Database;
+
+// The first row a transaction inserted: found after a lost COMMIT, it shows
+// the whole transaction was stored (a server never hands its key out again).
+struct InsertedRow {
+    QString table;
+    QString keyColumn;
+    qint64 key = 0;
+    int depth = 0;  // the transaction level it was inserted at
+};
+
+class CommitAnswerLost : public DbError {
+  public:
+    CommitAnswerLost(const DbError& error, Database* db, InsertedRow firstInserted)
+        : DbError(error), m_db(db), m_firstInserted(std::move(firstInserted)) {}
+    // The connection it happened on (reconnect() opens it again).
+    Database* database() const { return m_db; }
+    const InsertedRow& firstInserted() const { return m_firstInserted; }
+
+  private:
+    Database* m_db;
+    InsertedRow m_firstInserted;
+};
+
 // What opening a data file found. Everything but Ok leaves the connection
 // closed and the file as it was.
 enum class OpenStatus {
@@ -108,6 +135,7 @@ struct PreparedStatement {
     bool inUse = false;
     // Servers: the statement returns the new row's key; it writes keys itself.
     bool returnsKey = false;
+    QString keyOf;  // the table whose key it returns
     QString followKeysOf;
     // Servers: a statement the server cannot prepare (transaction control,
     // settings), run as text each time; it takes no values.
@@ -149,6 +177,14 @@ class Database {
     bool isOpen() const;
     // Opened read-only: every write fails.
     bool isReadOnly() const { return m_readOnly; }
+    // Servers: opens the connection to the same yard again (same address,
+    // login and session settings) after it was lost; statements prepared on
+    // the old one are dropped and no transaction is open. False, with the
+    // server's words in *error, when the server cannot be reached. On the
+    // file: whether it is open.
+    bool reconnect(QString* error = nullptr);
+    // Servers: the server's process of this connection (0 on the file).
+    qint64 serverProcess() const { return m_serverProcess; }
 
     QString dataDir() const { return m_dataDir; }
     QString filePath() const { return m_filePath; }
@@ -156,6 +192,9 @@ class Database {
 
     // Transaction nesting depth (0 = none open); used by Transaction.
     int& transactionDepth() { return m_depth; }
+    // Servers: the first row the open transaction inserted (key 0: none yet);
+    // Transaction clears it when the outermost one begins.
+    InsertedRow& firstInserted() { return m_firstInserted; }
 
     // The prepared statement for sql, parsed once per connection: the cached
     // one when it is free, else a fresh one (a statement already in use by a
@@ -170,6 +209,8 @@ class Database {
     void migrate(int version);
     void migrateServer(int version);
     void setServerVersion(int version);
+    // The session settings of every server connection; notes its process.
+    void startServerSession();
     // Write-ahead log with synchronous=NORMAL on the open file.
     void useWriteAheadLog();
     QHash<QString, std::shared_ptr<PreparedStatement>> m_statements;
@@ -181,6 +222,8 @@ class Database {
     QString m_serverAddress;
     Backend m_backend = Backend::SQLite;
     int m_depth = 0;
+    qint64 m_serverProcess = 0;
+    InsertedRow m_firstInserted;
 };
 
 // A prepared statement. Bind positional values with '?' placeholders, in order,
@@ -262,6 +305,33 @@ class Transaction {
     int m_level;
     bool m_done = false;
 };
+
+// What became of work whose COMMIT lost its answer.
+enum class CommitOutcome {
+    Stored,     // the work is in the database
+    NotStored,  // it is not: nothing was changed
+    Unknown,    // the server cannot be reached again (or the check failed)
+};
+
+// After CommitAnswerLost: reconnects, makes sure the lost connection's
+// server process has ended (so its COMMIT can no longer land), then asks
+// stored(db) whether the work is there (e.g. by a token the work wrote).
+CommitOutcome SettleLostCommit(Database& db, const std::function<bool(Database&)>& stored);
+// The same, looking for the first row the lost transaction inserted (a
+// transaction that inserted nothing: Unknown).
+CommitOutcome SettleLostCommit(const CommitAnswerLost& lost);
+
+// The words for each outcome; what: "the run", "the month end", "the charge";
+// done: what the work did, in a sentence.
+QString LostAnswerText(CommitOutcome outcome, const QString& what, const QString& done = {});
+
+// Tests only: the next outermost COMMIT on a server loses its answer, as when
+// the connection drops at that moment. AfterCommit: the COMMIT is done, then
+// the connection is dropped before its answer is read; BeforeCommit: the
+// connection is dropped before the COMMIT reaches the server. The file
+// ignores it (its commits are local).
+enum class LostCommitAnswer { None, AfterCommit, BeforeCommit };
+void LoseNextCommitAnswerForTesting(LostCommitAnswer how);
 
 // Yes/no values as stored (0/1).
 inline int yesNo(bool b) {

@@ -183,6 +183,7 @@ ServerStatement TranslateForServer(const QString& sql) {
                 }
                 text += QStringLiteral(" RETURNING ") + key->column;
                 out.returnsKey = true;
+                out.keyOf = table;
             }
         }
     }

@@ -29,6 +29,7 @@ struct ServerStatement {
     // An INSERT of one row that returns its new key (the first column of the
     // one result row): the key the SQLite engine would report as the row's.
     bool returnsKey = false;
+    QString keyOf;  // that INSERT's table, in lower case
     // An INSERT that writes keys itself (a key column in its column list, or
     // no column list): the table's key counter must catch up afterwards.
     QString followKeysOf;  // the table, in lower case; empty when not needed

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <cmath>
+
 #include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/YardLock.h"
 #include "ledger/Ledger.h"
+#include "ledger/OpenMonth.h"
 
 namespace kelvo {
 
@@ -29,8 +33,16 @@ double OwnerInterest(double rate, bool hasDaysCredit, qint64 daysCredit, double 
     return interest;
 }
 
-InterestRunResult RaiseInterestCharges(Database& db) {
+InterestRunResult RaiseInterestCharges(Database& db, const QDate& date, const RunOptions& options) {
     InterestRunResult result;
+    // Computers sharing a server: one yard-wide run at a time.
+    const YardActionLock lock(db, QStringLiteral("interest run"));
+    if (!lock.acquired()) {
+        result.outcome = RunOutcome::Busy;
+        result.message = lock.refusal();
+        return result;
+    }
+    result.record = NewRunRecord(RunKind::Interest, OpenMonth(db).key(), date);
     Transaction tx(db);
 
     bool discountable = false;
@@ -38,10 +50,20 @@ InterestRunResult RaiseInterestCharges(Database& db) {
         Query item(db, QStringLiteral("SELECT bDiscountable FROM tGL ORDER BY GLIR LIMIT 1"));
         item.exec();
         if (!item.next()) {
+            result.message = InterestEmptyPriceListMessage();
             return result;
         }
         discountable = item.lng(0) != 0;
     }
+    if (std::optional<RunRecord> earlier =
+            RunBlocking(db, RunKind::Interest, result.record.month, options)) {
+        result.ran = true;
+        result.outcome = RunOutcome::AlreadyRan;
+        result.record = *earlier;
+        result.message = AlreadyRanText(*earlier);
+        return result;
+    }
+    const double before = OwnersClosingTotal(db);
     const double rate = GetInterestRate(db);
 
     // OwnerInterest in SQL on whole cents: thirty for a credit term of 30
@@ -99,11 +121,22 @@ InterestRunResult RaiseInterestCharges(Database& db) {
                                    "WHERE OwnerIR IN (%2) ORDER BY OwnerIR")
                         .arg(interest, keys.join(QLatin1Char(','))),
                     {kInterestAccount, InterestDescription(), rateMillionths, rateMillionths,
-                     DateText(Today()),
+                     result.record.date,
                      yesNo(discountable), BucketCode(Bucket::Current)});
     }
-    tx.commit();
     result.ran = true;
+    if (result.ownersCharged == 0) {
+        result.message = InterestNothingText();
+        return result;
+    }
+    result.record.rows = result.ownersCharged;
+    result.record.owners = result.ownersCharged;
+    result.record.total = std::round((OwnersClosingTotal(db) - before) * 100.0) / 100.0;
+    WriteRunLog(db, result.record);
+    CommitRun(tx, db, result);
+    if (!result.stored()) {
+        result.ownersCharged = 0;
+    }
     return result;
 }
 

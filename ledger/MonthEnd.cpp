@@ -28,7 +28,7 @@ constexpr HistoryMove kMoves[] = {
      "bDiscountable, strBalance, bMonthly"},
     {"tGLHorseCharge", "tMonthHorseCharge",
      "refHorseID, refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
-     "bDiscountable, bMonthly"},
+     "bDiscountable, bMonthly, dblOriginalAmt"},
     {"tGLHorseCredit", "tMonthHorseCredit",
      "refHorseID, refGLAccountNameID, strDescription, dblAmount, dteDate, bVATCharge, "
      "bDiscountable, bMonthly"},
@@ -259,7 +259,20 @@ MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const Mont
         step(MonthEndStep::HealthLinks);
         CloseHealthChargeLinks(db);
         step(MonthEndStep::Commit);
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const CommitAnswerLost&) {
+            // The server's answer was lost with the connection: the month's
+            // record (written in this transaction) tells whether it was stored.
+            const CommitOutcome stored = SettleLostCommit(db, [&](Database& d) {
+                return scalar(d, QStringLiteral("SELECT 1 FROM tMonthEnd WHERE strMonth = ?"),
+                              {monthEndDate.left(7)})
+                    .isValid();
+            });
+            result.ok = stored == CommitOutcome::Stored;
+            result.message = LostAnswerText(stored, QStringLiteral("the month end"));
+            return result;
+        }
     } catch (const DbError& e) {
         return failedRun(result, e.description());
     } catch (const std::exception& e) {

@@ -3,9 +3,13 @@
 #include <QSet>
 #include <QVariant>
 
+#include <cmath>
+
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "db/YardLock.h"
 #include "ledger/Ledger.h"
+#include "ledger/OpenMonth.h"
 
 namespace kelvo {
 
@@ -15,6 +19,13 @@ RecurringPeriod RecurringPeriodOf(const QDate& runDate) {
 }
 
 namespace {
+
+// What a history row recurs at: a charge pro rata reduced keeps its amount
+// before the reduction, which is what the next month is billed; older rows
+// (Null or 0) recur at their amount.
+const QString kRecurringAmount = QStringLiteral(
+    "CASE WHEN COALESCE(m.dblOriginalAmt, 0) > 0 THEN m.dblOriginalAmt "
+    "ELSE m.dblAmount END");
 
 // The monthly history rows of [previous, first) of the horses a condition on
 // tHorse selects; they are what a run copies and shares.
@@ -53,11 +64,36 @@ int PostRecurringToOwners(Database& db, qint64 horseId, const QString& previous,
     return int(rows.size());
 }
 
-RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
+QString RecurringNothingText(const QDate& runDate) {
+    const RecurringPeriod period = RecurringPeriodOf(runDate);
+    return QStringLiteral(
+               "No recurring charges were raised: no horse that has stayed in the yard since %1 "
+               "had monthly charges in %2.")
+        .arg(period.previous, MonthName(period.previous));
+}
+
+RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate,
+                                         const RunOptions& options) {
     const RecurringPeriod period = RecurringPeriodOf(runDate);
     const QString date = DateText(runDate);
     RecurringRunResult result;
+    // Computers sharing a server: one yard-wide run at a time.
+    const YardActionLock lock(db, QStringLiteral("recurring run"));
+    if (!lock.acquired()) {
+        result.outcome = RunOutcome::Busy;
+        result.message = lock.refusal();
+        return result;
+    }
+    result.record = NewRunRecord(RunKind::Recurring, OpenMonth(db).key(), runDate);
     Transaction tx(db);
+    if (std::optional<RunRecord> earlier =
+            RunBlocking(db, RunKind::Recurring, result.record.month, options)) {
+        result.outcome = RunOutcome::AlreadyRan;
+        result.record = *earlier;
+        result.message = AlreadyRanText(*earlier);
+        return result;
+    }
+    const double before = OwnersClosingTotal(db);
     // Horses with a movement dated after P are left out; the rest get their
     // monthly rows of last month again, in horse order, dated D. The copied
     // rows' horses come back with them, so the history is read twice only:
@@ -86,9 +122,31 @@ RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate) {
         }
         result.horsesCharged = int(horses.size());
     }
+    if (result.rowsCopied == 0) {
+        result.outcome = RunOutcome::NothingToDo;
+        result.message = RecurringNothingText(runDate);
+        return result;
+    }
     // Each copied row moves its owners as its posting would.
     MoveOwnersForHorseRows(db, HorseRows::CurrentCharges, copied);
-    tx.commit();
+    result.record.rows = result.rowsCopied;
+    result.record.horses = result.horsesCharged;
+    result.record.owners = int(
+        scalar(db,
+               QStringLiteral("SELECT COUNT(DISTINCT ho.refOwnerID) FROM tHorseOwner ho "
+                              "JOIN tOwner o ON o.OwnerIR = ho.refOwnerID WHERE ho.bCharge <> 0 "
+                              "AND ho.refHorseID IN (SELECT m.refHorseID FROM tMonthHorseCharge m "
+                              "WHERE ") +
+                   history + QStringLiteral(")"),
+               {period.previous, period.first, period.previous})
+            .toLongLong());
+    result.record.total = std::round((OwnersClosingTotal(db) - before) * 100.0) / 100.0;
+    WriteRunLog(db, result.record);
+    CommitRun(tx, db, result);
+    if (!result.stored()) {
+        result.rowsCopied = 0;
+        result.horsesCharged = 0;
+    }
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+#include "ledger/RunLog.h"
+
 namespace kelvo {
 
 class Database;
@@ -19,17 +21,24 @@ struct RecurringPeriod {
 };
 RecurringPeriod RecurringPeriodOf(const QDate& runDate);
 
-struct RecurringRunResult {
-    int horsesCharged = 0;  // horses that had monthly charges to copy
+struct RecurringRunResult : RunReport {
+    int horsesCharged = 0;  // horses that had monthly charges to copy (stored runs)
     int rowsCopied = 0;
 };
 
 // For every horse (key order, active or not) without a movement dated after
 // P: copies its monthly tMonthHorseCharge rows dated from P up to (not
 // including) F into tGLHorseCharge with the run date, then PostRecurringToOwners.
-// The whole run is one transaction. It does not remember that it ran: a
-// second run copies the same charges again.
-RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate);
+// A row pro rata reduced is raised at its amount before the reduction
+// (dblOriginalAmt, when above 0). The whole run is one transaction with its
+// tRunLog row for the open month; a month that already has a run is refused
+// (AlreadyRan, nothing changed) unless the options allow repeating it. A run
+// with nothing to copy changes nothing and is not logged.
+RecurringRunResult RaiseRecurringCharges(Database& db, const QDate& runDate,
+                                         const RunOptions& options = {});
+
+// "No recurring charges were raised: ..." for a run date.
+QString RecurringNothingText(const QDate& runDate);
 
 // Moves the charged owners' balances for one horse's monthly history rows of
 // [previous, first) as posting each row again would (whole-cent shares, VAT

@@ -55,6 +55,13 @@ void ShowError(QWidget* parent, const std::exception& e) {
     if (const auto* changed = dynamic_cast<const RecordChangedError*>(&e)) {
         // Not a fault: another computer got there first.
         prompter().info(parent, changed->text(), kDefaultPromptTitle, PromptIcon::Warning);
+    } else if (const auto* lost = dynamic_cast<const CommitAnswerLost*>(&e)) {
+        // The connection dropped while the work was committed: found out,
+        // never guessed, so a stored entry is not entered twice.
+        const CommitOutcome outcome = SettleLostCommit(*lost);
+        prompter().info(
+            parent, LostAnswerText(outcome, QStringLiteral("the entry")), kDefaultPromptTitle,
+            outcome == CommitOutcome::Stored ? PromptIcon::Warning : PromptIcon::Critical);
     } else if (const auto* db = dynamic_cast<const DbError*>(&e)) {
         prompter().info(parent,
                         QStringLiteral("Error: %1 - %2").arg(db->nativeCode(), db->description()));

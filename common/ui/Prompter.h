@@ -71,7 +71,9 @@ void installPrompter(Prompter* p);
 
 // The usual report of an unexpected failure: "Error: <number> - <description>".
 // A save refused because another computer changed or deleted the record
-// (RecordChangedError) shows that message alone.
+// (RecordChangedError) shows that message alone. A COMMIT whose answer was
+// lost with the connection (CommitAnswerLost) is looked up after reconnecting,
+// and the message tells whether the entry was stored.
 void ShowError(QWidget* parent, const std::exception& e);
 
 // Real message boxes.

@@ -11,8 +11,10 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/OpenMonth.h"
 #include "ledger/Recurring.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "ledger/ui/RunWindow.h"
 
 namespace kelvo {
 
@@ -33,7 +35,7 @@ HorseRecurring::HorseRecurring(Database& db, QWidget* parent) : QDialog(parent),
     m_date = new DateField(this);
     m_date->setObjectName(QStringLiteral("txtdteDate"));
     m_date->setAllowEmpty(false);
-    m_date->setDate(Today());
+    m_date->setDate(DefaultWorkDate(OpenMonth(db)));
     dateRow->addWidget(label);
     dateRow->addWidget(m_date);
     layout->addLayout(dateRow);
@@ -52,11 +54,11 @@ void HorseRecurring::runProcess() {
         return;
     }
     try {
-        {
-            BusyPointer busy;
-            RaiseRecurringCharges(m_db, *date);
+        if (!ExecuteRun(this, m_db, RunKind::Recurring, *date, [&](const RunOptions& options) {
+                return RaiseRecurringCharges(m_db, *date, options);
+            })) {
+            return;
         }
-        prompter().info(this, ProcessCompletedMessage());
     } catch (const DbError& e) {
         ShowError(this, e);
         return;

@@ -1,11 +1,12 @@
 #pragma once
-// "Owner Interest Charge": starts the interest run.
+// "Owner Interest Charge": starts the interest run with the date its rows bear.
 
 #include <QDialog>
 
 namespace kelvo {
 
 class Database;
+class DateField;
 
 class ProcessInterest : public QDialog {
     Q_OBJECT
@@ -16,6 +17,7 @@ class ProcessInterest : public QDialog {
     void runProcess();
 
     Database& m_db;
+    DateField* m_date = nullptr;
 };
 
 }  // namespace kelvo

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Session.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Logo.h"
 #include "common/ui/Prompter.h"
@@ -98,6 +99,7 @@ void Login::onOk() {
                 break;
         }
         m_user = outcome.user;
+        SetSessionUser(m_user.userName);
         LoginSucceeded = true;
         if (m_mainWindow) {
             ApplyUserRights(m_mainWindow, m_user.rights);

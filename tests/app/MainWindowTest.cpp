@@ -175,5 +175,26 @@ TEST_F(MainWindowTest, StartUpStopsWhenTheFileCannotBeOpened) {
     EXPECT_EQ(prompts->last().icon, PromptIcon::Critical);
 }
 
+TEST_F(MainWindowTest, TheStatusBarShowsTheOpenMonthAndFollowsAMonthEnd) {
+    auto registry = std::make_unique<WindowRegistry>();
+    // Stand-ins for the month end: a command, and a child window that closes.
+    registry->registerCommand("mnuSystemDetails", [this](AppContext&) {
+        insertRow(db, "tMonthEnd", {{"strMonth", "2011/05"}, {"dteDate", "2011/05/31"}});
+    });
+    registry->registerChild("mnuOwners", [](AppContext&) { return new QLabel("owners"); });
+    MainWindow main(db, std::move(registry));
+    main.show();
+    QLabel* month = child<QLabel>(&main, "lblOpenMonth");
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->text(), "Open month: May 2011");
+    main.trigger("mnuSystemDetails");
+    EXPECT_EQ(month->text(), "Open month: June 2011");
+    QWidget* w = main.openChild("mnuOwners");
+    ASSERT_TRUE(w);
+    insertRow(db, "tMonthEnd", {{"strMonth", "2011/06"}, {"dteDate", "2011/06/30"}});
+    delete w;
+    EXPECT_EQ(month->text(), "Open month: July 2011");
+}
+
 }  // namespace
 }  // namespace kelvo::test

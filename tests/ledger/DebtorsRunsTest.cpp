@@ -40,8 +40,9 @@ TEST_P(DebtorsInterestTest, OverdueBucketsBeyondTheTermAreCharged) {
     ProcessInterest w(db);
     open(w);
     EXPECT_EQ(w.windowTitle(), "Owner Interest Charge");
+    EXPECT_EQ(text(w, "txtdteDate"), "2011/05/15");
     click(w, "btnRunProcess");
-    EXPECT_EQ(prompts->texts(), QStringList{"Process completed successfully."});
+    EXPECT_EQ(prompts->texts(), QStringList{"Charged interest to 3 owners: 70.00."});
     EXPECT_FALSE(w.isVisible());
 
     for (size_t i = 0; i < owners.size(); ++i) {
@@ -131,7 +132,7 @@ TEST_F(DebtorsRunsTest, RecurringRunRepeatsLastMonthsMonthlyCharges) {
     EXPECT_EQ(w.windowTitle(), "Recurring Charges for All Horses");
     EXPECT_EQ(text(w, "txtdteDate"), "2011/05/15");
     click(w, "btnRunProcess");
-    EXPECT_EQ(prompts->texts(), QStringList{"Process completed successfully."});
+    EXPECT_EQ(prompts->texts(), QStringList{"Raised 2 charges for 2 horses: 322.50 incl. VAT."});
     EXPECT_FALSE(w.isVisible());
 
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 2);

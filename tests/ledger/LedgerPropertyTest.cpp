@@ -367,10 +367,10 @@ TEST_F(LedgerProperties, EveryClosingBalanceEqualsTheRecalculationAfterEveryStep
                 PostOwnerCredit(db, ownerEntry(owner, amount(), bucket(), vat));
                 break;
             case 6:
-                RaiseInterestCharges(db);
+                RaiseInterestCharges(db, Today(), RunAgain());
                 break;
             case 7:
-                RaiseRecurringCharges(db, QDate(2011, 5, 15));
+                RaiseRecurringCharges(db, QDate(2011, 5, 15), RunAgain());
                 break;
             default:
                 deleteRandomRow();

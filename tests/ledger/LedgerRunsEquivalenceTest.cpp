@@ -411,7 +411,7 @@ TEST_P(LedgerRunsEquivalence, RecurringRunGivesTheRowsAndBalancesOfTheHorseByHor
 
 TEST_P(LedgerRunsEquivalence, InterestRunGivesTheRowsAndBalancesOfTheOwnerByOwnerRun) {
     referenceInterestRun(a);
-    const InterestRunResult r = RaiseInterestCharges(b);
+    const InterestRunResult r = RaiseInterestCharges(b, Today());
     EXPECT_TRUE(r.ran);
     EXPECT_GT(r.ownersCharged, 0);
     EXPECT_EQ(r.ownersCharged,
