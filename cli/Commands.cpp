@@ -51,6 +51,9 @@ int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
@@ -61,6 +64,9 @@ const std::vector<Command>& AllCommands() {
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices},
         {"month-end", "Closes the month: backup, invoices, history and aged balances", RunMonthEnd},
         {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate},
+        {"backup", "Backs the data up into a new Backup folder, or lists the backups", RunBackup},
+        {"restore", "Replaces the data with a backup, keeping the data as it was", RunRestore},
+        {"compact", "Rebuilds the data file without its free space", RunCompact},
     };
     return commands;
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Session.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Logo.h"
 #include "common/ui/Prompter.h"
@@ -99,6 +100,7 @@ void Login::onOk() {
         }
         m_user = outcome.user;
         LoginSucceeded = true;
+        SetCurrentUserName(m_user.userName);
         if (m_mainWindow) {
             ApplyUserRights(m_mainWindow, m_user.rights);
         }

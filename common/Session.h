@@ -1,0 +1,19 @@
+#pragma once
+// Who works on this computer now: the user who logged in (the program) or
+// the system's user (the command-line tool), and the computer's name. The
+// records of month ends and backups name them.
+
+#include <QString>
+
+namespace kelvo {
+
+// The user who logged in; before any login, the system's login name; empty
+// when neither is known.
+QString CurrentUserName();
+// Set by a successful login (empty: back to the system's login name).
+void SetCurrentUserName(const QString& name);
+
+// This computer's name on the network.
+QString ComputerName();
+
+}  // namespace kelvo
