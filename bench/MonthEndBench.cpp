@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "bench/BenchYard.h"
@@ -118,6 +119,10 @@ void BM_Backup_LargeYard(benchmark::State& state) {
         if (!r.ok) {
             state.SkipWithError(r.message.toStdString().c_str());
         }
+        // Each backup makes a folder of its own: this one goes again.
+        state.PauseTiming();
+        QDir(QFileInfo(r.path).absolutePath()).removeRecursively();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Backup_LargeYard)->Unit(benchmark::kMillisecond);

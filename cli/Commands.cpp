@@ -118,6 +118,9 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunInterest(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunRecurring(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -144,6 +147,11 @@ const std::vector<Command>& AllCommands() {
           {QStringLiteral("check"), QStringLiteral("yes")}}},
         {"migrate", "Copies a yard between the data file and a PostgreSQL server", RunMigrate,
          {{QStringLiteral("from"), QStringLiteral("to")}, {}}},
+        {"backup", "Backs the data up into a new Backup folder, or lists the backups", RunBackup,
+         {{dataDir}, {QStringLiteral("list")}}},
+        {"restore", "Replaces the data with a backup, keeping the data as it was", RunRestore,
+         {{dataDir, QStringLiteral("from")}, {QStringLiteral("yes")}}},
+        {"compact", "Rebuilds the data file without its free space", RunCompact, {{dataDir}, {}}},
     };
     return commands;
 }

@@ -44,9 +44,10 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out << "Usage: kelvo-cli month-end --data-dir DIR --date yyyy/mm/dd [--check] [--yes]\n"
                "                           [--invoices-out DIR]\n\n"
-               "Closes the open month as of DATE: backs the data file up into\n"
-               "Backup/yyyy-mm-dd, stores every owner's numbered invoice, moves the month's\n"
-               "rows into history and ages the balances, all or nothing.\n"
+               "Closes the month of DATE: backs the data file up into Backup/yyyy-mm,\n"
+               "stores every owner's numbered invoice, moves the month's rows into history\n"
+               "and ages the balances, all or nothing. A month is closed once: a month\n"
+               "closed already, or one before the open month, is refused.\n"
                "  --check         print the checks before a month end and stop\n"
                "  --yes           run (without it only the checks are printed)\n"
                "  --invoices-out  also write the run's invoices as one PDF into DIR\n";
@@ -87,6 +88,10 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString monthEndDate = DateText(*date);
     try {
+        // A month closed already is refused before anything else, --yes or not.
+        if (const QString refusal = MonthEndRefusal(db, monthEndDate); !refusal.isEmpty()) {
+            return fail(refusal, 1);
+        }
         out << MonthEndChecklistText(MonthEndChecklist(db, monthEndDate), checkOnly ? 0 : 20);
         out.flush();
         if (checkOnly) {
@@ -108,7 +113,9 @@ int RunMonthEnd(const QStringList& args, QTextStream& out, QTextStream& err) {
                 writeInvoicesPdf(db, first,
                                  QDir(invoicesOut)
                                      .filePath(QStringLiteral("Invoices-%1.pdf")
-                                                   .arg(MonthEndBackupFolder(monthEndDate))));
+                                                   .arg(QString(monthEndDate)
+                                                            .replace(QLatin1Char('/'),
+                                                                     QLatin1Char('-')))));
             };
         }
         const MonthEndResult r = RunMonthEnd(db, monthEndDate, hooks);

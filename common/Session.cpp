@@ -1,34 +1,50 @@
 #include "common/Session.h"
 
+#include <QMutex>
 #include <QSysInfo>
-#include <QtGlobal>
 
 namespace kelvo {
 
 namespace {
-QString& loggedIn() {
-    static QString name;
-    return name;
-}
+QMutex g_mutex;
+QString g_user;
 }  // namespace
 
+QString CurrentUserName() {
+    {
+        const QMutexLocker lock(&g_mutex);
+        if (!g_user.isEmpty()) {
+            return g_user;
+        }
+    }
+    for (const char* variable : {"USER", "USERNAME", "LOGNAME"}) {
+        const QString name = qEnvironmentVariable(variable).trimmed();
+        if (!name.isEmpty()) {
+            return name;
+        }
+    }
+    return {};
+}
+
+void SetCurrentUserName(const QString& name) {
+    const QMutexLocker lock(&g_mutex);
+    g_user = name.trimmed();
+}
+
+QString ComputerName() {
+    return QSysInfo::machineHostName();
+}
+
 QString SessionUser() {
-    if (!loggedIn().isEmpty()) {
-        return loggedIn();
-    }
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty()) {
-        name = qEnvironmentVariable("USERNAME");
-    }
-    return name.left(15);
+    return CurrentUserName().left(15);
 }
 
 void SetSessionUser(const QString& name) {
-    loggedIn() = name.left(15);
+    SetCurrentUserName(name);
 }
 
 QString SessionComputer() {
-    return QSysInfo::machineHostName().left(64);
+    return ComputerName().left(64);
 }
 
 }  // namespace kelvo

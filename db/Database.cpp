@@ -452,6 +452,12 @@ QString OpenProblemText(const OpenResult& r) {
                        "the folder that holds the yard's data file (--data-dir), or "
                        "move that file out of the way.")
                 .arg(folder);
+        case OpenStatus::FileIsFolder:
+            return QStringLiteral(
+                       "%1 is a folder, not a data file.\nMove that folder out of the "
+                       "way, or start Kelvo with the folder that holds the yard's data "
+                       "file (--data-dir).")
+                .arg(file);
         case OpenStatus::FolderNotMade:
             return QStringLiteral(
                        "The data folder %1 does not exist and cannot be made.\nCheck "
@@ -655,6 +661,14 @@ OpenResult Database::open(const QString& dataDir, const OpenOptions& options) {
                 o.readOnly = true;
                 reason = ReadOnlyReason::FolderNotWritable;
                 break;
+        }
+    }
+    if (m_lock) {
+        // A restore stopped before its copy replaced the data file left the
+        // copy beside it: the data file is as it was, and the copy goes.
+        const QString unfinished = r.filePath + QLatin1String(kRestoringSuffix);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            QFile::remove(unfinished + QLatin1String(suffix));
         }
     }
     OpenResult checked = openChecked(r.filePath, o);
@@ -924,7 +938,7 @@ OpenResult Database::openChecked(const QString& filePath, const OpenOptions& opt
     bool readOnly = options.readOnly;
     const QFileInfo info(m_filePath);
     if (info.exists() && info.isDir()) {
-        return fail(OpenStatus::NotADatabase, QStringLiteral("it is a folder"));
+        return fail(OpenStatus::FileIsFolder);
     }
     if (!info.exists() || (info.size() == 0 && options.acceptEmptyFile &&
                            QFileInfo(m_filePath + QStringLiteral("-wal")).size() == 0)) {

@@ -69,6 +69,7 @@ class CommitAnswerLost : public DbError {
 enum class OpenStatus {
     Ok,
     FolderIsFile,    // the data folder's path names a file
+    FileIsFolder,    // the data file's path names a folder
     FolderNotMade,   // the data folder is missing and cannot be made
     NoFile,          // there is no data file (read-only opens make none)
     NoPermission,    // the file (or its folder) cannot be read by this user
@@ -146,6 +147,8 @@ struct PreparedStatement {
 class Database {
   public:
     static constexpr const char* kFileName = "KelvoData.mdb";
+    // The copy a restore writes beside the data file before it replaces it.
+    static constexpr const char* kRestoringSuffix = ".restoring";
     // Version of the schema this program writes; see migrations in Database.cpp.
     static int schemaVersion();
 

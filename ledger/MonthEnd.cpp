@@ -1,10 +1,18 @@
 #include "ledger/MonthEnd.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
 #include "common/Money.h"
+#include "common/Session.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/YardLock.h"
+#include "reports/VatReport.h"
 #include "health/Health.h"
+#include "ledger/OpenMonth.h"
 #include "setup/Backup.h"
 
 namespace kelvo {
@@ -55,6 +63,62 @@ MonthEndCheck check(Database& db, const QString& text, const QStringList& column
 const QString kOwnerName =
     QStringLiteral("TRIM(COALESCE(strSurname, '') || ', ' || COALESCE(strFName, ''), ', ')");
 
+// Another computer recorded a month end for the same month first: the unique
+// month of tMonthEnd refused this one's record.
+struct MonthClosedMeanwhile {};
+
+bool isUniqueViolation(const DbError& e) {
+    static const QStringList codes{QStringLiteral("23505"), QStringLiteral("2067"),
+                                   QStringLiteral("1555"), QStringLiteral("19")};
+    return codes.contains(e.nativeCode()) ||
+           e.description().contains(QLatin1String("UNIQUE constraint failed")) ||
+           e.description().contains(QLatin1String("duplicate key value"));
+}
+
+// A fresh random token, 32 hexadecimal digits.
+QString randomToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (quint32 w : words) {
+        token += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
+    }
+    return token;
+}
+
+// Records the month end in tMonthEnd (inside the run's transaction).
+void recordMonthEnd(Database& db, const QString& monthEndDate, const InvoiceBuildResult& invoices,
+                    const QString& backupPath, const QString& token) {
+    double total = 0;
+    double vat = 0;
+    if (invoices.firstInvoiceIR != 0) {
+        Query q(db,
+                QStringLiteral("SELECT COALESCE(SUM(dblClosingBalance), 0), "
+                               "COALESCE(SUM(dblVAT), 0) FROM tInvoice WHERE InvoiceIR >= ?"),
+                {invoices.firstInvoiceIR});
+        q.exec();
+        if (q.next()) {
+            total = q.dbl(0);
+            vat = q.dbl(1);
+        }
+    }
+    try {
+        execSql(db,
+                QStringLiteral("INSERT INTO tMonthEnd (strMonth, dteDate, strUser, strComputer, "
+                               "dteStamp, lngInvoices, dblTotal, dblVAT, strBackup, strToken) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {monthEndDate.left(7), monthEndDate, CurrentUserName().left(15),
+                 ComputerName().left(64),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+                 invoices.invoices, total, vat, QFileInfo(backupPath).dir().dirName(), token});
+    } catch (const DbError& e) {
+        if (isUniqueViolation(e)) {
+            throw MonthClosedMeanwhile{};
+        }
+        throw;
+    }
+}
+
 MonthEndResult failedRun(const MonthEndResult& soFar, const QString& why) {
     MonthEndResult failed;
     failed.backupPath = soFar.backupPath;
@@ -86,8 +150,35 @@ QString MonthEndStepText(MonthEndStep step) {
 }
 
 QString MonthEndBackupFolder(const QString& monthEndDate) {
-    QString folder = monthEndDate;
+    QString folder = monthEndDate.left(7);
     return folder.replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString MonthEndRefusal(Database& db, const QString& monthEndDate) {
+    const std::optional<QDate> date = ParseDateText(monthEndDate);
+    if (!date) {
+        return QStringLiteral("Invalid Date!");
+    }
+    const QString month = date->toString(QStringLiteral("yyyy/MM"));
+    Query closed(db,
+                 QStringLiteral("SELECT dteDate, strUser FROM tMonthEnd WHERE strMonth = ?"),
+                 {month});
+    closed.exec();
+    if (closed.next()) {
+        const QString user = closed.str(1).trimmed();
+        return QStringLiteral(
+                   "%1 was closed on %2 by %3. To close it again, restore its backup first.")
+            .arg(MonthName(month), closed.str(0),
+                 user.isEmpty() ? QStringLiteral("an unknown user") : user);
+    }
+    const OpenMonthInfo open = OpenMonth(db);
+    if (*date < open.first) {
+        return QStringLiteral(
+                   "%1 is before the open month, %2, and is closed already. To close it "
+                   "again, restore its backup first.")
+            .arg(MonthName(month), open.name());
+    }
+    return {};
 }
 
 InvoiceBuildResult GenerateMonthInvoices(Database& db, const QString& monthEndDate) {
@@ -215,17 +306,26 @@ QString MonthEndChecklistText(const std::vector<MonthEndCheck>& checks, int maxR
     return out;
 }
 
-MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const MonthEndHooks& hooks) {
+MonthEndResult RunMonthEnd(Database& db, const QString& givenDate, const MonthEndHooks& hooks) {
     MonthEndResult result;
-    if (!ParseDateText(monthEndDate)) {
+    const std::optional<QDate> parsed = ParseDateText(givenDate);
+    if (!parsed) {
         result.message = QStringLiteral("Invalid Date!");
         return result;
     }
+    const QString monthEndDate = DateText(*parsed);
     try {
         // Computers sharing a server: one month end at a time; postings wait.
         const YardActionLock lock(db, QStringLiteral("month end"));
         if (!lock.acquired()) {
             result.message = lock.refusal();
+            return result;
+        }
+        // Each month is closed once: nothing is backed up or changed for a
+        // month closed already.
+        if (const QString refusal = MonthEndRefusal(db, monthEndDate); !refusal.isEmpty()) {
+            result.message = refusal;
+            result.refused = true;
             return result;
         }
         result.owners = scalar(db, QStringLiteral("SELECT COUNT(*) FROM tOwner")).toInt();
@@ -235,7 +335,11 @@ MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const Mont
             }
         };
         step(MonthEndStep::Backup);
-        const FileOpResult backup = BackupDatabaseToFolder(db, MonthEndBackupFolder(monthEndDate));
+        BackupManifest manifest;
+        manifest.made = QStringLiteral("Month end of %1").arg(MonthName(monthEndDate));
+        manifest.month = monthEndDate.left(7);
+        const FileOpResult backup =
+            BackupDatabaseToFolder(db, MonthEndBackupFolder(monthEndDate), manifest);
         if (!backup.ok) {
             result.message = QStringLiteral("The month end did not run: the backup failed. %1")
                                  .arg(backup.message);
@@ -243,11 +347,16 @@ MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const Mont
         }
         result.backupPath = backup.path;
 
+        // This run's own mark on its tMonthEnd row.
+        const QString token = randomToken();
         Transaction tx(db);
         step(MonthEndStep::Invoices);
         const InvoiceBuildResult invoices = GenerateMonthInvoices(db, monthEndDate);
         result.firstInvoiceIR = invoices.firstInvoiceIR;
         result.invoices = invoices.invoices;
+        recordMonthEnd(db, monthEndDate, invoices, result.backupPath, token);
+        // The month's VAT report as its invoices charge it, kept for good.
+        StoreClosedMonthVatReport(db, monthEndDate.left(7), monthEndDate);
         step(MonthEndStep::Reports);
         if (hooks.outputs) {
             hooks.outputs(invoices.firstInvoiceIR);
@@ -265,14 +374,25 @@ MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate, const Mont
             // The server's answer was lost with the connection: the month's
             // record (written in this transaction) tells whether it was stored.
             const CommitOutcome stored = SettleLostCommit(db, [&](Database& d) {
-                return scalar(d, QStringLiteral("SELECT 1 FROM tMonthEnd WHERE strMonth = ?"),
-                              {monthEndDate.left(7)})
+                return scalar(d, QStringLiteral("SELECT 1 FROM tMonthEnd WHERE strToken = ?"),
+                              {token})
                     .isValid();
             });
             result.ok = stored == CommitOutcome::Stored;
             result.message = LostAnswerText(stored, QStringLiteral("the month end"));
             return result;
         }
+    } catch (const MonthClosedMeanwhile&) {
+        // The run's transaction was rolled back: the other month end's record decides.
+        MonthEndResult refused;
+        refused.backupPath = result.backupPath;
+        refused.refused = true;
+        try {
+            refused.message = MonthEndRefusal(db, monthEndDate);
+        } catch (const DbError& e) {
+            refused.message = e.description();
+        }
+        return refused;
     } catch (const DbError& e) {
         return failedRun(result, e.description());
     } catch (const std::exception& e) {

@@ -21,8 +21,15 @@ enum class MonthEndStep { Backup, Invoices, Reports, History, Roll, HealthLinks,
 // The step in words for the progress dialog ("Building the invoices").
 QString MonthEndStepText(MonthEndStep step);
 
-// The backup folder of a month-end date "yyyy/mm/dd": "yyyy-mm-dd".
+// The backup folder of a month-end date "yyyy/mm/dd": the month it closes,
+// "yyyy-mm".
 QString MonthEndBackupFolder(const QString& monthEndDate);
+
+// Why a month end dated monthEndDate ("yyyy/mm/dd") may not run; empty when
+// it may. Each month is closed once: a month already closed is refused ("May
+// 2011 was closed on 2011/06/02 by admin. To close it again, restore its
+// backup first."), and so is a month before the open month.
+QString MonthEndRefusal(Database& db, const QString& monthEndDate);
 
 // Builds and stores every owner's numbered invoice dated monthEndDate and
 // writes each owner's settled ages and closing balance (the same computation
@@ -67,6 +74,7 @@ struct MonthEndHooks {
 struct MonthEndResult {
     bool ok = false;
     QString message;  // why the run did not happen (nothing was changed)
+    bool refused = false;  // the month may not be closed (MonthEndRefusal)
     QString backupPath;
     qint64 firstInvoiceIR = 0;
     int invoices = 0;
@@ -74,7 +82,10 @@ struct MonthEndResult {
     int owners = 0;
 };
 
-// The whole month end dated monthEndDate ("yyyy/mm/dd"), without questions.
+// The whole month end dated monthEndDate ("yyyy/mm/dd"), without questions:
+// refused before anything is backed up or changed when MonthEndRefusal tells
+// so; otherwise the backup, then one transaction that also records the month
+// end in tMonthEnd (whose unique month refuses a second computer's run).
 MonthEndResult RunMonthEnd(Database& db, const QString& monthEndDate,
                            const MonthEndHooks& hooks = {});
 

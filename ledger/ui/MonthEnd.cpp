@@ -19,6 +19,7 @@
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
+#include "ledger/OpenMonth.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ReportCatalogue.h"
@@ -31,11 +32,23 @@ namespace {
 
 const char* const kReportQuestion = "Report Question";
 
+// "Month End Process for May 2011"
+QString MonthEndTitle(const QString& date) {
+    return QStringLiteral("Month End Process for ") + MonthName(date);
+}
+
 }  // namespace
 
 MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     setObjectName(QStringLiteral("MonthEnd"));
-    setWindowTitle(QStringLiteral("Month End Process for ") + DateText(Today()));
+    // The window starts on the open month's last day and names that month.
+    QDate start = Today();
+    try {
+        start = OpenMonth(m_db).last;
+    } catch (const DbError& e) {
+        ShowError(this, e);
+    }
+    setWindowTitle(MonthEndTitle(DateText(start)));
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QGroupBox(this);
     auto* frameLayout = new QVBoxLayout(frame);
@@ -56,7 +69,7 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_date->setObjectName(QStringLiteral("txtdteMonthEnd"));
     m_date->setMaxLength(10);
     m_date->setAllowEmpty(false);
-    m_date->setDate(Today());
+    m_date->setDate(start);
     caption->setBuddy(m_date);
     dateRow->addWidget(caption);
     dateRow->addWidget(m_date);
@@ -84,6 +97,12 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(run, &QPushButton::clicked, this, &MonthEnd::runClicked);
     connect(cancel, &QPushButton::clicked, this, &MonthEnd::closeWindow);
     connect(m_date, &DateField::returnPressed, run, [run] { run->setFocus(); });
+    // The title follows the month the date closes.
+    connect(m_date, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const auto date = ParseDateText(text)) {
+            setWindowTitle(MonthEndTitle(DateText(*date)));
+        }
+    });
     m_date->setFocus();
 }
 
@@ -103,6 +122,13 @@ bool MonthEnd::RunMonthEnd() {
     }
     const QString date = m_date->text();
     try {
+        // A month closed already is refused before anything is asked.
+        const QString refusal = MonthEndRefusal(m_db, date);
+        if (!refusal.isEmpty()) {
+            prompter().info(this, refusal, QString::fromLatin1(kDefaultPromptTitle),
+                            PromptIcon::Warning);
+            return false;
+        }
         MonthEndChecklistDialog checks(MonthEndChecklist(m_db, date), this);
         if (prompter().runModal(&checks) != QDialog::Accepted) {
             return false;

@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include "common/SystemFunctions.h"
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
 #include "setup/Backup.h"
 #include "setup/Users.h"
 #include "setup/ui/Login.h"
+#include "setup/ui/RestoreChooser.h"
 
 namespace kelvo {
 
@@ -43,11 +45,25 @@ void endSession(AppContext& ctx) {
 void restore(AppContext& ctx, const WindowRegistry& registry) {
     QWidget* parent = ctx.mainWindow;
     const QString folder = BackupRootOf(ctx.db);
-    const QString chosen =
-        prompter()
-            .chooseFile(parent, QStringLiteral("Select the Database you would like to restore"),
-                        folder, QStringLiteral("Backup files (*.bak)"))
-            .value_or(QString());
+    // The yard's backups to choose from; the file dialog for a file elsewhere.
+    QString chosen;
+    const std::vector<BackupListing> backups = ListBackups(folder);
+    if (!backups.empty()) {
+        RestoreChooser chooser(backups, parent);
+        if (prompter().runModal(&chooser) != QDialog::Accepted) {
+            return;
+        }
+        chosen = chooser.chosenPath();
+    }
+    if (chosen.isEmpty()) {
+        const std::optional<QString> file = prompter().chooseFile(
+            parent, QStringLiteral("Select the Database you would like to restore"), folder,
+            QStringLiteral("Backup files (*.bak)"));
+        if (!file) {
+            return;  // cancelled: nothing to say
+        }
+        chosen = *file;
+    }
     if (!IsBackupFileName(chosen)) {
         prompter().info(parent, InvalidBackupNameText());
         return;
@@ -69,6 +85,7 @@ void restore(AppContext& ctx, const WindowRegistry& registry) {
         prompter().info(parent, r.message);
         return;
     }
+    prompter().info(parent, r.done);
     try {
         // An older file's clear-text passwords are hashed at once.
         HashClearTextPasswords(ctx.db);
@@ -85,18 +102,14 @@ void restore(AppContext& ctx, const WindowRegistry& registry) {
 
 void RegisterBackupWindows(WindowRegistry& registry) {
     registry.registerCommand(QStringLiteral("mnuBackupDatabase"), [](AppContext& ctx) {
-        const FileOpResult r = BackupDatabase(ctx.db);
-        if (!r.ok) {
-            prompter().info(ctx.mainWindow, r.message);
-        }
+        const FileOpResult r = BackupDatabase(ctx.db, Today());
+        prompter().info(ctx.mainWindow, r.ok ? r.done : r.message);
     });
     registry.registerCommand(QStringLiteral("mnuRestoreDatabase"),
                              [&registry](AppContext& ctx) { restore(ctx, registry); });
     registry.registerCommand(QStringLiteral("mnuCompactDatabase"), [](AppContext& ctx) {
         const FileOpResult r = CompactDataFile(ctx.db);
-        if (!r.ok) {
-            prompter().info(ctx.mainWindow, r.message);
-        }
+        prompter().info(ctx.mainWindow, r.ok ? r.done : r.message);
     });
 }
 

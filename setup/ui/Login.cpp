@@ -101,6 +101,7 @@ void Login::onOk() {
         m_user = outcome.user;
         SetSessionUser(m_user.userName);
         LoginSucceeded = true;
+        SetCurrentUserName(m_user.userName);
         if (m_mainWindow) {
             ApplyUserRights(m_mainWindow, m_user.rights);
         }

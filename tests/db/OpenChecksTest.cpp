@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,19 @@ TEST_F(OpenChecksTest, MessagesSayWhatIsWrongAndWhatToDo) {
                       "that holds the yard's data file (--data-dir), or move that file out of the "
                       "way.")
                   .arg(path));
+
+    // A folder where the data file should be is called a folder.
+    QTemporaryDir holder;
+    const QString folder = holder.filePath("KelvoData.mdb");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    r = other.open(holder.path(), OpenOptions{});
+    EXPECT_EQ(r.status, OpenStatus::FileIsFolder);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_EQ(OpenProblemText(r),
+              QString("%1 is a folder, not a data file.\nMove that folder out of the way, or "
+                      "start Kelvo with the folder that holds the yard's data file "
+                      "(--data-dir).")
+                  .arg(folder));
 }
 
 TEST_F(OpenChecksTest, AnEmptyFileBecomesAYardOnlyWhenAsked) {

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <iostream>
 
+#include "common/Session.h"
 #include "health/Health.h"
 #include "ledger/MonthEnd.h"
 #include "ledger/YardGenerator.h"
@@ -225,17 +226,18 @@ TEST_F(MonthEndTest, OwnersOfEveryKindAreInvoicedAgedAndKeepTheirBalances) {
     EXPECT_EQ(countRows(db, "tMonthHorseCharge"), 3);
     EXPECT_EQ(countRows(db, "tMonthHorseCredit"), 1);
 
-    // A second run in the same month: the checks tell; owners with a balance
-    // get an invoice and every balance ages another month.
-    const auto checks = MonthEndChecklist(db, kDate);
-    EXPECT_EQ(checks[3].count(), 8);
-    EXPECT_EQ(checks[4].count(), 2);  // two owners in credit
-    const MonthEndResult second = run();
-    EXPECT_EQ(second.invoices, 5);
-    EXPECT_EQ(second.rowsMoved, 0);
-    EXPECT_BALANCES(balances(aged), 0, 0, 80, 35, 115);
-    EXPECT_BALANCES(balances(overpaid), -50, 0, 0, 0, -50);
-    EXPECT_EQ(invoiceOf(nothing), 0);
+    // The month end is recorded with the invoices' totals.
+    Query rec(db, QStringLiteral("SELECT strMonth, dteDate, lngInvoices, dblTotal, dblVAT, "
+                                 "strBackup FROM tMonthEnd"));
+    rec.exec();
+    ASSERT_TRUE(rec.next());
+    EXPECT_EQ(rec.str(0), QStringLiteral("2011/05"));
+    EXPECT_EQ(rec.str(1), kDate);
+    EXPECT_EQ(rec.lng(2), 8);
+    EXPECT_NEAR(rec.dbl(3), 0 - 50 + 115 + 230 + 100 - 40 + 0 + 0, 1e-9);
+    EXPECT_NEAR(rec.dbl(4), 30, 1e-9);
+    EXPECT_EQ(rec.str(5), QStringLiteral("2011-05"));
+    EXPECT_FALSE(rec.next());
 }
 
 // Lines are stored many to a statement: a long invoice keeps every line, in
@@ -312,10 +314,15 @@ TEST_F(MonthEndTest, AGeneratedYardKeepsEveryBalanceAndMovesEveryRow) {
                         "dblThirty OR dblPrevSixty <> dblSixty OR dblPrevNinety <> dblNinety "
                         "OR dblOpeningBalance <> dblClosingBalance"),
               0);
-    // The backup holds the month as it was.
+    // The backup holds the month as it was, in the month's folder, and says so.
     EXPECT_EQ(r.backupPath,
-              QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05-31/KelvoData.bak")));
+              QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05/KelvoData.bak")));
     EXPECT_TRUE(QFileInfo::exists(r.backupPath));
+    const auto manifest = ReadBackupManifest(QFileInfo(r.backupPath).absolutePath());
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->made, QStringLiteral("Month end of May 2011"));
+    EXPECT_EQ(manifest->month, QStringLiteral("2011/05"));
+    EXPECT_EQ(manifest->schemaVersion, Database::schemaVersion());
     // The balances recalculated from the (now empty) month are the ones the run wrote.
     RecalcAllOwners(db, rate);
     for (const auto& [owner, closing] : before) {
@@ -355,14 +362,23 @@ TEST_F(MonthEndTest, AFailureAtAnyStepLeavesTheFileAsItWas) {
     hooks.outputs = [](qint64) { throw std::runtime_error("the printer is out of paper"); };
     EXPECT_FALSE(RunMonthEnd(db, kDate, hooks).ok);
     EXPECT_EQ(Fingerprint(db), before);
-    // A backup that cannot be made stops the run before anything is written.
-    const QString folder = QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-06-30"));
-    QDir().mkpath(folder + QStringLiteral("/KelvoData.bak.new/blocked"));
-    const MonthEndResult blocked = RunMonthEnd(db, QStringLiteral("2011/06/30"));
+    EXPECT_EQ(countRows(db, "tMonthEnd"), 0);
+    // A backup that cannot be made stops the run before anything is written:
+    // the Backup folder's place is taken by a file.
+    const QString root = BackupRoot(dataDir());
+    ASSERT_TRUE(QDir().rename(root, root + QStringLiteral("-aside")));
+    {
+        QFile blocker(root);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const MonthEndResult blocked = RunMonthEnd(db, kDate);
     EXPECT_FALSE(blocked.ok);
     EXPECT_TRUE(blocked.message.startsWith(
-        QStringLiteral("The month end did not run: the backup failed.")));
+        QStringLiteral("The month end did not run: the backup failed.")))
+        << blocked.message.toStdString();
     EXPECT_EQ(Fingerprint(db), before);
+    ASSERT_TRUE(QFile::remove(root));
+    ASSERT_TRUE(QDir().rename(root + QStringLiteral("-aside"), root));
     // And then the run completes.
     run();
     EXPECT_NE(Fingerprint(db), before);
@@ -447,25 +463,167 @@ TEST_F(MonthEndTest, TheCommandLineWritesOnlyTheRunsInvoices) {
             {owner});
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    const QString pdf = QDir(out.path()).filePath(QStringLiteral("Invoices-2011-05-31.pdf"));
-    auto runTool = [&] {
+    auto pdf = [&](const QString& date) {
+        return QDir(out.path()).filePath(QStringLiteral("Invoices-%1.pdf").arg(date));
+    };
+    auto runTool = [&](const QString& date) {
         db.close();
         QProcess p;
         p.setProcessEnvironment(ToolEnvironment());
-        p.start(tool, {QStringLiteral("month-end"), QStringLiteral("--date"), kDate,
+        p.start(tool, {QStringLiteral("month-end"), QStringLiteral("--date"), date,
                        QStringLiteral("--yes"), QStringLiteral("--data-dir"), dataDir(),
                        QStringLiteral("--invoices-out"), out.path()});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         reopen();
     };
-    runTool();  // nobody owes anything
-    EXPECT_FALSE(QFileInfo::exists(pdf));
+    runTool(kDate);  // nobody owes anything
+    EXPECT_FALSE(QFileInfo::exists(pdf(QStringLiteral("2011-05-31"))));
     EXPECT_EQ(countRows(db, "tInvoice"), 1);
-    PostOwnerCredit(db, ownerEntry(owner, 25));
-    runTool();
-    EXPECT_TRUE(QFileInfo::exists(pdf));
+    OwnerEntry credit = ownerEntry(owner, 25);
+    credit.date = QStringLiteral("2011/06/15");
+    PostOwnerCredit(db, credit);
+    runTool(QStringLiteral("2011/06/30"));
+    EXPECT_TRUE(QFileInfo::exists(pdf(QStringLiteral("2011-06-30"))));
     EXPECT_EQ(countRows(db, "tInvoice"), 2);
+}
+
+// Each month is closed once: a second month end of a closed month, or of a
+// month before the open month, is refused before anything is backed up or
+// changed; every backup stays as it was.
+TEST_F(MonthEndTest, EachMonthIsClosedOnceAndEveryBackupIsKept) {
+    SetCurrentUserName(QStringLiteral("admin"));
+    const qint64 owner = addOwner(false);
+    PostOwnerCharge(db, ownerEntry(owner, 100));
+    ASSERT_TRUE(run().ok);
+    const QString root = BackupRoot(dataDir());
+    auto folders = [&] { return QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    auto backupBytes = [&](const QString& folder) {
+        QFile f(QDir(root).filePath(folder + QStringLiteral("/KelvoData.bak")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray mayBackup = backupBytes(QStringLiteral("2011-05"));
+    ASSERT_FALSE(mayBackup.isEmpty());
+
+    const QString mayClosed = QStringLiteral(
+        "May 2011 was closed on 2011/05/31 by admin. To close it again, restore its backup "
+        "first.");
+    struct Case {
+        const char* what;
+        const char* date;
+        QString refusal;  // empty: the month end runs
+        QStringList foldersAfter;
+    };
+    const Case cases[] = {
+        {"the same date twice", "2011/05/31", mayClosed, {"2011-05"}},
+        {"another date in the closed month", "2011/05/15", mayClosed, {"2011-05"}},
+        {"the next month", "2011/06/30", {}, {"2011-05", "2011-06"}},
+        {"a date in an earlier closed month", "2011/05/20", mayClosed, {"2011-05", "2011-06"}},
+        {"a month before any month end",
+         "2011/04/30",
+         QStringLiteral("April 2011 is before the open month, July 2011, and is closed "
+                        "already. To close it again, restore its backup first."),
+         {"2011-05", "2011-06"}},
+        {"June again", "2011/06/01",
+         QStringLiteral("June 2011 was closed on 2011/06/30 by admin. To close it again, "
+                        "restore its backup first."),
+         {"2011-05", "2011-06"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString date = QString::fromLatin1(c.date);
+        const QStringList before = Fingerprint(db);
+        const int records = countRows(db, "tMonthEnd");
+        EXPECT_EQ(MonthEndRefusal(db, date), c.refusal);
+        bool stepped = false;
+        MonthEndHooks hooks;
+        hooks.progress = [&](MonthEndStep, int) { stepped = true; };
+        const MonthEndResult r = RunMonthEnd(db, date, hooks);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(countRows(db, "tMonthEnd"), records + 1);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.refused);
+            EXPECT_EQ(r.message, c.refusal);
+            EXPECT_FALSE(stepped);  // not even the backup began
+            EXPECT_EQ(Fingerprint(db), before);
+            EXPECT_EQ(countRows(db, "tMonthEnd"), records);
+        }
+        EXPECT_EQ(folders(), c.foldersAfter);
+        EXPECT_EQ(backupBytes(QStringLiteral("2011-05")), mayBackup);
+    }
+    // One invoice per closed month, and one record each with its own token.
+    EXPECT_EQ(countRows(db, "tInvoice"), 2);
+    Query q(db, QStringLiteral("SELECT strMonth, strUser, strComputer, dteStamp, strToken, "
+                               "strBackup FROM tMonthEnd ORDER BY strMonth"));
+    q.exec();
+    QStringList tokens;
+    for (const char* month : {"2011/05", "2011/06"}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.str(0), QLatin1String(month));
+        EXPECT_EQ(q.str(1), QStringLiteral("admin"));
+        EXPECT_EQ(q.str(2), ComputerName());
+        EXPECT_EQ(q.str(3).size(), 19);
+        EXPECT_EQ(q.str(4).size(), 32);
+        EXPECT_EQ(q.str(5), QString::fromLatin1(month).replace('/', '-'));
+        tokens << q.str(4);
+    }
+    EXPECT_NE(tokens[0], tokens[1]);
+    SetCurrentUserName(QString());
+}
+
+// To close a month again its backup is restored first; the second month end
+// of the month gets a backup folder of its own, and the first stays.
+TEST_F(MonthEndTest, AMonthClosedAgainAfterItsRestoreKeepsBothBackups) {
+    const qint64 owner = addOwner(false);
+    PostOwnerCharge(db, ownerEntry(owner, 100));
+    const MonthEndResult first = run();
+    ASSERT_TRUE(first.ok);
+    const FileOpResult restored = RestoreDatabase(db, first.backupPath);
+    ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_EQ(countRows(db, "tMonthEnd"), 0);
+    EXPECT_EQ(countRows(db, "tGLOwnerCharge"), 1);
+    PostOwnerCharge(db, ownerEntry(owner, 20));
+    const MonthEndResult second = run();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
+    EXPECT_EQ(second.backupPath,
+              QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05-2/KelvoData.bak")));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT strBackup FROM tMonthEnd")).toString(),
+              QStringLiteral("2011-05-2"));
+    EXPECT_NEAR(balances(owner).closing, 120, 1e-9);
+    EXPECT_EQ(countRows(db, "tInvoice"), 1);
+    // The first backup still holds the open month with its one charge.
+    ASSERT_TRUE(RestoreDatabase(db, first.backupPath).ok);
+    EXPECT_EQ(countRows(db, "tGLOwnerCharge"), 1);
+    EXPECT_EQ(countRows(db, "tInvoice"), 0);
+}
+
+// Two computers closing the same month at once: the one whose record comes
+// second is refused like any second month end, with nothing changed.
+TEST_F(MonthEndTest, AMonthClosedMeanwhileElsewhereIsRefused) {
+    const qint64 owner = addOwner(false);
+    PostOwnerCharge(db, ownerEntry(owner, 100));
+    const QStringList before = Fingerprint(db);
+    MonthEndHooks hooks;
+    hooks.progress = [&](MonthEndStep step, int) {
+        if (step == MonthEndStep::Backup) {
+            // The other computer's month end, recorded after this run's check.
+            execSql(db,
+                    QStringLiteral("INSERT INTO tMonthEnd (strMonth, dteDate, strUser, strToken) "
+                                   "VALUES ('2011/05', '2011/05/30', 'groom', 'other')"));
+        }
+    };
+    const MonthEndResult r = RunMonthEnd(db, kDate, hooks);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.message, QStringLiteral("May 2011 was closed on 2011/05/30 by groom. To close it "
+                                        "again, restore its backup first."));
+    EXPECT_EQ(Fingerprint(db), before);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(countRows(db, "tMonthEnd"), 1);
+    // The backup the run made first is kept.
+    EXPECT_TRUE(QFileInfo::exists(r.backupPath));
 }
 
 TEST_F(MonthEndTest, ChecksListWhatAYardShouldLookAtFirst) {

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
+#include "common/Session.h"
 #include "ledger/ui/MonthEnd.h"
 #include "reports/ui/zReport.h"
 #include "setup/Backup.h"
@@ -104,7 +105,7 @@ class MonthEndWindow : public LedgerFixture {
     }
     QList<int> monthOpen() { return {2, 1, 1, 0, 0}; }
     QString backupOfTheMonth() {
-        return QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05-31/KelvoData.bak"));
+        return QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011-05/KelvoData.bak"));
     }
 
     qint64 vatOwner = 0, partner = 0, inCredit = 0;
@@ -118,10 +119,13 @@ const char* const kReports[] = {
     "Summary Horse Charges",  "Summary Horse Credits",  "Age Analysis",
     "Horse Worksheet",        "Owner Worksheet",        "VAT Report"};
 
-TEST_F(MonthEndWindow, OpensOnTodayInTheDateFieldAndRefusesANoDate) {
+TEST_F(MonthEndWindow, OpensOnTheOpenMonthsLastDayAndRefusesANoDate) {
+    // Days into the next month, the open month is still May: the window
+    // starts on its last day and names it.
+    SetTodayForTesting(QDate(2011, 6, 3));
     auto w = openWindow();
     EXPECT_EQ(w->objectName(), "MonthEnd");
-    EXPECT_EQ(w->windowTitle(), "Month End Process for 2011/05/31");
+    EXPECT_EQ(w->windowTitle(), "Month End Process for May 2011");
     EXPECT_EQ(child<QLabel>(w.get(), "lblNotice")->text(),
               "This process will close off the accounts for the month.  No more charges and "
               "credits can be raised for either horses or owners.  Make a backup of this "
@@ -154,6 +158,61 @@ TEST_F(MonthEndWindow, OpensOnTodayInTheDateFieldAndRefusesANoDate) {
     date->setText(QStringLiteral("2011-5-31"));
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(date->text(), kDate);
+    // The title names the month the date closes.
+    date->setText(QStringLiteral("2011/06/30"));
+    EXPECT_EQ(w->windowTitle(), "Month End Process for June 2011");
+}
+
+// A month closed already is refused in the window before any check or
+// question, and nothing is backed up or changed; the next month runs.
+TEST_F(MonthEndWindow, AClosedMonthIsRefusedBeforeAnythingIsAsked) {
+    SetCurrentUserName(QStringLiteral("admin"));
+    ASSERT_TRUE(kelvo::RunMonthEnd(db, kDate).ok);
+    SetCurrentUserName(QString());
+    const QList<int> closed = state();
+    const QStringList folders{QStringLiteral("2011-05")};
+    auto backups = [&] {
+        return QDir(BackupRoot(dataDir())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    ASSERT_EQ(backups(), folders);
+    auto w = openWindow();
+    auto* date = child<QLineEdit>(w.get(), "txtdteMonthEnd");
+    EXPECT_EQ(date->text(), "2011/06/30");
+    EXPECT_EQ(w->windowTitle(), "Month End Process for June 2011");
+    const QString mayClosed = QStringLiteral(
+        "May 2011 was closed on 2011/05/31 by admin. To close it again, restore its backup "
+        "first.");
+    const std::pair<const char*, QString> cases[] = {
+        {"2011/05/31", mayClosed},
+        {"2011/05/02", mayClosed},
+        {"2011/04/30",
+         QStringLiteral("April 2011 is before the open month, June 2011, and is closed already. "
+                        "To close it again, restore its backup first.")},
+    };
+    for (const auto& [typed, refusal] : cases) {
+        SCOPED_TRACE(typed);
+        prompts->clear();
+        date->setText(QString::fromLatin1(typed));
+        child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+        EXPECT_EQ(prompts->texts(), QStringList{refusal});
+        EXPECT_EQ(prompts->last().icon, PromptIcon::Warning);
+        EXPECT_EQ(state(), closed);
+        EXPECT_EQ(backups(), folders);
+        EXPECT_TRUE(w->isVisible());
+    }
+    // The next month runs.
+    prompts->clear();
+    date->setText(QStringLiteral("2011/06/30"));
+    queueChecklist(true);
+    prompts->queueAnswer(PromptAnswer::Ok);
+    for (size_t i = 0; i < 1 + std::size(kReports); ++i) {
+        prompts->queueAnswer(PromptAnswer::Cancel);
+    }
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(countRows(db, "tMonthEnd"), 2);
+    EXPECT_EQ(backups(), (QStringList{"2011-05", "2011-06"}));
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "db/ServerTools.h"
 #include "setup/Backup.h"
@@ -106,36 +107,47 @@ TEST_F(BackupTest, BackupIsAVerifiedCopyOfTheOpenFileIncludingItsLog) {
     EXPECT_EQ(int(perms & 0x00FF), 0);
     EXPECT_FALSE(QFileInfo::exists(first.path + QStringLiteral("-wal")));
 
-    // The connection stays open; a second backup into the folder replaces the first.
-    addOwner(QStringLiteral("Jones"));
-    ASSERT_TRUE(BackupDatabaseToFolder(db, QStringLiteral("2011May")).ok);
-    EXPECT_EQ(ownersIn(first.path), (QStringList{"Smith", "Jones"}));
-    // Another month: a second folder, the first left alone.
-    addOwner(QStringLiteral("Brown"));
-    ASSERT_TRUE(BackupDatabaseToFolder(db, QStringLiteral("2011Jun")).ok);
-    EXPECT_EQ(ownersIn(first.path), (QStringList{"Smith", "Jones"}));
-    EXPECT_EQ(ownersIn(backupPath(QStringLiteral("2011Jun"))),
-              (QStringList{"Smith", "Jones", "Brown"}));
-    EXPECT_EQ(QDir(BackupRoot(dataDir())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"2011Jun", "2011May"}));
-    EXPECT_EQ(QDir(BackupRoot(dataDir()) + QStringLiteral("/2011May"))
-                  .entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("KelvoData.bak")});
-}
-
-TEST_F(BackupTest, FailedBackupKeepsTheEarlierOneAndTheConnection) {
-    addOwner(QStringLiteral("Smith"));
-    const FileOpResult first = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
-    ASSERT_TRUE(first.ok);
-    // The place the new copy is written to is taken by a folder.
-    ASSERT_TRUE(QDir().mkpath(first.path + QStringLiteral(".new/blocked")));
+    // The connection stays open; a second backup of the same name gets a
+    // folder of its own and never replaces the first, nor does a third.
     addOwner(QStringLiteral("Jones"));
     const FileOpResult second = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
-    EXPECT_FALSE(second.ok);
-    EXPECT_TRUE(second.message.startsWith(QStringLiteral("The backup could not be written: ")))
-        << second.message.toStdString();
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.path, backupPath(QStringLiteral("2011May-2")));
+    addOwner(QStringLiteral("Brown"));
+    const FileOpResult third = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
+    ASSERT_TRUE(third.ok);
+    EXPECT_EQ(third.path, backupPath(QStringLiteral("2011May-3")));
     EXPECT_EQ(ownersIn(first.path), QStringList{QStringLiteral("Smith")});
-    EXPECT_EQ(owners(), (QStringList{"Smith", "Jones"}));
+    EXPECT_EQ(ownersIn(second.path), (QStringList{"Smith", "Jones"}));
+    EXPECT_EQ(ownersIn(third.path), (QStringList{"Smith", "Jones", "Brown"}));
+    EXPECT_EQ(QDir(BackupRoot(dataDir())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"2011May", "2011May-2", "2011May-3"}));
+    // Beside the copy only its manifest, both for the owner's eyes only.
+    const QString folder = BackupRoot(dataDir()) + QStringLiteral("/2011May");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"Backup.txt", "KelvoData.bak"}));
+    EXPECT_EQ(int(QFileInfo(folder + QStringLiteral("/Backup.txt")).permissions() & 0x00FF), 0);
+    EXPECT_EQ(int(QFileInfo(folder).permissions() & 0x00FF), 0);
+    // The result tells where the backup went and its size.
+    EXPECT_EQ(third.done, QStringLiteral("The data was backed up to %1 (%2).")
+                              .arg(QDir::toNativeSeparators(third.path),
+                                   DataSizeText(QFileInfo(third.path).size())));
+}
+
+TEST_F(BackupTest, FailedBackupLeavesNothingAndKeepsTheConnection) {
+    addOwner(QStringLiteral("Smith"));
+    // The Backup folder's place is taken by a file.
+    const QString root = BackupRoot(dataDir());
+    {
+        QFile blocker(root);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const FileOpResult failed = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, QStringLiteral("The backup folder %1 cannot be made.")
+                                  .arg(QDir::toNativeSeparators(root)));
+    EXPECT_EQ(owners(), QStringList{QStringLiteral("Smith")});
+    ASSERT_TRUE(QFile::remove(root));
 
     for (const QString& bad : {QString(), QStringLiteral(".."), QStringLiteral("a/b")}) {
         EXPECT_FALSE(BackupDatabaseToFolder(db, bad).ok) << bad.toStdString();
@@ -261,6 +273,93 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoKelvoBackupAndChangesNothing) {
               QStringList{QStringLiteral("2011May")});
 }
 
+// The backups to restore from: each with its month, date, size and what made
+// it; an older folder without a manifest by its name and file date.
+TEST_F(BackupTest, BackupsAreListedNewestFirstWithWhatMadeThem) {
+    SetTodayForTesting(QDate(2011, 6, 3));  // a yard without ledger rows is open on today's month
+    addOwner(QStringLiteral("Smith"));
+    BackupManifest monthEnd;
+    monthEnd.made = QStringLiteral("Month end of May 2011");
+    monthEnd.month = QStringLiteral("2011/05");
+    monthEnd.user = QStringLiteral("admin");
+    monthEnd.stamp = QDateTime(QDate(2011, 6, 2), QTime(17, 45));
+    ASSERT_TRUE(BackupDatabaseToFolder(db, QStringLiteral("2011-05"), monthEnd).ok);
+    const FileOpResult manual = BackupDatabase(db, QDate(2011, 6, 3));
+    ASSERT_TRUE(manual.ok) << manual.message.toStdString();
+    EXPECT_EQ(manual.path, backupPath(QStringLiteral("2011-06-03")));
+    const FileOpResult again = BackupDatabase(db, QDate(2011, 6, 3));
+    EXPECT_EQ(again.path, backupPath(QStringLiteral("2011-06-03-2")));
+    // An older program's folder: the copy alone, dated by its file.
+    const QString old = QDir(BackupRoot(dataDir())).filePath(QStringLiteral("2011Mar"));
+    ASSERT_TRUE(QDir().mkpath(old));
+    ASSERT_TRUE(QFile::copy(manual.path, old + QStringLiteral("/KelvoData.bak")));
+    const QDateTime fileDate(QDate(2011, 3, 31), QTime(18, 0));
+    {
+        QFile f(old + QStringLiteral("/KelvoData.bak"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(fileDate, QFileDevice::FileModificationTime));
+    }
+    // A folder without a backup is no backup.
+    ASSERT_TRUE(QDir().mkpath(BackupRoot(dataDir()) + QStringLiteral("/empty")));
+
+    const std::vector<BackupListing> list = ListBackups(BackupRoot(dataDir()));
+    ASSERT_EQ(list.size(), 4u);
+    // The two manual backups were made now, so they come first.
+    EXPECT_EQ(list[0].folder, QStringLiteral("2011-06-03-2"));
+    EXPECT_EQ(list[1].folder, QStringLiteral("2011-06-03"));
+    EXPECT_EQ(list[1].madeText().left(13), QStringLiteral("Manual backup"));
+    EXPECT_EQ(list[1].monthText(), QStringLiteral("June 2011"));  // the open month
+    EXPECT_EQ(list[1].manifest->schemaVersion, Database::schemaVersion());
+    EXPECT_EQ(list[2].folder, QStringLiteral("2011-05"));
+    EXPECT_EQ(list[2].monthText(), QStringLiteral("May 2011"));
+    EXPECT_EQ(list[2].dateText(), QStringLiteral("2011/06/02 17:45"));
+    EXPECT_EQ(list[2].madeText(), QStringLiteral("Month end of May 2011 by admin"));
+    EXPECT_EQ(list[2].size, QFileInfo(backupPath(QStringLiteral("2011-05"))).size());
+    EXPECT_EQ(list[3].folder, QStringLiteral("2011Mar"));
+    EXPECT_FALSE(list[3].manifest);
+    EXPECT_EQ(list[3].monthText(), QString());
+    EXPECT_EQ(list[3].madeText(), QString());
+    EXPECT_EQ(list[3].date, fileDate);
+    const QString text = BackupListText(BackupRoot(dataDir()), list);
+    EXPECT_TRUE(text.contains(QStringLiteral("2011-05                   May 2011         "
+                                             "2011/06/02 17:45")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Month end of May 2011 by admin")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2011Mar")));
+    SetTodayForTesting(std::nullopt);
+}
+
+// A restore stopped before its copy replaced the data file leaves the copy
+// beside it; the next start, or the next restore, removes it unused.
+TEST_F(BackupTest, ACopyLeftByAStoppedRestoreIsRemoved) {
+    if (OnServer()) {
+        GTEST_SKIP() << "the file's restore";
+    }
+    addOwner(QStringLiteral("Smith"));
+    const FileOpResult backup = BackupDatabaseToFolder(db, QStringLiteral("2011May"));
+    ASSERT_TRUE(backup.ok);
+    const QString leftover = db.filePath() + QStringLiteral(".restoring");
+    auto leave = [&] {
+        ASSERT_TRUE(QFile::copy(backup.path, leftover));
+    };
+    leave();
+    addOwner(QStringLiteral("Jones"));
+    reopen();  // the next start
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(owners(), (QStringList{"Smith", "Jones"}));
+    // The next restore writes its own copy in its place.
+    leave();
+    const FileOpResult r = RestoreDatabase(db, backup.path);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(owners(), QStringList{QStringLiteral("Smith")});
+    EXPECT_EQ(int(QFileInfo(db.filePath()).permissions() & 0x00FF), 0);
+    EXPECT_EQ(r.done, QStringLiteral("The backup %1 was restored. The data as it was before is "
+                                     "kept in %2.")
+                          .arg(QDir::toNativeSeparators(backup.path),
+                               QDir::toNativeSeparators(r.path)));
+}
+
 TEST_F(BackupTest, CompactingKeepsTheDataInOneFile) {
     if (OnServer()) {
         // The server reclaims free space without taking the yard from the
@@ -272,6 +371,11 @@ TEST_F(BackupTest, CompactingKeepsTheDataInOneFile) {
         for (int round = 0; round < 2; ++round) {
             const FileOpResult r = CompactDataFile(db);
             ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_GT(r.sizeBefore, 0);
+            EXPECT_GT(r.sizeAfter, 0);
+            EXPECT_TRUE(r.done.startsWith(
+                QStringLiteral("The yard's database on the server was compacted: ")))
+                << r.done.toStdString();
         }
         EXPECT_EQ(owners().size(), 1);
         EXPECT_TRUE(QDir(dataDir()).entryList(QDir::Files).isEmpty());
@@ -285,10 +389,16 @@ TEST_F(BackupTest, CompactingKeepsTheDataInOneFile) {
     execSql(db, QStringLiteral("DELETE FROM tOwner WHERE OwnerIR > 1"));
     Query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
     const qint64 before = QFileInfo(db.filePath()).size();
-    for (int round = 0; round < 2; ++round) {
-        const FileOpResult r = CompactDataFile(db);
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-    }
+    const FileOpResult compacted = CompactDataFile(db);
+    ASSERT_TRUE(compacted.ok) << compacted.message.toStdString();
+    EXPECT_EQ(compacted.sizeBefore, before);
+    EXPECT_EQ(compacted.sizeAfter, QFileInfo(db.filePath()).size());
+    EXPECT_LT(compacted.sizeAfter, before);
+    // The result tells the size before and after.
+    EXPECT_EQ(compacted.done, QStringLiteral("The data file %1 was compacted: %2 before, %3 after.")
+                                  .arg(QDir::toNativeSeparators(db.filePath()),
+                                       DataSizeText(before), DataSizeText(compacted.sizeAfter)));
+    ASSERT_TRUE(CompactDataFile(db).ok);
     EXPECT_LT(QFileInfo(db.filePath()).size(), before);
     EXPECT_EQ(owners().size(), 1);
     EXPECT_EQ(journalMode(), QStringLiteral("wal"));

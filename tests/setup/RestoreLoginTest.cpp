@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "app/MainWindow.h"
 #include "setup/Backup.h"
@@ -42,9 +43,24 @@ class RestoreLoginTest : public DbTest {
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.path;
     }
-    // The File menu's restore of path, answered Yes.
-    void restore(MainWindow& main, const QString& path) {
-        prompts->queueFile(path);
+    // The File menu's restore of path, chosen from the list of backups and
+    // answered Yes; then the dialogs queueAfter queues (a login).
+    void restore(MainWindow& main, const QString& path,
+                 const std::function<void()>& queueAfter = {}) {
+        prompts->queueModal([path](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "RestoreChooser");
+            auto* list = child<QTreeWidget>(d, "LVBackups");
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == path) {
+                    list->setCurrentItem(list->topLevelItem(i));
+                }
+            }
+            child<QPushButton>(d, "btnRestore")->click();
+            return d->result();
+        });
+        if (queueAfter) {
+            queueAfter();
+        }
         prompts->queueAnswer(PromptAnswer::Yes);
         main.command("mnuRestoreDatabase")->trigger();
     }
@@ -105,12 +121,18 @@ TEST_F(RestoreLoginTest, TheSameUsersKeepTheSessionAndOtherUsersAskForALogin) {
         c.changeLiveFile();
         prompts->clear();
         bool asked = false;
-        if (c.loginAsked) {
-            queueLogin(QStringLiteral("ADMIN"), QStringLiteral("qupel"), &asked);
-        }
         const int unscripted = prompts->unscripted();
-        restore(main, same);
-        EXPECT_EQ(prompts->texts(), QStringList{kSure});
+        restore(main, same, [&] {
+            if (c.loginAsked) {
+                queueLogin(QStringLiteral("ADMIN"), QStringLiteral("qupel"), &asked);
+            }
+        });
+        // The question, then what was done.
+        ASSERT_EQ(prompts->texts().size(), 2);
+        EXPECT_EQ(prompts->texts()[0], kSure);
+        EXPECT_TRUE(prompts->texts()[1].startsWith(
+            QStringLiteral("The backup %1 was restored. ").arg(QDir::toNativeSeparators(same))))
+            << prompts->texts()[1].toStdString();
         EXPECT_EQ(asked, c.loginAsked);
         EXPECT_EQ(prompts->pendingModals(), 0u);
         EXPECT_EQ(prompts->unscripted(), unscripted);  // no login unasked for
@@ -134,8 +156,7 @@ TEST_F(RestoreLoginTest, TheNewLoginAloneDecidesTheMenus) {
     EXPECT_TRUE(offered(main, "mnuTrainerAction"));
 
     // After the restore the head of the yard logs in and has everything back.
-    queueLogin(QStringLiteral("admin"), QStringLiteral("qupel"));
-    restore(main, old);
+    restore(main, old, [&] { queueLogin(QStringLiteral("admin"), QStringLiteral("qupel")); });
     EXPECT_EQ(prompts->pendingModals(), 0u);
     EXPECT_TRUE(offered(main, "mnuMonthEnd"));
     EXPECT_TRUE(offered(main, "mnuSetupAction"));
@@ -143,8 +164,7 @@ TEST_F(RestoreLoginTest, TheNewLoginAloneDecidesTheMenus) {
 
     // And the other way: the groom again, after another restore.
     SetUserPassword(db, groomId, QStringLiteral("oats"));
-    queueLogin(QStringLiteral("groom"), QStringLiteral("hay"));
-    restore(main, old);
+    restore(main, old, [&] { queueLogin(QStringLiteral("groom"), QStringLiteral("hay")); });
     EXPECT_FALSE(offered(main, "mnuMonthEnd"));
     EXPECT_FALSE(offered(main, "mnuDebtorsAction"));
     EXPECT_TRUE(offered(main, "mnuTrainerAction"));
@@ -155,8 +175,7 @@ TEST_F(RestoreLoginTest, ACancelledLoginEndsTheSession) {
     SetUserPassword(db, groomId, QStringLiteral("straw"));
     MainWindow main(db);
     main.show();
-    queueLogin({}, {});
-    restore(main, old);
+    restore(main, old, [&] { queueLogin({}, {}); });
     EXPECT_EQ(prompts->pendingModals(), 0u);
     EXPECT_FALSE(main.isVisible());
     for (const char* item : {"mnuDebtorsAction", "mnuMonthEnd", "mnuTrainerAction",
@@ -171,15 +190,16 @@ TEST_F(RestoreLoginTest, AnOlderFilesClearTextPasswordsAreHashedAtOnce) {
     const QString clear = backUp(QStringLiteral("clear"));
     SetUserPassword(db, groomId, QStringLiteral("straw"));
     MainWindow main(db);
-    prompts->queueModal([this](QDialog* d) {
-        // Hashed before anyone logs in.
-        EXPECT_EQ(countRows(db, "tUser", "strPassword = 'qupel'"), 0);
-        child<QLineEdit>(d, "txtUserName")->setText(QStringLiteral("admin"));
-        child<QLineEdit>(d, "txtPassword")->setText(QStringLiteral("qupel"));
-        child<QPushButton>(d, "btnOK")->click();
-        return d->result();
+    restore(main, clear, [this] {
+        prompts->queueModal([this](QDialog* d) {
+            // Hashed before anyone logs in.
+            EXPECT_EQ(countRows(db, "tUser", "strPassword = 'qupel'"), 0);
+            child<QLineEdit>(d, "txtUserName")->setText(QStringLiteral("admin"));
+            child<QLineEdit>(d, "txtPassword")->setText(QStringLiteral("qupel"));
+            child<QPushButton>(d, "btnOK")->click();
+            return d->result();
+        });
     });
-    restore(main, clear);
     EXPECT_EQ(prompts->pendingModals(), 0u);
     const QString stored =
         scalar(db, QStringLiteral("SELECT strPassword FROM tUser WHERE strUserName = 'admin'"))
