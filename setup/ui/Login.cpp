@@ -99,7 +99,6 @@ void Login::onOk() {
                 break;
         }
         m_user = outcome.user;
-        SetSessionUser(m_user.userName);
         LoginSucceeded = true;
         SetCurrentUserName(m_user.userName);
         if (m_mainWindow) {
