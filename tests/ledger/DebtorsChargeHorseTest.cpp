@@ -111,6 +111,7 @@ TEST_F(DebtorsChargeHorseTest, InactiveHorseQuestionDecidesAndCancelPostsNothing
     // Accept, then Cancel: nothing posted, no success message, window open.
     ChargeHorseSingle w(db);
     open(w);
+    setText(w, "txtdblAmount", "10");
     prompts->queueAnswer(PromptAnswer::Cancel);
     click(w, "btnAccept");
     ASSERT_EQ(prompts->records().size(), 1u);
@@ -124,11 +125,13 @@ TEST_F(DebtorsChargeHorseTest, InactiveHorseQuestionDecidesAndCancelPostsNothing
     // Accept, then OK: posted.
     prompts->queueAnswer(PromptAnswer::Ok);
     click(w, "btnAccept");
-    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 10.00 to RESTING: no owner charged.");
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 10.00 + VAT to RESTING: no owner charged.");
     EXPECT_EQ(countRows(db, "tGLHorseCharge", QString("refHorseID = %1").arg(horse)), 1);
 
-    // The amount was cleared for the next entry.
+    // The amount and the item's description were cleared for the next entry.
     EXPECT_EQ(text(w, "txtdblAmount"), "");
+    EXPECT_EQ(text(w, "txtstrDescription"), "");
+    setText(w, "txtstrDescription", "Feed");
     setText(w, "txtdblAmount", "10");
 
     // Accept and Close, then Cancel: the window closes without posting.

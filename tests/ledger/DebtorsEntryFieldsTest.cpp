@@ -32,6 +32,8 @@ class DebtorsEntryFieldsTest : public DebtorsTest {
         addPartner(m_horse, m_owner, 100);
         addItem({"Feed", 10});
         addItem({"Sundries", 10, false, false, false, /*ownerCharge=*/true});
+        // April closed: May is the open month whatever dates are posted.
+        insertRow(db, "tMonthEnd", {{"strMonth", "2011/04"}, {"dteDate", "2011/05/02"}});
     }
 
     // The rows the ledger windows write, all together.
@@ -110,6 +112,7 @@ TEST_F(DebtorsEntryFieldsTest, EnterWalksEveryEntryWindowInScreenOrder) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "LVHorse");
     click(many, "btnSelectAll");
     click(many, "btnNext");
+    setText(many, "txtdblAmount", "10");
     EXPECT_EQ(enterWalk(many), QStringList{"cmbCharge"} << entry << "btnAccept");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the last stop posts
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
@@ -178,7 +181,8 @@ TEST_F(DebtorsEntryFieldsTest, TypingAfterEnterFillsTheFieldsAndPostsOnlyAtAccep
     EXPECT_EQ(ledgerRows(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Accept
     EXPECT_TRUE(prompts->records().empty());
-    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 12.00 to ALPHA: 1 owner.");
+    // The first item, the stakes commission, bears VAT.
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 12.00 + VAT to ALPHA: 1 owner.");
     EXPECT_EQ(countRows(db, "tGLHorseCharge", "strDescription = 'Oats' AND dblAmount = 12"), 1);
     EXPECT_EQ(text(w, "txtdblAmount"), "");
     EXPECT_EQ(text(w, "txtstrDescription"), "");
@@ -188,7 +192,7 @@ TEST_F(DebtorsEntryFieldsTest, TypingAfterEnterFillsTheFieldsAndPostsOnlyAtAccep
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "cmbCharge"));
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     EXPECT_TRUE(prompts->records().empty());
-    EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), 112);
+    EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), 112);  // Adams pays no VAT
 }
 
 // What Accept does with what is typed in Amount: only an amount of more than
@@ -231,6 +235,7 @@ TEST_F(DebtorsEntryFieldsTest, AmountsThatAreNoAmountOrNothingAreRefused) {
     const std::pair<const char*, double> accepted[] = {
         {"1,500.50", 1500.5}, {"1500.5", 1500.5}, {"480", 480}, {"1,000,000,000", 1e9}};
     double total = 100;
+    int posted = 0;
     for (const auto& [typed, amount] : accepted) {
         SCOPED_TRACE(typed);
         prompts->clear();
@@ -239,9 +244,10 @@ TEST_F(DebtorsEntryFieldsTest, AmountsThatAreNoAmountOrNothingAreRefused) {
         typeAndLeave(w, "txtdblAmount", QString::fromLatin1(typed));
         click(w, "btnAccept");
         EXPECT_TRUE(prompts->records().empty());
-        EXPECT_EQ(scalar(db, "SELECT count(*) FROM tGLHorseCharge WHERE dblAmount = ?", {amount})
-                      .toInt(),
-                  1);
+        EXPECT_EQ(countRows(db, "tGLHorseCharge"), ++posted);
+        EXPECT_EQ(scalar(db, "SELECT dblAmount FROM tGLHorseCharge ORDER BY GLHorseChargeIR DESC")
+                      .toDouble(),
+                  amount);
         total += amount;
     }
     EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), total);
@@ -286,6 +292,7 @@ TEST_F(DebtorsEntryFieldsTest, WindowsStartOnTheOpenMonthsWorkDay) {
         EXPECT_EQ(text(*w, "txtdteDate"), "2011/05/15") << w->objectName().toStdString();
     }
     // March closed: April is open although today is in May.
+    execSql(db, "DELETE FROM tMonthEnd");
     insertRow(db, "tMonthEnd", {{"strMonth", "2011/03"}, {"dteDate", "2011/04/02"}});
     for (const auto& make : singleEntryWindows()) {
         std::unique_ptr<QDialog> w = make();
@@ -322,6 +329,7 @@ TEST_F(DebtorsEntryFieldsTest, DateOutsideTheOpenMonthIsAskedAboutOnce) {
 
     // A date in the open month asks nothing.
     prompts->clear();
+    setText(w, "txtstrDescription", "Sundries");
     setText(w, "txtdblAmount", "5");
     setText(w, "txtdteDate", "2011/05/31");
     click(w, "btnAccept");
@@ -333,6 +341,7 @@ TEST_F(DebtorsEntryFieldsTest, DateOutsideTheOpenMonthIsAskedAboutOnce) {
     ChargeHorseSingle horse(db);
     open(horse);
     prompts->clear();
+    setText(horse, "txtdblAmount", "5");
     setText(horse, "txtdteDate", "2011/04/30");
     prompts->queueAnswer(PromptAnswer::No);
     click(horse, "btnAccept");
@@ -362,6 +371,7 @@ TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
         prompts->clear();
         ChargeOwnerSingle w(db);
         open(w);
+        setText(w, "txtdblAmount", "10");
         typeAndLeave(w, "txtdteDate", QString::fromLatin1(c.date));
         EXPECT_TRUE(prompts->records().empty());  // leaving the field asks nothing
         if (c.asked) {
@@ -400,6 +410,7 @@ TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
     click(many, "btnSelectAll");
     click(many, "btnNext");
     prompts->clear();
+    setText(many, "txtdblAmount", "10");
     setText(many, "txtdteDate", "2200/01/01");
     prompts->queueAnswer(PromptAnswer::No);
     click(many, "btnAccept");

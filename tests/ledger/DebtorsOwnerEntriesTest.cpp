@@ -214,6 +214,7 @@ TEST_F(DebtorsOwnerEntriesTest, InvalidDateKeepsTheWindowOpenAndPostsNothing) {
     ChargeOwnerSingle w(db);
     open(w);
     choose(w, "cmbOwner", o);
+    setText(w, "txtdblAmount", "10");
     setText(w, "txtdteDate", "2011/02/30");
     click(w, "btnAcceptClose");
     EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});
@@ -221,6 +222,7 @@ TEST_F(DebtorsOwnerEntriesTest, InvalidDateKeepsTheWindowOpenAndPostsNothing) {
     EXPECT_EQ(countRows(db, "tGLOwnerCharge"), 0);
     setText(w, "txtdteDate", "2011-5-3");
     click(w, "btnAcceptClose");
+    EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});  // in the open month: no question
     EXPECT_EQ(countRows(db, "tGLOwnerCharge", "dteDate = '2011/05/03'"), 1);
 }
 
