@@ -9,8 +9,8 @@ namespace kelvo {
 
 class RefusedError : public std::runtime_error {
   public:
-    explicit RefusedError(const QString& text)
-        : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit RefusedError(const QString& text);
+    ~RefusedError() override;
     QString text() const { return m_text; }
 
   private:

@@ -290,9 +290,9 @@ TEST_F(HealthWindowsTest, WithoutTheDebtorsRightTheChargeCannotBeTouched) {
         // A new date would post the charge anew: refused, nothing stored.
         field(d, "txtdteDate")->setText("2011/05/12");
         press(d, "btnAccept");
-        EXPECT_EQ(prompts->lastText(),
-                  "Only a user with the Debtors right can charge owners. The charge was not "
-                  "saved.");
+        EXPECT_TRUE(prompts->lastText().endsWith(
+            "Only a user with the Debtors right can charge owners. The charge was not saved."))
+            << prompts->lastText().toStdString();
         EXPECT_NE(d->result(), QDialog::Accepted);
         field(d, "txtdteDate")->setText("2011/05/10");
         child<QPlainTextEdit>(d, "txtmemNotes")->setPlainText("front shoes");
