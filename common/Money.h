@@ -20,6 +20,8 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "common/MoneyText.h"
+
 namespace kelvo {
 
 // Whole cents of an amount, halves away from zero (an amount typed or stored

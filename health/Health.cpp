@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/Refused.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "ledger/PostingRights.h"
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
 
@@ -323,7 +325,17 @@ void LockChosenTreatment(Database& db, HealthKind kind, qint64 treatmentId) {
                     KindWord(kind).toLower() + QStringLiteral(" treatment"));
 }
 
-// Brings the record's charge to what is wanted and returns the new link.
+// Refuses a charge to be posted, changed or reversed by a user without the
+// Debtors right (before anything of it is written).
+void RequirePostingRight() {
+    if (!MayPostMoney()) {
+        throw RefusedError(NoDebtorsRightMessage());
+    }
+}
+
+// Brings the record's charge to what is wanted and returns the new link: the
+// stored charge reversed and the wanted one posted, as the ledger posts and
+// reverses any horse charge, so only the horse's charged owners move.
 qint64 SettleCharge(Database& db, qint64 link, std::optional<HorseEntry> wanted) {
     if (link < 0) {
         return link;  // closed by the month end: history is never touched
@@ -331,6 +343,7 @@ qint64 SettleCharge(Database& db, qint64 link, std::optional<HorseEntry> wanted)
     const std::optional<HorseEntry> stored = LoadLinkedCharge(db, link);
     if (!wanted) {
         if (stored) {
+            RequirePostingRight();
             DeleteHorseChargeRow(db, link);
         }
         return 0;
@@ -338,6 +351,7 @@ qint64 SettleCharge(Database& db, qint64 link, std::optional<HorseEntry> wanted)
     if (stored && SameCharge(*stored, *wanted)) {
         return link;
     }
+    RequirePostingRight();
     if (stored) {
         DeleteHorseChargeRow(db, link);
     }
@@ -393,7 +407,6 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
     } else {
         record.id = insertRow(db, RecordTable(kind), fields);
     }
-    RecalcHorseOwners(db, record.horseId);
     tx.commit();
     return record.id;
 }
@@ -409,14 +422,14 @@ bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordSt
     if (!r) {
         return false;
     }
-    if (r->chargeLink > 0) {
+    if (r->chargeLink > 0 && LoadLinkedCharge(db, r->chargeLink)) {
+        RequirePostingRight();
         DeleteHorseChargeRow(db, r->chargeLink);
     }
     execSql(
         db,
         QStringLiteral("DELETE FROM ") + RecordTable(kind) + QStringLiteral(" WHERE HealthIR = ?"),
         {id});
-    RecalcHorseOwners(db, r->horseId);
     tx.commit();
     return true;
 }
@@ -424,6 +437,9 @@ bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordSt
 int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QList<qint64>& chosen,
                           std::vector<qint64>* gone) {
     const QString date = StoredDate(entry.date);
+    if (entry.charge) {
+        RequirePostingRight();
+    }
     Transaction tx(db);
     const std::vector<qint64> horses =
         LockStoredHorses(db, std::vector<qint64>(chosen.begin(), chosen.end()), gone);
@@ -434,7 +450,6 @@ int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QLi
     Query insert(db, QStringLiteral("INSERT INTO ") + RecordTable(entry.kind) +
                          QStringLiteral(" (refHorseID, refListID, dteDate, memNotes, refGLID, "
                                         "refGLHorseChargeID) VALUES (?, ?, ?, ?, ?, ?)"));
-    QStringList keys;
     for (qint64 horse : horses) {
         qint64 link = 0;
         if (entry.charge) {
@@ -450,22 +465,6 @@ int RecordHealthForHorses(Database& db, const ManyHorsesHealth& entry, const QLi
             .bind(entry.glId)
             .bind(link)
             .exec();
-        keys << QString::number(horse);
-    }
-    // Each charged owner once, however many of his horses were treated.
-    const double rate = GetVatRate(db);
-    Query owners(db, QStringLiteral("SELECT DISTINCT tHorseOwner.refOwnerID FROM tHorseOwner "
-                                    "INNER JOIN tOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-                                    "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID "
-                                    "IN (") +
-                         keys.join(QLatin1Char(',')) + QStringLiteral(")"));
-    owners.exec();
-    std::vector<qint64> ownerIds;
-    while (owners.next()) {
-        ownerIds.push_back(owners.lng(0));
-    }
-    for (qint64 owner : ownerIds) {
-        RecalcOwnerBalance(db, owner, rate);
     }
     tx.commit();
     return int(horses.size());

@@ -6,9 +6,12 @@
 // A treatment record may own one open-month horse charge (refGLHorseChargeID
 // above 0). Saving or deleting a record and raising, rewriting or removing its
 // charge happen in one transaction, through the ledger's postings and
-// reversals, and the charged owners of the horse are recalculated afterwards,
-// so their balances always equal what the rows say. A link of -1 (the month
-// end moved the charge to history) is never followed.
+// reversals (PostHorseCharge, DeleteHorseChargeRow) and nothing else: the
+// horse's charged owners move exactly as for any horse charge, nobody else
+// does. Raising, changing or reversing a charge needs the Debtors right
+// (MayPostMoney); without it the save throws RefusedError(NoDebtorsRightMessage())
+// before anything is written. A link of -1 (the month end moved the charge to
+// history) is never followed.
 
 #include <QDate>
 #include <QList>
@@ -147,7 +150,7 @@ inline QString InvalidDateMessage() {
 //   deletes it when the charge is no longer wanted;
 // - a record closed by the month end (link -1) keeps its link and never
 //   touches a charge.
-// The charged owners of the horse are then recalculated. The date must read
+// The date must read
 // as a date (it is stored as "yyyy/mm/dd"); throws std::invalid_argument
 // otherwise, having stored nothing. A record changed or deleted elsewhere
 // since it was loaded throws RecordChangedError before any charge moves; so
@@ -155,8 +158,8 @@ inline QString InvalidDateMessage() {
 // chosen (both are locked to the end of the save on a server).
 qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
                         const std::optional<HorseEntry>& charge);
-// Deletes a record, reversing and deleting the charge it owns, and
-// recalculates the horse's charged owners; one transaction. False when there
+// Deletes a record, reversing and deleting the charge it owns; one
+// transaction. False when there
 // is no such record. With the record as listed (a set stamp), one changed or
 // deleted elsewhere since throws RecordChangedError before any charge moves.
 // The record stays locked meanwhile (on a server), so two computers deleting
@@ -164,8 +167,8 @@ qint64 SaveHealthRecord(Database& db, HealthKind kind, HealthRecord record,
 bool DeleteHealthRecord(Database& db, HealthKind kind, qint64 id, const RecordStamp& listed = {});
 
 // One treatment for many horses: every horse gets its own record and, with a
-// charge, its own charge row of the full amount; all in one transaction, and
-// then every charged owner of those horses is recalculated once. Returns the
+// charge, its own charge row of the full amount, posted; all in one
+// transaction. Returns the
 // number of records written. A horse deleted on another computer since it
 // was chosen gets neither record nor charge and goes to *gone (the horses
 // are locked on a server, so a delete elsewhere at the same time waits or is

@@ -1,5 +1,7 @@
 #include "ledger/ChargeRules.h"
 
+#include "common/Money.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 
 namespace kelvo {
@@ -63,34 +65,86 @@ double StakesAmount(double winnings, double stakesPercentage) {
     return stakesPercentage > 1 ? winnings * stakesPercentage / 100 : winnings * stakesPercentage;
 }
 
-QString CheckEntry(EntryWindow window, const EntryToCheck& entry) {
+QString CheckEntry(EntryWindow window, const EntryToCheck& entry, EntryField* failed) {
     const bool horseCredit = window == EntryWindow::HorseCredit;
     const bool checksItem = window != EntryWindow::HorseStakes && window != EntryWindow::Receipt;
     const bool checksSubject = window != EntryWindow::HorseChargeMany;
     const bool ownerSubject = window == EntryWindow::OwnerCharge ||
                               window == EntryWindow::OwnerCredit || window == EntryWindow::Receipt;
+    auto refuse = [failed](EntryField field, const QString& message) {
+        if (failed) {
+            *failed = field;
+        }
+        return message;
+    };
+    if (failed) {
+        *failed = EntryField::None;
+    }
 
     if (checksItem && entry.itemKey == 0) {
-        return horseCredit ? QStringLiteral("Credit must be selected.")
-                           : QStringLiteral("Charge must be selected.");
+        return refuse(EntryField::Item, horseCredit ? QStringLiteral("Credit must be selected.")
+                                                    : QStringLiteral("Charge must be selected."));
     }
     if (checksSubject && entry.subjectKey == 0) {
-        return ownerSubject ? QStringLiteral("Owner must be selected.")
-                            : QStringLiteral("Horse must be selected.");
+        return refuse(EntryField::Subject, ownerSubject
+                                               ? QStringLiteral("Owner must be selected.")
+                                               : QStringLiteral("Horse must be selected."));
     }
     if (entry.description.trimmed().isEmpty()) {
         if (horseCredit) {
-            return QStringLiteral("Credit Description must be entered.");
+            return refuse(EntryField::Description,
+                          QStringLiteral("Credit Description must be entered."));
         }
         if (window == EntryWindow::Receipt) {
-            return QStringLiteral("Receipt Description must be entered.");
+            return refuse(EntryField::Description,
+                          QStringLiteral("Receipt Description must be entered."));
         }
-        return QStringLiteral("Charge Description must be entered.");
+        return refuse(EntryField::Description,
+                      QStringLiteral("Charge Description must be entered."));
     }
-    if (entry.amount < 0) {
-        return NegativeAmountMessage();
+    const QString amount = CheckChargeAmount(entry.amountText);
+    if (!amount.isEmpty()) {
+        return refuse(EntryField::Amount, amount);
     }
     return {};
+}
+
+QString CheckChargeAmount(const QString& amountText) {
+    MoneyError error = MoneyError::None;
+    const std::optional<qint64> cents = ParseMoneyCents(amountText, &error);
+    if (!cents) {
+        return MoneyErrorMessage(QStringLiteral("Amount"), error);
+    }
+    if (*cents <= 0) {
+        return AmountNotPositiveMessage();
+    }
+    return {};
+}
+
+namespace {
+QString vatMark(bool vat) {
+    return vat ? QStringLiteral(" + VAT") : QString();
+}
+}  // namespace
+
+QString PostedHorseEntryStatus(bool credit, double amount, bool vat, const QString& horse,
+                               int owners) {
+    const QString who = owners == 0   ? QStringLiteral("no owner charged")
+                        : owners == 1 ? QStringLiteral("1 owner")
+                                      : QString::number(owners) + QStringLiteral(" owners");
+    return QStringLiteral("Posted ") + (credit ? QStringLiteral("a credit of ") : QString()) +
+           FormatAmount(amount) + vatMark(vat) + QStringLiteral(" to ") + horse +
+           QStringLiteral(": ") + who + QLatin1Char('.');
+}
+
+QString PostedOwnerEntryStatus(bool credit, double amount, bool vat, const QString& owner) {
+    return QStringLiteral("Posted ") + (credit ? QStringLiteral("a credit of ") : QString()) +
+           FormatAmount(amount) + vatMark(vat) + QStringLiteral(" to ") + owner + QLatin1Char('.');
+}
+
+QString PostedReceiptStatus(double amount, const QString& owner) {
+    return QStringLiteral("Posted a receipt of ") + FormatAmount(amount) +
+           QStringLiteral(" from ") + owner + QLatin1Char('.');
 }
 
 QString InactiveHorseQuestion(const QString& horseName) {

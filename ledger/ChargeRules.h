@@ -54,18 +54,34 @@ struct EntryToCheck {
     qint64 itemKey = 0;     // the chosen price-list item (unused by stakes and receipts)
     qint64 subjectKey = 0;  // the horse or owner (unused by the many-horse window)
     QString description;
-    double amount = 0.0;
+    QString amountText;  // the amount as typed
 };
+
+// The field a check refused.
+enum class EntryField { None, Item, Subject, Description, Amount };
 
 // Runs the window's checks in their order and returns the first failure's
 // message, or empty text when the entry may be posted: the item is chosen,
-// the horse or owner is chosen, the description is not blank, and the amount
-// is not negative (zero is allowed).
-QString CheckEntry(EntryWindow window, const EntryToCheck& entry);
+// the horse or owner is chosen, the description is not blank, the amount is
+// an amount (ParseMoneyCents; the message names "Amount" and the form
+// expected) and more than 0.00 ("Amount must be more than 0.00."). *failed,
+// when given, tells the field refused.
+QString CheckEntry(EntryWindow window, const EntryToCheck& entry, EntryField* failed = nullptr);
 
-inline QString NegativeAmountMessage() {
-    return QStringLiteral("Amount cannot be negative.");
-}
+// The amount of a charge raised with a health or training record, as typed:
+// empty text when it may be posted, else the refusal (as CheckEntry's).
+QString CheckChargeAmount(const QString& amountText);
+
+// What a posting window's status line tells after "&Accept":
+// "Posted 480.00 + VAT to DANCING SABRE: 3 owners." ("+ VAT" when the item
+// bears VAT; "1 owner", "no owner charged"); a credit reads "Posted a credit
+// of 90.00 to ...".
+QString PostedHorseEntryStatus(bool credit, double amount, bool vat, const QString& horse,
+                               int owners);
+// "Posted 150.00 + VAT to Smith, John." / "Posted a credit of 150.00 to Smith, John."
+QString PostedOwnerEntryStatus(bool credit, double amount, bool vat, const QString& owner);
+// "Posted a receipt of 500.00 from Smith, John."
+QString PostedReceiptStatus(double amount, const QString& owner);
 
 // The question asked before charging a horse that is not active.
 QString InactiveHorseQuestion(const QString& horseName);

@@ -25,6 +25,15 @@ QString NoReceiptsAccountMessage() {
         "third item (\"Payment - Thank You\") on the receipts account.");
 }
 
+Bucket OldestDebtBucket(const AgedBalances& balances) {
+    for (Bucket b : {Bucket::Ninety, Bucket::Sixty, Bucket::Thirty}) {
+        if (balances[b] >= 0.005) {
+            return b;
+        }
+    }
+    return Bucket::Current;
+}
+
 ReceiptResult PostReceipt(Database& db, const ReceiptEntry& entry) {
     ReceiptResult result;
     // Only read here: the posting below is the receipt's one transaction

@@ -20,6 +20,10 @@ std::optional<qint64> ReceiptsAccount(Database& db);
 // Why a receipt cannot be saved while there is no receipts account.
 QString NoReceiptsAccountMessage();
 
+// Where a receipt starts by default: the oldest bucket that holds a debt of
+// a cent or more (ninety, sixty, thirty), else current.
+Bucket OldestDebtBucket(const AgedBalances& balances);
+
 struct ReceiptEntry {
     qint64 ownerId = 0;
     QString description;

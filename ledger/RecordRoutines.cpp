@@ -124,6 +124,15 @@ bool IsHorseActive(Database& db, qint64 horseIR) {
     return status.isNull() || status.toLongLong() != 0;
 }
 
+int ChargedOwnerCount(Database& db, qint64 horseIR) {
+    return int(scalar(db,
+                      QStringLiteral("SELECT count(DISTINCT tHorseOwner.refOwnerID) FROM tHorseOwner "
+                                     "INNER JOIN tOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
+                                     "WHERE tHorseOwner.refHorseID = ? AND tHorseOwner.bCharge <> 0"),
+                      {horseIR})
+                   .toLongLong());
+}
+
 int DaysActiveThisMonth(Database& db, qint64 horseIR, const QDate& today) {
     const QString first = DateText(QDate(today.year(), today.month(), 1));
     const QString last = DateText(today);

@@ -40,6 +40,10 @@ bool OwnerHasBalance(Database& db, qint64 ownerIR);
 // horse as not active.
 bool IsHorseActive(Database& db, qint64 horseIR);
 
+// How many owners a horse charge is shared among: the distinct owners of the
+// horse's charged partnerships that exist.
+int ChargedOwnerCount(Database& db, qint64 horseIR);
+
 // Days the horse has been in the yard from the 1st of today's month to today,
 // from its arrivals and departures: an arrival day counts, a departure day
 // does not, and today counts while the horse is in.

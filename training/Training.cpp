@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include "common/Refused.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
+#include "ledger/PostingRights.h"
 #include "ledger/Ledger.h"
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
@@ -93,6 +96,47 @@ HorseEntry horseEntry(qint64 horse, const QString& date, const TrainingCharge& c
     entry.discountable = charge.discountable;
     entry.monthly = charge.monthly;
     return entry;
+}
+
+// The stored horse charge chargeKey as an entry (it exists: ownsCharge).
+std::optional<HorseEntry> storedEntry(Database& db, qint64 chargeKey) {
+    Query q(db,
+            QStringLiteral("SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, "
+                           "dteDate, bVATCharge, bDiscountable, bMonthly FROM tGLHorseCharge "
+                           "WHERE GLHorseChargeIR = ?"),
+            {chargeKey});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    HorseEntry e;
+    e.horseId = q.lng(0);
+    e.accountNameId = q.lng(1);
+    e.description = q.str(2);
+    e.amount = q.dbl(3);
+    e.date = q.str(4);
+    e.vat = q.bln("bVATCharge");
+    e.discountable = q.bln("bDiscountable");
+    e.monthly = q.bln("bMonthly");
+    return e;
+}
+
+// The amount counts as unchanged while it reads the same with two decimals:
+// a stored amount with more decimals (a pro-rata reduction) is not posted
+// again just because the window showed it rounded.
+bool sameCharge(const std::optional<HorseEntry>& a, const HorseEntry& b) {
+    return a && a->horseId == b.horseId && a->accountNameId == b.accountNameId &&
+           a->description == b.description && FormatAmount(a->amount) == FormatAmount(b.amount) &&
+           a->date == b.date && a->vat == b.vat && a->discountable == b.discountable &&
+           a->monthly == b.monthly;
+}
+
+// Refuses a charge to be posted, changed or reversed by a user without the
+// Debtors right, before anything of it is written.
+void RequirePostingRight() {
+    if (!MayPostMoney()) {
+        throw RefusedError(NoDebtorsRightMessage());
+    }
 }
 
 const QString kDailyInsert = QStringLiteral(
@@ -345,7 +389,6 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
             record.activity) {
         LockChosenActivity(db, record.activity);
     }
-    std::set<qint64> horses{record.horse};
     bool own = false;
     qint64 storedCharge = 0;
     if (record.key > 0) {
@@ -353,7 +396,6 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
         if (!before) {
             throw DbError(QStringLiteral("The training record no longer exists."));
         }
-        horses.insert(before->horse);
         storedCharge = before->chargeKey;
         own = ownsCharge(db, before->key, before->horse, storedCharge);
     }
@@ -363,21 +405,21 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
 
     DailySaveResult result;
     if (charge) {
-        if (own) {
-            execSql(
-                db,
-                QStringLiteral("UPDATE tGLHorseCharge SET refGLAccountNameID = ?, refHorseID = "
-                               "?, strDescription = ?, dblAmount = ?, dteDate = ?, bVATCharge "
-                               "= ?, bDiscountable = ?, bMonthly = ? WHERE GLHorseChargeIR = ?"),
-                {charge->accountNameId, record.horse, charge->description, charge->amount,
-                 record.date, yesNo(charge->vat), yesNo(charge->discountable),
-                 yesNo(charge->monthly), storedCharge});
+        const HorseEntry wanted = horseEntry(record.horse, record.date, *charge);
+        if (own && sameCharge(storedEntry(db, storedCharge), wanted)) {
             record.chargeKey = storedCharge;
         } else {
-            record.chargeKey = PostHorseCharge(db, horseEntry(record.horse, record.date, *charge));
+            // Reversed and posted again as any horse charge: only the charged
+            // owners of the old and the new horse move.
+            RequirePostingRight();
+            if (own) {
+                DeleteHorseChargeRow(db, storedCharge);
+            }
+            record.chargeKey = PostHorseCharge(db, wanted);
             result.replacedVanishedCharge = vanished;
         }
     } else if (own) {
+        RequirePostingRight();
         DeleteHorseChargeRow(db, storedCharge);
         record.chargeKey = 0;
     } else {
@@ -400,7 +442,6 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
         insert.exec();
         record.key = insert.lastInsertId();
     }
-    RecalcOwnersOfHorses(db, horses);
     tx.commit();
     result.key = record.key;
     result.chargeKey = record.chargeKey;
@@ -418,11 +459,11 @@ bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed) {
         return false;
     }
     if (ownsCharge(db, record->key, record->horse, record->chargeKey)) {
+        RequirePostingRight();
         DeleteHorseChargeRow(db, record->chargeKey);
     }
     deleteRow(db, QStringLiteral("tTrainingHorseActivities"),
               QStringLiteral("TrainingHorseActivitiesIR"), key);
-    RecalcOwnersOfHorses(db, {record->horse});
     tx.commit();
     return true;
 }
@@ -431,6 +472,9 @@ std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& cho
                                     const DailyRecord& record,
                                     const std::optional<TrainingCharge>& charge,
                                     std::vector<qint64>* gone) {
+    if (charge) {
+        RequirePostingRight();
+    }
     Transaction tx(db);
     const std::vector<qint64> horses = LockStoredHorses(db, chosen, gone);
     if (!horses.empty()) {
@@ -447,36 +491,8 @@ std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& cho
         insert.exec();
         keys.push_back(insert.lastInsertId());
     }
-    RecalcOwnersOfHorses(db, std::set<qint64>(horses.begin(), horses.end()));
     tx.commit();
     return keys;
-}
-
-void RecalcOwnersOfHorses(Database& db, const std::set<qint64>& horses) {
-    if (horses.empty()) {
-        return;
-    }
-    QStringList keys;
-    for (qint64 h : horses) {
-        keys << QString::number(h);
-    }
-    Transaction tx(db);
-    // The IN list is built from integer keys only.
-    Query owners(db, QStringLiteral("SELECT DISTINCT tHorseOwner.refOwnerID FROM tHorseOwner "
-                                    "INNER JOIN tOwner ON tOwner.OwnerIR = tHorseOwner.refOwnerID "
-                                    "WHERE tHorseOwner.bCharge <> 0 AND tHorseOwner.refHorseID IN "
-                                    "(%1) ORDER BY tHorseOwner.refOwnerID")
-                         .arg(keys.join(QLatin1Char(','))));
-    owners.exec();
-    std::vector<qint64> ids;
-    while (owners.next()) {
-        ids.push_back(owners.lng(0));
-    }
-    const double rate = GetVatRate(db);
-    for (qint64 owner : ids) {
-        RecalcOwnerBalance(db, owner, rate);
-    }
-    tx.commit();
 }
 
 // ---- Forecast training ----

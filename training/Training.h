@@ -140,26 +140,30 @@ struct DailySaveResult {
     bool replacedVanishedCharge = false;
 };
 // Adds (key 0) or rewrites a daily record. With a charge: the record's own
-// current charge is rewritten in place (same key, now for the record's horse
-// and date), otherwise a new horse charge is raised. Without one: the record's
-// own current charge is deleted and the record names none; a charge that has
-// left the current ledger is left alone and its key kept. One transaction;
-// the owners of the record's horse, and of its former horse when it moved,
-// are recalculated. A record changed or deleted elsewhere since it was
+// current charge is kept while it is unchanged, else reversed and posted anew
+// (a new key, for the record's horse and date), as any horse charge is
+// (DeleteHorseChargeRow, PostHorseCharge); a record without one of its own
+// raises a new horse charge. Without one: the record's own current charge is
+// reversed and deleted and the record names none; a charge that has left the
+// current ledger is left alone and its key kept. One transaction; only the
+// charged owners of the horses charged move. Raising, changing or reversing a
+// charge needs the Debtors right (MayPostMoney): without it RefusedError
+// (NoDebtorsRightMessage()) is thrown before anything is written. A record changed or deleted elsewhere since it was
 // loaded throws RecordChangedError before any charge moves; so does a horse,
 // or a newly chosen activity, deleted elsewhere since it was chosen (both are
 // locked to the end of the save on a server).
 DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
                                 const std::optional<TrainingCharge>& charge);
-// Deletes the record with its own current charge (never a charge of another
-// record or of history) and recalculates the horse's owners; one transaction.
+// Deletes the record with its own current charge reversed (never a charge of
+// another record or of history); one transaction. Reversing a charge needs
+// the Debtors right, as above.
 // False when there is no such record. The record is locked first (on a
 // server), so two computers deleting it at once reverse its charge once; a
 // listed record changed or deleted since moves no money.
 bool DeleteDailyRecord(Database& db, qint64 key, const RecordStamp& listed = {});
 // Adds one record (and, with a charge, one horse charge) per horse, in the
-// order given, in one transaction; each owner of those horses is
-// recalculated once. record.horse and record.key are ignored. Returns the new
+// order given, in one transaction, each charge posted (the Debtors right
+// needed, as above). record.horse and record.key are ignored. Returns the new
 // record keys. A horse deleted on another computer since it was chosen gets
 // neither record nor charge and goes to *gone (the horses are locked on a
 // server, so a delete elsewhere at the same time waits or is waited for); so
@@ -169,9 +173,6 @@ std::vector<qint64> AddDailyRecords(Database& db, const std::vector<qint64>& hor
                                     const DailyRecord& record,
                                     const std::optional<TrainingCharge>& charge,
                                     std::vector<qint64>* gone = nullptr);
-
-// Recalculates each charged owner of the horses once (the VAT rate read once).
-void RecalcOwnersOfHorses(Database& db, const std::set<qint64>& horses);
 
 inline QString TrainingSavedMessage() {
     return QStringLiteral("Training Activity successfully saved!");

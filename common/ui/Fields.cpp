@@ -17,6 +17,7 @@
 #include <QWidgetAction>
 #include <cmath>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/Prompter.h"
 
@@ -134,55 +135,36 @@ AmountField::AmountField(QWidget* parent) : QLineEdit(parent) {
 }
 
 double AmountField::value() const {
-    return ParseAmount(text());
+    const std::optional<qint64> c = cents();
+    return c ? CentsToAmount(*c) : 0.0;
+}
+
+std::optional<qint64> AmountField::cents() const {
+    return ParseMoneyCents(text());
 }
 
 void AmountField::setValue(double value) {
     setText(m_plain ? PlainNumber(value) : FormatAmount(value));
 }
 
-namespace {
-// A number in the amount's own form too large for a double ("1e400").
-bool overflowingNumber(const QString& text) {
-    bool ok = false;
-    ParseAmount(text, &ok);
-    if (ok) {
-        return false;
-    }
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    for (const QLocale& locale : {QLocale(), plain}) {
-        if (std::isinf(locale.toDouble(text.trimmed()))) {
-            return true;
-        }
-    }
-    return false;
-}
-}  // namespace
-
 void AmountField::reformat() {
-    if (overflowingNumber(text())) {
-        return;  // kept as typed: the range check names it
+    const std::optional<qint64> c = cents();
+    if (!c) {
+        return;  // kept as typed: checkAmount names it
     }
-    if (m_plain) {
-        setText(PlainNumber(ParseAmount(text())));
-    } else {
-        setText(FormatAmountText(text()));
-    }
+    setValue(CentsToAmount(*c));
 }
 
 QString AmountField::TooLargeMessage(const QString& caption) {
-    return caption + QStringLiteral(" is too large: the largest amount accepted is ") +
-           FormatAmount(kLargestAmount) + QLatin1Char('.');
+    return MoneyErrorMessage(caption, MoneyError::TooLarge);
 }
 
-bool AmountField::checkRange(const QString& caption) {
-    const double v = value();
-    const bool overflow = overflowingNumber(text());
-    if (!overflow && std::isfinite(v) && std::fabs(v) <= kLargestAmount) {
+bool AmountField::checkAmount(const QString& caption) {
+    MoneyError error = MoneyError::None;
+    if (ParseMoneyCents(text(), &error)) {
         return true;
     }
-    prompter().info(window(), TooLargeMessage(caption));
+    prompter().info(window(), MoneyErrorMessage(caption, error));
     setFocus(Qt::OtherFocusReason);
     selectAll();
     return false;

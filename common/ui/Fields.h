@@ -49,12 +49,11 @@ class DateField : public QLineEdit {
     bool m_inValidate = false;
 };
 
-// An amount field: leaving it rewrites the text as "###,##0.00" (anything not
-// numeric becomes "0.00"), or, in plain mode, as a plain number without
-// thousands separators ("1,500.00" becomes "1500"). Numbers are read in the
-// user's locale, thousands separators only between groups of three digits.
-// The text is never cut; a number too large for a double is left as typed so
-// that the range check refuses it.
+// An amount field: leaving it rewrites an amount as "###,##0.00", or, in plain
+// mode, as a plain number without thousands separators ("1,500.00" becomes
+// "1500"). Amounts are read strictly to whole cents (ParseMoneyCents); a text
+// that is no amount is left as typed, never rewritten, and checkAmount
+// refuses it.
 class AmountField : public QLineEdit {
     Q_OBJECT
   public:
@@ -62,15 +61,19 @@ class AmountField : public QLineEdit {
     static constexpr double kLargestAmount = 1000000000.0;
 
     explicit AmountField(QWidget* parent = nullptr);
+    // The amount typed; 0 when the text is no amount (checkAmount first).
     double value() const;
+    // The amount typed in cents; no value when the text is no amount.
+    std::optional<qint64> cents() const;
     void setValue(double value);
     void setPlainNumber(bool plain) { m_plain = plain; }
-    // Rewrites the text as leaving the field does.
+    // Rewrites an amount as leaving the field does; other text stays.
     void reformat();
-    // True when the amount is a finite number of at most kLargestAmount
-    // either way. Otherwise shows "<caption> is too large: ..." and puts the
-    // focus in the field.
-    bool checkRange(const QString& caption);
+    // True when the text is an amount (at most two decimals, at most
+    // kLargestAmount either way). Otherwise shows the refusal naming the field
+    // ("<caption> must be a number, such as 1,500.00.", "... takes at most two
+    // decimals ...", "... is too large ...") and puts the focus in the field.
+    bool checkAmount(const QString& caption);
     static QString TooLargeMessage(const QString& caption);
 
   signals:

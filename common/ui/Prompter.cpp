@@ -5,6 +5,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include "common/Refused.h"
 #include "db/Database.h"
 #include "db/RecordStamp.h"
 
@@ -52,7 +53,9 @@ std::optional<QString> Prompter::chooseFolder(QWidget* parent, const QString& ti
 }
 
 void ShowError(QWidget* parent, const std::exception& e) {
-    if (const auto* changed = dynamic_cast<const RecordChangedError*>(&e)) {
+    if (const auto* refused = dynamic_cast<const RefusedError*>(&e)) {
+        prompter().info(parent, refused->text());
+    } else if (const auto* changed = dynamic_cast<const RecordChangedError*>(&e)) {
         // Not a fault: another computer got there first.
         prompter().info(parent, changed->text(), kDefaultPromptTitle, PromptIcon::Warning);
     } else if (const auto* lost = dynamic_cast<const CommitAnswerLost*>(&e)) {

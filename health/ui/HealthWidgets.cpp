@@ -16,6 +16,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/PostingRights.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/PriceList.h"
 #include "masterdata/ui/FormHelpers.h"
@@ -150,6 +151,12 @@ HealthChargePage::HealthChargePage(Database& db, QWidget* parent) : QWidget(pare
     layout->addStretch();
 
     connect(m_box, &QCheckBox::toggled, m_frame, &QWidget::setVisible);
+    // Without the Debtors right a charge can be seen, not raised or changed.
+    if (!MayPostMoney()) {
+        m_box->setEnabled(false);
+        m_fields->setEnabled(false);
+        note->setText(tr("(Charging needs the Debtors right)"));
+    }
     connect(m_item, &QComboBox::currentIndexChanged, this, &HealthChargePage::itemChosen);
     m_frame->setVisible(false);
 }
@@ -200,14 +207,15 @@ std::optional<HorseEntry> HealthChargePage::charge(QString* refusal) const {
     if (!charged()) {
         return std::nullopt;
     }
-    const double amount = m_fields->amount();
-    if (amount < 0) {
+    const QString amountRefusal = CheckChargeAmount(m_fields->amountText());
+    if (!amountRefusal.isEmpty()) {
         if (refusal) {
-            *refusal = NegativeAmountMessage();
+            *refusal = amountRefusal;
         }
+        m_fields->amountField()->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
-    return HorseEntryFrom(0, *m_fields, amount, QString());
+    return HorseEntryFrom(0, *m_fields, m_fields->amount(), QString());
 }
 
 void HealthChargePage::itemChosen() {

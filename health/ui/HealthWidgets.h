@@ -88,8 +88,10 @@ class HealthChargePage : public QWidget {
     // The item shown (0 when the list is empty).
     qint64 item() const;
     // The charge as entered (horse and date left for the caller), or no
-    // value when the box is clear. A negative amount gives its message in
-    // *refusal.
+    // value when the box is clear. An amount that is no amount or not more
+    // than 0.00 gives its message (CheckChargeAmount) in *refusal and takes
+    // the focus. Without the Debtors right (MayPostMoney) the box and the
+    // fields are disabled: a stored charge shows, none is raised.
     std::optional<HorseEntry> charge(QString* refusal) const;
 
     QCheckBox* chargeBox() const { return m_box; }

@@ -9,11 +9,13 @@
 
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
+#include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
+#include "ledger/OpenMonth.h"
 #include "ledger/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
@@ -89,6 +91,7 @@ ChargeHorseMany::ChargeHorseMany(Database& db, QWidget* parent) : QDialog(parent
     InstallEnterToTab(this);
 
     try {
+        m_fields->setWorkDate(DefaultWorkDate(OpenMonth(m_db)));
         for (const HorseListRow& h : ListHorses(m_db)) {
             m_horses->addRow({ZeroPad5(h.horseIR), h.name, h.active ? tr("Yes") : tr("No")},
                              h.horseIR);
@@ -140,17 +143,26 @@ void ChargeHorseMany::itemChosen() {
 
 void ChargeHorseMany::acceptCharges() {
     m_posted = 0;
-    const double amount = m_fields->amount();
-    const QString refusal = CheckEntry(EntryWindow::HorseChargeMany,
-                                       {ChosenKey(m_item), 0, m_fields->description(), amount});
+    EntryField failed = EntryField::None;
+    const QString refusal =
+        CheckEntry(EntryWindow::HorseChargeMany,
+                   {ChosenKey(m_item), 0, m_fields->description(), m_fields->amountText()}, &failed);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
+        if (failed == EntryField::Amount) {
+            m_fields->amountField()->setFocus(Qt::OtherFocusReason);
+            m_fields->amountField()->selectAll();
+        }
         return;
     }
-    if (!m_fields->checkAmountRange()) {
+    const double amount = m_fields->amount();
+    std::optional<QString> date;
+    try {
+        date = m_fields->checkedDate(m_db);
+    } catch (const DbError& e) {
+        ShowError(this, e);
         return;
     }
-    const std::optional<QString> date = m_fields->checkedDate();
     if (!date) {
         return;
     }

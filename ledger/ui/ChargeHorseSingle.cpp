@@ -15,8 +15,8 @@ ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent)
 
 ChargeHorseSingle::ChargeHorseSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("ChargeHorseSingle"),
-                        tr("Single Charge to One Horse"), Subject::Horse, EntryFields::Options(),
-                        QStringLiteral("Charge successfully saved!")) {
+                        tr("Single Charge to One Horse"), Subject::Horse,
+                        EntryFields::Options()) {
     m_daysActive = new QLineEdit(this);
     m_daysActive->setObjectName(QStringLiteral("txtDaysActive"));
     m_daysActive->setMaxLength(2);
@@ -46,7 +46,7 @@ ChargeOutcome ChargeHorseSingle::post() {
         return ChargeOutcome::Refused;
     }
     return AskAndPostHorseCharge(this, m_db, checked->subject, m_subject->currentText(), *m_fields,
-                                 checked->amount, checked->date);
+                                 checked->amount, checked->date, &m_posted);
 }
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
@@ -20,8 +21,8 @@ QString ChargeHorseStakes::NoStakesItemMessage() {
 
 ChargeHorseStakes::ChargeHorseStakes(Database& db, QWidget* parent)
     : SingleEntryWindow(db, parent, QStringLiteral("ChargeHorseStakes"),
-                        tr("Stakes Charge to One Horse"), Subject::Horse, EntryFields::Options(),
-                        QStringLiteral("Charge successfully saved!")) {
+                        tr("Stakes Charge to One Horse"), Subject::Horse,
+                        EntryFields::Options()) {
     m_charge = new QLineEdit(this);
     m_charge->setObjectName(QStringLiteral("txtCharge"));
     m_charge->setMaxLength(30);
@@ -58,8 +59,12 @@ bool ChargeHorseStakes::selectHorse(qint64 horseIR) {
 }
 
 void ChargeHorseStakes::winningsLeft() {
-    // The field has rewritten its text already; the commission follows it.
-    m_fields->setAmountText(FormatAmount(StakesAmount(m_winnings->value(), m_stakes)));
+    // The field has rewritten an amount already; the commission follows it.
+    // Winnings that are no amount leave the commission empty: Accept names
+    // the winnings.
+    const std::optional<qint64> winnings = m_winnings->cents();
+    m_fields->setAmountText(winnings ? FormatAmount(StakesAmount(CentsToAmount(*winnings), m_stakes))
+                                     : QString());
 }
 
 ChargeOutcome ChargeHorseStakes::post() {
@@ -67,12 +72,20 @@ ChargeOutcome ChargeHorseStakes::post() {
         prompter().info(this, NoStakesItemMessage());
         return ChargeOutcome::Refused;
     }
+    if (!m_winnings->checkAmount(tr("Race Winnings Amount"))) {
+        return ChargeOutcome::Refused;
+    }
     const auto checked = checkEntry(EntryWindow::HorseStakes, kStakesItemKey);
     if (!checked) {
         return ChargeOutcome::Refused;
     }
-    return AskAndPostHorseCharge(this, m_db, checked->subject, m_subject->currentText(), *m_fields,
-                                 checked->amount, checked->date);
+    const ChargeOutcome outcome =
+        AskAndPostHorseCharge(this, m_db, checked->subject, m_subject->currentText(), *m_fields,
+                              checked->amount, checked->date, &m_posted);
+    if (outcome == ChargeOutcome::Posted) {
+        m_winnings->clear();
+    }
+    return outcome;
 }
 
 }  // namespace kelvo

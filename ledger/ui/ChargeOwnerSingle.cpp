@@ -1,5 +1,7 @@
 #include "ledger/ui/ChargeOwnerSingle.h"
 
+#include <QComboBox>
+
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
@@ -21,8 +23,7 @@ ChargeOwnerSingle::ChargeOwnerSingle(Database& db, QWidget* parent)
 
 ChargeOwnerSingle::ChargeOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("ChargeOwnerSingle"),
-                        tr("Single Charge to One Owner"), Subject::Owner, Fields(),
-                        QStringLiteral("Charge successfully saved!")) {
+                        tr("Single Charge to One Owner"), Subject::Owner, Fields()) {
     if (fixed.key != 0) {
         fixSubject(fixed);
         setObjectName(QStringLiteral("InvoiceOwnerCharge"));
@@ -44,6 +45,7 @@ bool ChargeOwnerSingle::post() {
     entry.discountable = m_fields->discountable();
     try {
         PostOwnerCharge(m_db, entry);
+        m_posted = PostedOwnerEntryStatus(false, entry.amount, entry.vat, m_subject->currentText());
     } catch (const DbError& e) {
         ShowError(this, e);
         return false;

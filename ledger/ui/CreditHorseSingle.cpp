@@ -1,9 +1,12 @@
 #include "ledger/ui/CreditHorseSingle.h"
 
+#include <QComboBox>
+
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
+#include "ledger/RecordRoutines.h"
 
 namespace kelvo {
 
@@ -22,8 +25,7 @@ CreditHorseSingle::CreditHorseSingle(Database& db, QWidget* parent)
 
 CreditHorseSingle::CreditHorseSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("CreditHorseSingle"),
-                        QStringLiteral("Horse Credit "), Subject::Horse, Fields(),
-                        QStringLiteral("Credit successfully saved!")) {
+                        QStringLiteral("Horse Credit "), Subject::Horse, Fields()) {
     if (fixed.key != 0) {
         fixSubject(fixed);
         setObjectName(QStringLiteral("InvoiceHorseCredit"));
@@ -42,8 +44,11 @@ bool CreditHorseSingle::post() {
         return false;
     }
     try {
-        PostHorseCredit(
-            m_db, HorseEntryFrom(checked->subject, *m_fields, checked->amount, checked->date));
+        const HorseEntry entry =
+            HorseEntryFrom(checked->subject, *m_fields, checked->amount, checked->date);
+        PostHorseCredit(m_db, entry);
+        m_posted = PostedHorseEntryStatus(true, entry.amount, entry.vat, m_subject->currentText(),
+                                          ChargedOwnerCount(m_db, entry.horseId));
     } catch (const DbError& e) {
         ShowError(this, e);
         return false;

@@ -1,5 +1,7 @@
 #include "ledger/ui/CreditOwnerSingle.h"
 
+#include <QComboBox>
+
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
@@ -23,7 +25,7 @@ CreditOwnerSingle::CreditOwnerSingle(Database& db, QWidget* parent)
 
 CreditOwnerSingle::CreditOwnerSingle(Database& db, QWidget* parent, const FixedSubject& fixed)
     : SingleEntryWindow(db, parent, QStringLiteral("CreditOwnerSingle"), tr("Owner Credit"),
-                        Subject::Owner, Fields(), QStringLiteral("Credit successfully saved!")) {
+                        Subject::Owner, Fields()) {
     if (fixed.key != 0) {
         fixSubject(fixed);
         setObjectName(QStringLiteral("InvoiceOwnerCredit"));
@@ -42,8 +44,10 @@ bool CreditOwnerSingle::post() {
         return false;
     }
     try {
-        const OwnerCreditResult result = PostOwnerCredit(m_db, ownerEntry(*checked));
+        const OwnerEntry entry = ownerEntry(*checked);
+        const OwnerCreditResult result = PostOwnerCredit(m_db, entry);
         m_balance->setBucket(result.stoppedAt);
+        m_posted = PostedOwnerEntryStatus(true, entry.amount, entry.vat, m_subject->currentText());
     } catch (const DbError& e) {
         ShowError(this, e);
         return false;

@@ -21,6 +21,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
+#include "ledger/OpenMonth.h"
 #include "ledger/RecordRoutines.h"
 
 namespace kelvo {
@@ -190,11 +191,23 @@ void EntryFields::clear() {
     m_accountNameId = 0;
     m_description->clear();
     m_amount->setText(FormatAmount(0.0));
-    m_date->setDate(Today());
+    m_date->setDate(m_workDate.isValid() ? m_workDate : Today());
     m_vat->setChecked(false);
     m_discountable->setChecked(false);
     if (m_monthly) {
         m_monthly->setChecked(false);
+    }
+}
+
+void EntryFields::setWorkDate(const QDate& date) {
+    m_workDate = date;
+    m_date->setDate(date);
+}
+
+void EntryFields::clearAfterPosting(bool description) {
+    m_amount->clear();
+    if (description) {
+        m_description->clear();
     }
 }
 
@@ -222,20 +235,28 @@ double EntryFields::amount() {
     return m_amount->value();
 }
 
+QString EntryFields::amountText() const {
+    return m_amount->text();
+}
+
 void EntryFields::setAmountText(const QString& text) {
     m_amount->setText(text);
 }
 
-bool EntryFields::checkAmountRange() {
-    return m_amount->checkRange(tr("Amount"));
-}
-
-std::optional<QString> EntryFields::checkedDate() {
+std::optional<QString> EntryFields::checkedDate(Database& db) {
     if (!m_date->validate() || !m_date->confirmFarDate()) {
         return std::nullopt;
     }
     const std::optional<QDate> d = m_date->date();
     if (!d) {
+        return std::nullopt;
+    }
+    const OpenMonthInfo month = OpenMonth(db);
+    if (!month.contains(*d) &&
+        !prompter().yesNo(window(), OutsideOpenMonthQuestion(*d, month), kDefaultPromptTitle,
+                          PromptIcon::Question)) {
+        m_date->setFocus(Qt::OtherFocusReason);
+        m_date->selectAll();
         return std::nullopt;
     }
     return DateText(*d);
@@ -269,14 +290,19 @@ HorseEntry HorseEntryFrom(qint64 horse, const EntryFields& fields, double amount
 
 ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
                                     const QString& horseName, const EntryFields& fields,
-                                    double amount, const QString& date) {
+                                    double amount, const QString& date, QString* status) {
     try {
         if (!IsHorseActive(db, horse) &&
             prompter().ask(parent, InactiveHorseQuestion(horseName), InactiveHorseTitle(),
                            PromptButtons::OkCancel, PromptIcon::Warning) != PromptAnswer::Ok) {
             return ChargeOutcome::Skipped;
         }
-        PostHorseCharge(db, HorseEntryFrom(horse, fields, amount, date));
+        const HorseEntry entry = HorseEntryFrom(horse, fields, amount, date);
+        PostHorseCharge(db, entry);
+        if (status) {
+            *status = PostedHorseEntryStatus(false, entry.amount, entry.vat, horseName,
+                                             ChargedOwnerCount(db, horse));
+        }
     } catch (const DbError& e) {
         ShowError(parent, e);
         return ChargeOutcome::Refused;

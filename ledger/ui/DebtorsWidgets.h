@@ -3,6 +3,7 @@
 // the drop-down lists with their keys, the "Days Balance" frame and the busy
 // pointer.
 
+#include <QDate>
 #include <QGroupBox>
 #include <optional>
 #include <vector>
@@ -86,24 +87,31 @@ class EntryFields : public QWidget {
     void insertRow(int row, const QString& caption, QWidget* field);
     // Hides a row added above the entry fields, its caption too.
     void hideRow(QWidget* field);
-    // Description empty, Amount "0.00", Date today, flags off, no account.
+    // Description empty, Amount "0.00", Date the work date, flags off, no
+    // account.
     void clear();
+    // The date the fields start on and return to (today until set).
+    void setWorkDate(const QDate& date);
+    // After a posting: the amount empty and, when the description came from
+    // the item, the description too; the rest stays for the next entry.
+    void clearAfterPosting(bool description);
     // Takes over a price-list item: its account, description, amount (as
     // "###,##0.00") and flags.
     void loadItem(const GLItem& item);
 
     QString description() const;
     void setDescription(const QString& text);
-    // Rewrites Amount as leaving it does and reads it.
+    // Rewrites Amount as leaving it does and reads it (0 when it is no
+    // amount: CheckEntry or CheckChargeAmount refuse it first).
     double amount();
-    // Refuses an amount beyond what the ledger takes (the message names the
-    // field, the focus goes there); true when the amount will do.
-    bool checkAmountRange();
+    QString amountText() const;
     void setAmountText(const QString& text);
     // Checks the date as leaving the field does ("Invalid Date!" and the focus
     // kept when it is no date) and asks about a date far outside the yard's
-    // life; the date text "yyyy/mm/dd", or no value.
-    std::optional<QString> checkedDate();
+    // life, then once about a date outside the open month
+    // (OutsideOpenMonthQuestion; No keeps the focus on the date); the date
+    // text "yyyy/mm/dd", or no value.
+    std::optional<QString> checkedDate(Database& db);
     bool vat() const;
     bool discountable() const;
     bool monthly() const;
@@ -123,6 +131,7 @@ class EntryFields : public QWidget {
     QCheckBox* m_monthly = nullptr;
     int m_firstEntryRow = 0;
     qint64 m_accountNameId = 0;
+    QDate m_workDate;
 };
 
 // A horse entry of the entry fields' item, description and flags.
@@ -138,9 +147,10 @@ enum class ChargeOutcome {
 // The last step of the one-horse charge windows, after their checks: asks
 // before charging an inactive horse (Cancel skips it), then posts the charge
 // held in the entry fields to the horse. A database failure is shown.
+// *status (when given) tells what was posted (PostedHorseEntryStatus).
 ChargeOutcome AskAndPostHorseCharge(QWidget* parent, Database& db, qint64 horse,
                                     const QString& horseName, const EntryFields& fields,
-                                    double amount, const QString& date);
+                                    double amount, const QString& date, QString* status = nullptr);
 
 // The top of the run windows: the notice text (lblNotice) in its frame
 // (fraNotice).

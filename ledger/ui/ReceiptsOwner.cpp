@@ -1,8 +1,11 @@
 #include "ledger/ui/ReceiptsOwner.h"
 
+#include <QComboBox>
+
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/Ledger.h"
 #include "ledger/Receipts.h"
 
 namespace kelvo {
@@ -21,7 +24,8 @@ EntryFields::Options Fields() {
 
 ReceiptsOwner::ReceiptsOwner(Database& db, QWidget* parent)
     : SingleEntryWindow(db, parent, QStringLiteral("ReceiptsOwner"), tr("Owner Receipts"),
-                        Subject::Owner, Fields(), QStringLiteral("Receipt successfully saved!")) {
+                        Subject::Owner, Fields()) {
+    m_descriptionFromItem = false;
     m_fields->setDescription(QStringLiteral("Payment - Thank You"));
     finishLayout(QString());  // a receipt has no item
     fillLists(true);
@@ -48,12 +52,21 @@ bool ReceiptsOwner::post() {
             prompter().info(this, NoReceiptsAccountMessage());
             return false;
         }
-        m_balance->setBucket(result.stoppedAt);
+        m_posted = PostedReceiptStatus(entry.amount, m_subject->currentText());
     } catch (const DbError& e) {
         ShowError(this, e);
         return false;
     }
     return true;
+}
+
+void ReceiptsOwner::subjectShown() {
+    OwnerBalances balances;
+    const qint64 owner = ChosenKey(m_subject);
+    if (owner == 0 || !ReadOwnerBalances(m_db, owner, &balances)) {
+        balances = OwnerBalances();
+    }
+    m_balance->setBucket(OldestDebtBucket(balances.buckets));
 }
 
 ChargeOutcome ReceiptsOwner::postEntry() {

@@ -1,6 +1,8 @@
 #pragma once
 // "Owner Receipts": a payment received from an owner, taken off his aged
-// balances from the bucket chosen in "Days Balance", oldest debt first.
+// balances from the bucket chosen in "Days Balance", oldest debt first. The
+// choice starts on the owner's oldest bucket holding a debt (OldestDebtBucket),
+// chosen again whenever the owner changes and after each receipt.
 
 #include "ledger/ui/SingleEntryWindow.h"
 
@@ -15,10 +17,11 @@ class ReceiptsOwner : public SingleEntryWindow {
 
     bool selectOwner(qint64 ownerIR);
     // Checks and posts as "&Accept" does, without the message; true when
-    // posted (the bucket choice then follows the bucket where it stopped).
+    // posted.
     bool post();
 
   private:
+    void subjectShown() override;
     ChargeOutcome postEntry() override;
 };
 

@@ -2,25 +2,32 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
+#include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
+#include "ledger/OpenMonth.h"
 
 namespace kelvo {
 
 SingleEntryWindow::SingleEntryWindow(Database& db, QWidget* parent, const QString& objectName,
                                      const QString& title, Subject subject,
-                                     const EntryFields::Options& options,
-                                     const QString& savedMessage)
-    : QDialog(parent), m_db(db), m_kind(subject), m_savedMessage(savedMessage) {
+                                     const EntryFields::Options& options)
+    : QDialog(parent), m_db(db), m_kind(subject) {
     setObjectName(objectName);
     setWindowTitle(title);
     m_fields = new EntryFields(options, this);
+    try {
+        m_fields->setWorkDate(DefaultWorkDate(OpenMonth(m_db)));
+    } catch (const DbError& e) {
+        ShowError(this, e);
+    }
     m_subject = new QComboBox(this);
     if (subject == Subject::Owner) {
         m_subject->setObjectName(QStringLiteral("cmbOwner"));
@@ -60,6 +67,11 @@ void SingleEntryWindow::finishLayout(const QString& itemCaption) {
         m_balance = new DaysBalanceFrame(this);
         layout->addWidget(m_balance);
     }
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* accept = buttons->addButton(tr("&Accept"), QDialogButtonBox::ActionRole);
@@ -155,21 +167,29 @@ std::optional<SingleEntryWindow::CheckedEntry> SingleEntryWindow::checkEntry(Ent
                                                                              qint64 itemKey) {
     CheckedEntry checked;
     checked.subject = ChosenKey(m_subject);
-    checked.amount = m_fields->amount();
-    const QString refusal =
-        CheckEntry(kind, {itemKey, checked.subject, m_fields->description(), checked.amount});
+    EntryField failed = EntryField::None;
+    const QString refusal = CheckEntry(
+        kind, {itemKey, checked.subject, m_fields->description(), m_fields->amountText()},
+        &failed);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
+        if (failed == EntryField::Amount) {
+            m_fields->amountField()->setFocus(Qt::OtherFocusReason);
+            m_fields->amountField()->selectAll();
+        }
         return std::nullopt;
     }
-    if (!m_fields->checkAmountRange()) {
+    checked.amount = m_fields->amount();
+    try {
+        const std::optional<QString> date = m_fields->checkedDate(m_db);
+        if (!date) {
+            return std::nullopt;
+        }
+        checked.date = *date;
+    } catch (const DbError& e) {
+        ShowError(this, e);
         return std::nullopt;
     }
-    const std::optional<QString> date = m_fields->checkedDate();
-    if (!date) {
-        return std::nullopt;
-    }
-    checked.date = *date;
     return checked;
 }
 
@@ -186,10 +206,21 @@ OwnerEntry SingleEntryWindow::ownerEntry(const CheckedEntry& checked) const {
 }
 
 void SingleEntryWindow::acceptAndStay() {
-    if (postEntry() == ChargeOutcome::Posted) {
-        prompter().info(this, m_savedMessage);
-        if (m_balance) {
-            subjectChosen();
+    m_posted.clear();
+    if (postEntry() != ChargeOutcome::Posted) {
+        return;
+    }
+    m_status->setText(m_posted);
+    m_fields->clearAfterPosting(m_item && m_descriptionFromItem);
+    if (m_balance) {
+        subjectChosen();
+    }
+    // The next entry starts at the top, so a second Enter walks the fields
+    // instead of posting this one again.
+    for (QWidget* w : m_fields->focusOrder()) {
+        if (!m_fixed || w != m_subject) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
         }
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The frame of the debtors windows that post one entry to one owner or one
 // horse: the owner or horse drop-down (cmbOwner / cmbHorse), an optional item
-// drop-down (cmbCharge), the entry fields, the owner's "Days Balance" and the
-// "&Accept", "Accept and Clo&se" and "&Cancel" buttons.
+// drop-down (cmbCharge), the entry fields, the owner's "Days Balance", the
+// status line (lblStatus: what the last "&Accept" posted) and the "&Accept",
+// "Accept and Clo&se" and "&Cancel" buttons. After "&Accept" the amount (and
+// the item's description) clear and the focus returns to the first field, so
+// a second Enter cannot post the entry again.
 
 #include <QDialog>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 
 class QComboBox;
+class QLabel;
 
 namespace kelvo {
 
@@ -35,11 +39,10 @@ class SingleEntryWindow : public QDialog {
 
     // Sets the window's name and caption and makes the entry fields with the
     // owner or horse drop-down as their first row. The window then adds its own
-    // rows and calls finishLayout. savedMessage is what "&Accept" tells after
-    // posting.
+    // rows and calls finishLayout. The date starts on the open month's work
+    // day (DefaultWorkDate).
     SingleEntryWindow(Database& db, QWidget* parent, const QString& objectName,
-                      const QString& title, Subject subject, const EntryFields::Options& options,
-                      const QString& savedMessage);
+                      const QString& title, Subject subject, const EntryFields::Options& options);
 
     // Call right after the constructor, before finishLayout.
     void fixSubject(const FixedSubject& fixed);
@@ -55,15 +58,16 @@ class SingleEntryWindow : public QDialog {
     // Chooses an owner or horse of the list; false when it is not in it.
     bool chooseSubject(qint64 key);
 
-    // What a single entry's checks leave: the owner or horse, the amount as
-    // rewritten and the date "yyyy/mm/dd".
+    // What a single entry's checks leave: the owner or horse, the amount
+    // (whole cents) and the date "yyyy/mm/dd".
     struct CheckedEntry {
         qint64 subject = 0;
         double amount = 0.0;
         QString date;
     };
-    // Runs the checks of this kind of entry for the item; the refusal is
-    // shown, a bad date keeps the focus.
+    // Runs the checks of this kind of entry for the item (CheckEntry, then
+    // the date and the open month); the refusal is shown, the focus goes to
+    // the amount or date refused.
     std::optional<CheckedEntry> checkEntry(EntryWindow kind, qint64 itemKey);
     // An owner entry from the fields (discountable is left to the caller).
     OwnerEntry ownerEntry(const CheckedEntry& checked) const;
@@ -73,6 +77,11 @@ class SingleEntryWindow : public QDialog {
     virtual void subjectShown() {}
     // Posts the entry as "&Accept" does, without the message.
     virtual ChargeOutcome postEntry() = 0;
+    // What the status line tells after a posting (PostedHorseEntryStatus and
+    // the like); set by postEntry.
+    QString m_posted;
+    // Whether the description comes from the item (cleared after a posting).
+    bool m_descriptionFromItem = true;
 
     Database& m_db;
     QComboBox* m_subject = nullptr;
@@ -87,7 +96,7 @@ class SingleEntryWindow : public QDialog {
     void acceptAndClose();
 
     Subject m_kind;
-    QString m_savedMessage;
+    QLabel* m_status = nullptr;
     bool m_fixed = false;
 };
 

@@ -156,7 +156,7 @@ void GLDetails::onAccept() {
         prompter().info(this, refusal);
         return;
     }
-    if (!m_amount->checkRange(QStringLiteral("Default Amount"))) {
+    if (!m_amount->checkAmount(QStringLiteral("Default Amount"))) {
         return;
     }
     try {

@@ -306,7 +306,7 @@ void OwnerDetails::onAccept() {
             {m_sixty, QStringLiteral("Sixty Days")},
             {m_ninety, QStringLiteral("Ninety Days")}};
         for (const auto& [field, caption] : typed) {
-            if (!field->checkRange(caption)) {
+            if (!field->checkAmount(caption)) {
                 m_tabs->setCurrentWidget(m_tabs->widget(2));
                 field->setFocus();
                 return;

@@ -15,6 +15,7 @@
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
+#include "ledger/PostingRights.h"
 
 namespace kelvo {
 
@@ -111,6 +112,9 @@ void Login::onOk() {
 }
 
 void ApplyUserRights(QWidget* mainWindow, const UserRights& rights) {
+    // Money is posted from more than the debtors menu (health and training
+    // records raise horse charges): those windows ask this too.
+    SetMayPostMoney(rights.debtors);
     // What an earlier login hid comes back as it was before that login.
     static const char* const kHiddenByRights = "kelvoHiddenByRights";
     for (QAction* action : mainWindow->findChildren<QAction*>()) {

@@ -78,10 +78,12 @@ TEST(Widgets, EnterWalksTheFieldsInTabOrderUpToTheButton) {
     EXPECT_TRUE(prompts.records().empty());
 }
 
-TEST(Widgets, AmountFieldFormats) {
+// Leaving the field rewrites an amount; anything else stays as typed, never
+// turned into 0.00.
+TEST(Widgets, AmountFieldFormatsAmountsAndKeepsOtherText) {
     AmountField a;
     const std::pair<const char*, const char*> cases[] = {
-        {"abc", "0.00"}, {"1500", "1,500.00"}, {"", "0.00"}};
+        {"abc", "abc"}, {"1500", "1,500.00"}, {"", ""}, {"1,5", "1,5"}, {"12abc", "12abc"}};
     for (const auto& [in, out] : cases) {
         a.setText(QString::fromLatin1(in));
         a.reformat();
@@ -94,33 +96,41 @@ TEST(Widgets, AmountFieldFormats) {
     EXPECT_EQ(a.value(), 1500.0);
 }
 
-// The field never cuts what is typed; a number too large for a double stays
-// as typed, and the range check names the field.
-TEST(Widgets, AmountFieldKeepsEveryDigitAndChecksTheRange) {
+// The field never cuts what is typed; checkAmount refuses what is no amount
+// with a message naming the field and puts the focus there.
+TEST(Widgets, AmountFieldKeepsEveryDigitAndChecksTheAmount) {
     ScriptedPrompter prompts;
     Form f;
     EXPECT_EQ(f.amount->maxLength(), 32767);
-    const QString message =
+    const QString tooLarge =
         "Winnings is too large: the largest amount accepted is 1,000,000,000.00.";
+    const QString notANumber = "Winnings must be a number, such as 1,500.00.";
+    const QString decimals = "Winnings takes at most two decimals, such as 1,500.50.";
     struct Case {
         const char* typed;
         const char* shown;
-        bool inRange;
+        QString message;  // empty: accepted
     };
     const Case cases[] = {
-        {"100000000000000000000", "100,000,000,000,000,000,000.00", false},
-        {"1e400", "1e400", false},
-        {"-1,000,000,000.00", "-1,000,000,000.00", true},
-        {"-1000000000.01", "-1,000,000,000.01", false},
-        {"1,5", "0.00", true},
+        {"100000000000000000000", "100000000000000000000", tooLarge},
+        {"1e400", "1e400", notANumber},
+        {"-1,000,000,000.00", "-1,000,000,000.00", {}},
+        {"-1000000000.01", "-1000000000.01", tooLarge},
+        {"1,5", "1,5", notANumber},
+        {"1.234", "1.234", decimals},
     };
     for (const Case& c : cases) {
         prompts.clear();
+        f.date->setFocus();
         f.amount->setText(QString::fromLatin1(c.typed));
         f.amount->reformat();
         EXPECT_EQ(f.amount->text(), QString::fromLatin1(c.shown)) << c.typed;
-        EXPECT_EQ(f.amount->checkRange("Winnings"), c.inRange) << c.typed;
-        EXPECT_EQ(prompts.texts(), c.inRange ? QStringList() : QStringList{message}) << c.typed;
+        EXPECT_EQ(f.amount->checkAmount("Winnings"), c.message.isEmpty()) << c.typed;
+        EXPECT_EQ(prompts.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+            << c.typed;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(QApplication::focusWidget(), f.amount) << c.typed;
+        }
     }
 }
 

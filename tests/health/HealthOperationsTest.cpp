@@ -1,9 +1,13 @@
 // Health operations without windows: catalogues, records with their charges
 // and the owners' balances, many horses, month-end links, visits and blood.
 
+#include <functional>
 #include <stdexcept>
 
+#include "common/Refused.h"
 #include "health/Health.h"
+#include "ledger/PostingRights.h"
+#include "ledger/Receipts.h"
 #include "support/RefusedWrites.h"
 #include "tests/ledger/DebtorsFixture.h"
 
@@ -225,6 +229,127 @@ TEST_F(HealthOpsTest, ModifyAndDeleteKeepTheBalancesEqualToTheRows) {
     EXPECT_EQ(balances(a), before.first);
     EXPECT_EQ(balances(b), before.second);
     EXPECT_FALSE(DeleteHealthRecord(db, HealthKind::Farrier, id));
+}
+
+// A charged record moves the owners' buckets exactly as a horse charge does:
+// only current and the closing balance of the horse's charged owners, never
+// a rebuild that would put a receipt's spill-over back into its own bucket.
+// Owners of other horses are untouched.
+TEST_F(HealthOpsTest, AChargedRecordMovesTheBucketsAsAHorseChargeDoes) {
+    // After a receipt of 250 from ninety: 0/50/300/400 (the rows alone would
+    // say -150/200/300/400).
+    const qint64 a = addOwner({"Adams", "Ann", false, 400, 300, 200, 100});
+    const qint64 other = addOwner({"Other", "", false, 400, 300, 200, 100});
+    const qint64 b = addOwner({"Brown", "Bob", /*vat=*/true, 10});
+    setSystem("dblVAT", 15);
+    for (qint64 o : {a, other}) {
+        ReceiptEntry receipt;
+        receipt.ownerId = o;
+        receipt.description = "Paid";
+        receipt.amount = 250;
+        receipt.date = "2011/05/02";
+        receipt.bucket = Bucket::Ninety;
+        ASSERT_TRUE(PostReceipt(db, receipt).posted);
+    }
+    const qint64 horse = addHorse("ALPHA");
+    const qint64 elsewhere = addHorse("BRAVO");
+    addPartner(horse, a, 60);
+    addPartner(horse, b, 40);
+    addPartner(elsewhere, other, 100);
+    const qint64 shoe = addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    const std::vector<double> aBefore{0, 50, 300, 400, 750};
+    ASSERT_EQ(balances(a), aBefore);
+    const std::vector<double> otherBefore = balances(other);
+
+    auto expectMoved = [&](double amount, const char* what) {
+        const std::vector<double> want{0, 50, 300, 400 + amount * 0.6, 750 + amount * 0.6};
+        const std::vector<double> got = balances(a);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i], want[i], 1e-9) << what << " bucket " << i;
+        }
+        const double bShare = amount * 0.4 * 1.15;
+        EXPECT_NEAR(owner(b, "dblCurrent"), 10 + bShare, 1e-9) << what;
+        EXPECT_NEAR(owner(b, "dblClosingBalance"), 10 + bShare, 1e-9) << what;
+        EXPECT_EQ(balances(other), otherBefore) << what;
+    };
+    HealthRecord r = record(horse, shoe);
+    r.id = SaveHealthRecord(db, HealthKind::Farrier, r, charge(300, /*vat=*/true));
+    expectMoved(300, "saved");
+    r.loaded = LoadHealthRecord(db, HealthKind::Farrier, r.id)->loaded;
+    SaveHealthRecord(db, HealthKind::Farrier, r, charge(120, /*vat=*/true));
+    expectMoved(120, "changed");
+    r.loaded = LoadHealthRecord(db, HealthKind::Farrier, r.id)->loaded;
+    r.notes = "no charge after all";
+    SaveHealthRecord(db, HealthKind::Farrier, r, std::nullopt);
+    expectMoved(0, "charge cleared");
+    r.loaded = LoadHealthRecord(db, HealthKind::Farrier, r.id)->loaded;
+    SaveHealthRecord(db, HealthKind::Farrier, r, charge(50, /*vat=*/true));
+    expectMoved(50, "charged again");
+    ASSERT_TRUE(DeleteHealthRecord(db, HealthKind::Farrier, r.id));
+    expectMoved(0, "deleted");
+
+    // Many horses: the same, one posting per horse.
+    ManyHorsesHealth entry;
+    entry.kind = HealthKind::Farrier;
+    entry.treatmentId = shoe;
+    entry.date = "2011/05/12";
+    entry.charge = charge(300, /*vat=*/true);
+    EXPECT_EQ(RecordHealthForHorses(db, entry, {horse}), 1);
+    expectMoved(300, "many horses");
+}
+
+// Without the Debtors right no charge is raised, changed or reversed: the
+// save is refused with the message and nothing is written; a record without
+// a charge, or whose charge stays as it is, is saved.
+TEST_F(HealthOpsTest, WithoutTheDebtorsRightNoChargeMoves) {
+    const qint64 a = addOwner({"Adams", "Ann", false, 100});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, a, 100);
+    const qint64 shoe = addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    HealthRecord charged = record(horse, shoe);
+    charged.id = SaveHealthRecord(db, HealthKind::Farrier, charged, charge(50));
+    const std::vector<double> before = balances(a);
+
+    struct RightGuard {
+        RightGuard() { SetMayPostMoney(false); }
+        ~RightGuard() { SetMayPostMoney(true); }
+    } noRight;
+    auto refused = [&](const std::function<void()>& act, const char* what) {
+        try {
+            act();
+            ADD_FAILURE() << what << ": not refused";
+        } catch (const RefusedError& e) {
+            EXPECT_EQ(e.text(),
+                      "Only a user with the Debtors right can charge owners. The charge was not "
+                      "saved.")
+                << what;
+        }
+        EXPECT_EQ(balances(a), before) << what;
+        EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1) << what;
+        EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 1) << what;
+    };
+    refused([&] { SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), charge(20)); },
+            "new charged record");
+    HealthRecord r = *LoadHealthRecord(db, HealthKind::Farrier, charged.id);
+    const HorseEntry stored = *LoadLinkedCharge(db, r.chargeLink);
+    refused([&] { SaveHealthRecord(db, HealthKind::Farrier, r, charge(80)); }, "amount changed");
+    refused([&] { SaveHealthRecord(db, HealthKind::Farrier, r, std::nullopt); }, "charge cleared");
+    refused([&] { DeleteHealthRecord(db, HealthKind::Farrier, r.id); }, "deleted");
+    ManyHorsesHealth entry;
+    entry.kind = HealthKind::Farrier;
+    entry.treatmentId = shoe;
+    entry.date = "2011/05/12";
+    entry.charge = charge(10);
+    refused([&] { RecordHealthForHorses(db, entry, {horse}); }, "many horses");
+
+    // The notes of a charged record, and a record without a charge, may be saved.
+    r.notes = "left fore";
+    SaveHealthRecord(db, HealthKind::Farrier, r, stored);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "memNotes = 'left fore'"), 1);
+    SaveHealthRecord(db, HealthKind::Farrier, record(horse, shoe), std::nullopt);
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 2);
+    EXPECT_EQ(balances(a), before);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
 }
 
 // Records deleted as a list showed them: one changed on another computer

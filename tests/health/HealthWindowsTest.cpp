@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "health/ui/HealthHorseIrregular.h"
 #include "health/ui/HealthHorseRegular.h"
 #include "health/ui/HealthManyHorses.h"
+#include "ledger/PostingRights.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
 #include "masterdata/ui/HorseDoors.h"
@@ -209,6 +211,98 @@ TEST_F(HealthWindowsTest, FarrierVisitWithChargeMovesTheOwnersAndDeletingPutsThe
     EXPECT_NEAR(owner(a, "dblCurrent"), 0, 1e-9);
     EXPECT_NEAR(owner(a, "dblClosingBalance"), 0, 1e-9);
     EXPECT_NEAR(owner(b, "dblClosingBalance"), 0, 1e-9);
+}
+
+// The charge page refuses an amount that is no amount or nothing, naming
+// the field; nothing is stored.
+TEST_F(HealthWindowsTest, AChargeOfNothingOrNoAmountIsRefused) {
+    const qint64 a = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, a, 100);
+    addItem({"Shoeing all round", 120});
+    addTreatment(HealthKind::Farrier, "Shoeing", 42);
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.00", "Amount must be more than 0.00."},
+        {"12abc", "Amount must be a number, such as 1,500.00."},
+        {"", "Amount must be a number, such as 1,500.00."},
+        {"1.234", "Amount takes at most two decimals, such as 1,500.50."},
+    };
+    for (const auto& [typed, message] : cases) {
+        prompts->clear();
+        HealthHorseRegularDetails d(db);
+        d.g_strTableName = "Farrier";
+        d.g_DetailView = HealthHorseRegularDetails::kAdd;
+        d.g_HorseIR = horse;
+        d.g_HorseName = "ALPHA";
+        d.InitForm();
+        child<QCheckBox>(&d, "chkCharge")->setChecked(true);
+        field(&d, "txtdblAmount")->setText(typed);
+        press(&d, "btnAccept");
+        EXPECT_EQ(prompts->texts(), QStringList{message}) << typed;
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 0);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
+    EXPECT_EQ(owner(a, "dblClosingBalance"), 0);
+}
+
+// Without the Debtors right the charge page shows a stored charge but
+// cannot raise, change or clear one; the record itself is saved.
+TEST_F(HealthWindowsTest, WithoutTheDebtorsRightTheChargeCannotBeTouched) {
+    const qint64 a = addOwner({"Adams", "Ann"});
+    const qint64 horse = addHorse("ALPHA");
+    addPartner(horse, a, 100);
+    const qint64 item = addItem({"Shoeing all round", 120});
+    const qint64 shoe = addTreatment(HealthKind::Farrier, "Shoeing", 42, item);
+    HealthRecord charged;
+    charged.horseId = horse;
+    charged.treatmentId = shoe;
+    charged.date = "2011/05/10";
+    HorseEntry c;
+    c.accountNameId = 4;
+    c.description = "Shoeing all round";
+    c.amount = 120;
+    const qint64 id = SaveHealthRecord(db, HealthKind::Farrier, charged, c);
+
+    struct RightGuard {
+        RightGuard() { SetMayPostMoney(false); }
+        ~RightGuard() { SetMayPostMoney(true); }
+    } noRight;
+    HealthHorseFarrier w(db);
+    w.showHorse(horse, "ALPHA");
+    prompts->queueModal([&](QDialog* d) {
+        EXPECT_FALSE(child<QCheckBox>(d, "chkCharge")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(d, "chkCharge")->isChecked());
+        EXPECT_EQ(child<QLabel>(d, "lblChargeNote")->text(), "(Charging needs the Debtors right)");
+        child<QPlainTextEdit>(d, "txtmemNotes")->setPlainText("trim only");
+        press(d, "btnAccept");
+        return d->result();
+    });
+    press(&w, "btnAdd");
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "memNotes = 'trim only' AND refGLHorseChargeID = 0"),
+              1);
+
+    w.list()->selectKey(id);
+    prompts->queueModal([&](QDialog* d) {
+        EXPECT_TRUE(child<QCheckBox>(d, "chkCharge")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "chkCharge")->isEnabled());
+        EXPECT_EQ(field(d, "txtdblAmount")->text(), "120.00");
+        // A new date would post the charge anew: refused, nothing stored.
+        field(d, "txtdteDate")->setText("2011/05/12");
+        press(d, "btnAccept");
+        EXPECT_TRUE(prompts->lastText().endsWith(
+            "Only a user with the Debtors right can charge owners. The charge was not saved."))
+            << prompts->lastText().toStdString();
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        field(d, "txtdteDate")->setText("2011/05/10");
+        child<QPlainTextEdit>(d, "txtmemNotes")->setPlainText("front shoes");
+        press(d, "btnAccept");
+        return d->result();
+    });
+    press(&w, "btnModify");
+    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "memNotes = 'front shoes' AND dteDate = '2011/05/10'"), 1);
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_NEAR(owner(a, "dblClosingBalance"), 120, 1e-9);
 }
 
 TEST_F(HealthWindowsTest, ViewNeverSavesAndAClosedRecordHasNoChargePage) {

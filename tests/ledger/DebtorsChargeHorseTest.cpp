@@ -1,6 +1,7 @@
 // The horse charge windows: one horse, many horses and stakes.
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
@@ -37,7 +38,8 @@ TEST_F(DebtorsChargeHorseTest, SingleChargeIsSharedAmongTheChargedPartnersOnly) 
     EXPECT_FALSE(child<QCheckBox>(&w, "chkbVATCharge")->isEnabled());
 
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->texts(), QStringList{"Charge successfully saved!"});
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 250.00 to SEA BREEZE: 2 owners.");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(countRows(db, "tGLHorseCharge",
                         QString("refHorseID = %1 AND dblAmount = 250 AND dteDate = '2011/05/15' "
@@ -53,18 +55,18 @@ TEST_F(DebtorsChargeHorseTest, SingleChargeIsSharedAmongTheChargedPartnersOnly) 
     EXPECT_EQ(owner(c, "dblClosingBalance"), 0);
 }
 
-TEST_F(DebtorsChargeHorseTest, LettersInAmountBecomeZeroAndAZeroChargeIsAllowed) {
+TEST_F(DebtorsChargeHorseTest, LettersInAmountStayAsTypedAndAreRefused) {
     addHorse("ALPHA");
     addItem({"Shoeing", 80});
     ChargeHorseSingle w(db);
     open(w);
     typeAndLeave(w, "txtdblAmount", "abc");
-    EXPECT_EQ(text(w, "txtdblAmount"), "0.00");
+    EXPECT_EQ(text(w, "txtdblAmount"), "abc");
     click(w, "btnAcceptClose");
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_TRUE(prompts->records().empty());  // no message on Accept and Close
-    EXPECT_EQ(countRows(db, "tGLHorseCharge", "dblAmount = 0"), 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(prompts->texts(), QStringList{"Amount must be a number, such as 1,500.00."});
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtdblAmount"));
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
 }
 
 TEST_F(DebtorsChargeHorseTest, ChecksStopInTheirOrder) {
@@ -79,7 +81,7 @@ TEST_F(DebtorsChargeHorseTest, ChecksStopInTheirOrder) {
         {false, false, "x", "1", "Charge must be selected."},
         {true, false, "x", "1", "Horse must be selected."},
         {true, true, "   ", "1", "Charge Description must be entered."},
-        {true, true, "x", "-0.01", "Amount cannot be negative."},
+        {true, true, "x", "-0.01", "Amount must be more than 0.00."},
     };
     for (const Case& c : cases) {
         execSql(db, "DELETE FROM tHorse");
@@ -109,6 +111,7 @@ TEST_F(DebtorsChargeHorseTest, InactiveHorseQuestionDecidesAndCancelPostsNothing
     // Accept, then Cancel: nothing posted, no success message, window open.
     ChargeHorseSingle w(db);
     open(w);
+    setText(w, "txtdblAmount", "10");
     prompts->queueAnswer(PromptAnswer::Cancel);
     click(w, "btnAccept");
     ASSERT_EQ(prompts->records().size(), 1u);
@@ -122,8 +125,14 @@ TEST_F(DebtorsChargeHorseTest, InactiveHorseQuestionDecidesAndCancelPostsNothing
     // Accept, then OK: posted.
     prompts->queueAnswer(PromptAnswer::Ok);
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->lastText(), "Charge successfully saved!");
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 10.00 + VAT to RESTING: no owner charged.");
     EXPECT_EQ(countRows(db, "tGLHorseCharge", QString("refHorseID = %1").arg(horse)), 1);
+
+    // The amount and the item's description were cleared for the next entry.
+    EXPECT_EQ(text(w, "txtdblAmount"), "");
+    EXPECT_EQ(text(w, "txtstrDescription"), "");
+    setText(w, "txtstrDescription", "Feed");
+    setText(w, "txtdblAmount", "10");
 
     // Accept and Close, then Cancel: the window closes without posting.
     prompts->queueAnswer(PromptAnswer::Cancel);
@@ -149,11 +158,16 @@ TEST_P(DebtorsStakesTest, CommissionFollowsTheWinningsAndIsChargedOnItemTwo) {
     EXPECT_EQ(text(w, "txtdblWinnings"), "12,000.00");
     EXPECT_EQ(text(w, "txtdblAmount"), "1,200.00");
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->lastText(), "Charge successfully saved!");
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 1,200.00 + VAT to WINNER: 1 owner.");
     EXPECT_EQ(countRows(db, "tGLHorseCharge",
                         "refGLAccountNameID = 2 AND dblAmount = 1200 AND bVATCharge = 1"),
               1);
     EXPECT_EQ(owner(a, "dblCurrent"), 1200);
+    // Winnings and commission clear, so a second Enter cannot post again.
+    EXPECT_EQ(text(w, "txtdblWinnings"), "");
+    EXPECT_EQ(text(w, "txtdblAmount"), "");
+    EXPECT_EQ(QApplication::focusWidget(), child<QComboBox>(&w, "cmbHorse"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PercentageOrFraction, DebtorsStakesTest, ::testing::Values(10.0, 0.1));

@@ -2,6 +2,7 @@
 // goes, what the amount field does with what is typed, and the question about
 // a date far outside the yard's life.
 
+#include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <functional>
@@ -31,6 +32,8 @@ class DebtorsEntryFieldsTest : public DebtorsTest {
         addPartner(m_horse, m_owner, 100);
         addItem({"Feed", 10});
         addItem({"Sundries", 10, false, false, false, /*ownerCharge=*/true});
+        // April closed: May is the open month whatever dates are posted.
+        insertRow(db, "tMonthEnd", {{"strMonth", "2011/04"}, {"dteDate", "2011/05/02"}});
     }
 
     // The rows the ledger windows write, all together.
@@ -109,6 +112,7 @@ TEST_F(DebtorsEntryFieldsTest, EnterWalksEveryEntryWindowInScreenOrder) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "LVHorse");
     click(many, "btnSelectAll");
     click(many, "btnNext");
+    setText(many, "txtdblAmount", "10");
     EXPECT_EQ(enterWalk(many), QStringList{"cmbCharge"} << entry << "btnAccept");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the last stop posts
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
@@ -160,7 +164,9 @@ TEST_F(DebtorsEntryFieldsTest, LockedFieldsLookLocked) {
 }
 
 // Typing a description after choosing a charge: nothing is posted before the
-// user reaches Accept, and the typed text is what is posted.
+// user reaches Accept, and the typed text is what is posted. After Accept the
+// amount and the item's description clear and the focus is back on the first
+// field, so an extra Enter walks on instead of posting the charge again.
 TEST_F(DebtorsEntryFieldsTest, TypingAfterEnterFillsTheFieldsAndPostsOnlyAtAccept) {
     ChargeHorseSingle w(db);
     open(w);
@@ -174,52 +180,77 @@ TEST_F(DebtorsEntryFieldsTest, TypingAfterEnterFillsTheFieldsAndPostsOnlyAtAccep
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the date, today
     EXPECT_EQ(ledgerRows(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Accept
-    EXPECT_EQ(prompts->texts(), QStringList{"Charge successfully saved!"});
+    EXPECT_TRUE(prompts->records().empty());
+    // The first item, the stakes commission, bears VAT.
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 12.00 + VAT to ALPHA: 1 owner.");
     EXPECT_EQ(countRows(db, "tGLHorseCharge", "strDescription = 'Oats' AND dblAmount = 12"), 1);
+    EXPECT_EQ(text(w, "txtdblAmount"), "");
+    EXPECT_EQ(text(w, "txtstrDescription"), "");
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "cmbHorse"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the extra Enter
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "cmbCharge"));
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), 112);  // Adams pays no VAT
 }
 
-// What the amount field shows after it is left, and what Accept does with it.
-TEST_F(DebtorsEntryFieldsTest, AmountIsNeverCutAndTooLargeAmountsAreRefused) {
+// What Accept does with what is typed in Amount: only an amount of more than
+// 0.00 with at most two decimals is posted; anything else is refused with a
+// message naming the field, the focus in it and the text as typed.
+TEST_F(DebtorsEntryFieldsTest, AmountsThatAreNoAmountOrNothingAreRefused) {
+    const QString notANumber = "Amount must be a number, such as 1,500.00.";
+    const QString decimals = "Amount takes at most two decimals, such as 1,500.50.";
+    const QString nothing = "Amount must be more than 0.00.";
     const QString tooLarge =
         "Amount is too large: the largest amount accepted is 1,000,000,000.00.";
-    struct Case {
-        const char* typed;
-        const char* shown;    // after leaving the field
-        const char* message;  // after Accept; empty when posted
+    const std::pair<const char*, QString> refused[] = {
+        {"12abc", notANumber}, {"1.2.3", notANumber},
+        {"5OO", notANumber},   {"5-", notANumber},
+        {"nan", notANumber},   {"0x10", notANumber},
+        {",5", notANumber},    {"1,5", notANumber},
+        {"15,00", notANumber}, {"", notANumber},
+        {"1e400", notANumber}, {"0", nothing},
+        {"0.00", nothing},     {"-5", nothing},
+        {"1.234", decimals},   {"1,000,000,000.01", tooLarge},
+        {"100000000000000000000", tooLarge},
     };
-    const Case cases[] = {
-        {"1,000,000,000,000", "1,000,000,000,000.00", ""},
-        {"100000000000000000000", "100,000,000,000,000,000,000.00", ""},
-        {"1e308", "", ""},
-        {"1e400", "1e400", ""},
-        {"-1e400", "-1e400", ""},
-        {"1,000,000,000.01", "1,000,000,000.01", ""},
-        {"1,000,000,000", "1,000,000,000.00", "Charge successfully saved!"},
-        {"1,5", "0.00", "Charge successfully saved!"},
-        {"15,00", "0.00", "Charge successfully saved!"},
-        {"1,500", "1,500.00", "Charge successfully saved!"},
-    };
-    int posted = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+    for (const auto& [typed, message] : refused) {
+        SCOPED_TRACE(typed);
         prompts->clear();
         ChargeHorseSingle w(db);
         open(w);
-        typeAndLeave(w, "txtdblAmount", QString::fromLatin1(c.typed));
-        if (*c.shown) {
-            EXPECT_EQ(text(w, "txtdblAmount"), QString::fromLatin1(c.shown));
+        typeAndLeave(w, "txtdblAmount", QString::fromLatin1(typed));
+        if (message != nothing) {  // never rewritten, never 0.00
+            EXPECT_EQ(text(w, "txtdblAmount"), QString::fromLatin1(typed));
         }
         click(w, "btnAccept");
-        const QString message = *c.message ? QString::fromLatin1(c.message) : tooLarge;
         EXPECT_EQ(prompts->texts(), QStringList{message});
-        if (message == tooLarge) {
-            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "txtdblAmount"));
-        } else {
-            ++posted;
-        }
-        EXPECT_EQ(countRows(db, "tGLHorseCharge"), posted);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "txtdblAmount"));
+        EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "");
     }
-    EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), 100 + 1000000000.0 + 1500);
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_EQ(balances(m_owner), (std::vector<double>{0, 0, 0, 100, 100}));
+
+    const std::pair<const char*, double> accepted[] = {
+        {"1,500.50", 1500.5}, {"1500.5", 1500.5}, {"480", 480}, {"1,000,000,000", 1e9}};
+    double total = 100;
+    int posted = 0;
+    for (const auto& [typed, amount] : accepted) {
+        SCOPED_TRACE(typed);
+        prompts->clear();
+        ChargeHorseSingle w(db);
+        open(w);
+        typeAndLeave(w, "txtdblAmount", QString::fromLatin1(typed));
+        click(w, "btnAccept");
+        EXPECT_TRUE(prompts->records().empty());
+        EXPECT_EQ(countRows(db, "tGLHorseCharge"), ++posted);
+        EXPECT_EQ(scalar(db, "SELECT dblAmount FROM tGLHorseCharge ORDER BY GLHorseChargeIR DESC")
+                      .toDouble(),
+                  amount);
+        total += amount;
+    }
+    EXPECT_DOUBLE_EQ(owner(m_owner, "dblClosingBalance"), total);
 }
 
 TEST_F(DebtorsEntryFieldsTest, TooLargeAmountIsRefusedInEveryEntryWindow) {
@@ -232,23 +263,92 @@ TEST_F(DebtorsEntryFieldsTest, TooLargeAmountIsRefusedInEveryEntryWindow) {
         click(*w, "btnAcceptClose");
         EXPECT_EQ(prompts->texts(), QStringList{message}) << w->objectName().toStdString();
         EXPECT_TRUE(w->isVisible());
-        // The owner windows keep the plain form, uncut.
-        EXPECT_TRUE(text(*w, "txtdblAmount") == "2000000000" ||
-                    text(*w, "txtdblAmount") == "2,000,000,000.00")
-            << text(*w, "txtdblAmount").toStdString();
+        EXPECT_EQ(text(*w, "txtdblAmount"), "2000000000");
     }
     ChargeHorseMany many(db);
     open(many);
     click(many, "btnSelectAll");
     click(many, "btnNext");
     prompts->clear();
-    setText(many, "txtdblAmount", "1e308");
+    setText(many, "txtdblAmount", "2,000,000,000.00");
     click(many, "btnAccept");
     EXPECT_EQ(prompts->texts(), QStringList{message});
+    prompts->clear();
+    setText(many, "txtdblAmount", "0.00");
+    click(many, "btnAccept");
+    EXPECT_EQ(prompts->texts(), QStringList{"Amount must be more than 0.00."});
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&many, "txtdblAmount"));
     EXPECT_TRUE(many.isVisible());
 
     EXPECT_EQ(ledgerRows(), 0);
     EXPECT_EQ(balances(m_owner), (std::vector<double>{0, 0, 0, 100, 100}));
+}
+
+// The windows start on the open month's work day: today while today is in
+// it, else its last day.
+TEST_F(DebtorsEntryFieldsTest, WindowsStartOnTheOpenMonthsWorkDay) {
+    for (const auto& make : singleEntryWindows()) {
+        std::unique_ptr<QDialog> w = make();
+        EXPECT_EQ(text(*w, "txtdteDate"), "2011/05/15") << w->objectName().toStdString();
+    }
+    // March closed: April is open although today is in May.
+    execSql(db, "DELETE FROM tMonthEnd");
+    insertRow(db, "tMonthEnd", {{"strMonth", "2011/03"}, {"dteDate", "2011/04/02"}});
+    for (const auto& make : singleEntryWindows()) {
+        std::unique_ptr<QDialog> w = make();
+        EXPECT_EQ(text(*w, "txtdteDate"), "2011/04/30") << w->objectName().toStdString();
+    }
+    ChargeHorseMany many(db);
+    EXPECT_EQ(text(many, "txtdteDate"), "2011/04/30");
+}
+
+// A date outside the open month is asked about once per entry: No stores
+// nothing and leaves the focus on the date; Yes posts with that date.
+TEST_F(DebtorsEntryFieldsTest, DateOutsideTheOpenMonthIsAskedAboutOnce) {
+    const QString question =
+        "2011/06/01 is outside the open month, May 2011. It will be billed on May's invoice. "
+        "Post it?";
+    ChargeOwnerSingle w(db);
+    open(w);
+    setText(w, "txtdblAmount", "25");
+    setText(w, "txtdteDate", "2011/06/01");
+    prompts->queueAnswer(PromptAnswer::No);
+    click(w, "btnAccept");
+    EXPECT_EQ(prompts->texts(), QStringList{question});
+    EXPECT_EQ(prompts->records()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&w, "txtdteDate"));
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "");
+
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::Yes);
+    click(w, "btnAccept");
+    EXPECT_EQ(prompts->texts(), QStringList{question});
+    EXPECT_EQ(countRows(db, "tGLOwnerCharge", "dteDate = '2011/06/01' AND dblAmount = 25"), 1);
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 25.00 to Adams, Ann.");
+
+    // A date in the open month asks nothing.
+    prompts->clear();
+    setText(w, "txtstrDescription", "Sundries");
+    setText(w, "txtdblAmount", "5");
+    setText(w, "txtdteDate", "2011/05/31");
+    click(w, "btnAccept");
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(countRows(db, "tGLOwnerCharge", "dteDate = '2011/05/31'"), 1);
+    EXPECT_EQ(prompts->unscripted(), 0);
+
+    // The horse windows ask the same.
+    ChargeHorseSingle horse(db);
+    open(horse);
+    prompts->clear();
+    setText(horse, "txtdblAmount", "5");
+    setText(horse, "txtdteDate", "2011/04/30");
+    prompts->queueAnswer(PromptAnswer::No);
+    click(horse, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"2011/04/30 is outside the open month, May 2011. It will be billed on "
+                          "May's invoice. Post it?"});
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
 }
 
 TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
@@ -271,10 +371,14 @@ TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
         prompts->clear();
         ChargeOwnerSingle w(db);
         open(w);
+        setText(w, "txtdblAmount", "10");
         typeAndLeave(w, "txtdteDate", QString::fromLatin1(c.date));
         EXPECT_TRUE(prompts->records().empty());  // leaving the field asks nothing
         if (c.asked) {
             prompts->queueAnswer(c.answer);
+        }
+        if (c.posted) {
+            prompts->queueAnswer(PromptAnswer::Yes);  // outside the open month too
         }
         click(w, "btnAccept");
         QStringList expected;
@@ -283,7 +387,9 @@ TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
                             .arg(c.date, QString(c.date) < "1900" ? "before 1900" : "after 2100");
         }
         if (c.posted) {
-            expected << "Charge successfully saved!";
+            expected << QString("%1 is outside the open month, May 2011. It will be billed on "
+                                "May's invoice. Post it?")
+                            .arg(c.date);
             ++posted;
         }
         EXPECT_EQ(prompts->texts(), expected);
@@ -304,6 +410,7 @@ TEST_F(DebtorsEntryFieldsTest, DateFarOutsideTheYardsLifeIsAskedAboutOnce) {
     click(many, "btnSelectAll");
     click(many, "btnNext");
     prompts->clear();
+    setText(many, "txtdblAmount", "10");
     setText(many, "txtdteDate", "2200/01/01");
     prompts->queueAnswer(PromptAnswer::No);
     click(many, "btnAccept");

@@ -2,6 +2,7 @@
 // credit and receipt window shares.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <functional>
 #include <memory>
@@ -38,7 +39,8 @@ TEST_F(DebtorsOwnerEntriesTest, OwnerChargeWithVatIsBookedToTheChosenBucket) {
 
     child<QRadioButton>(&w, "optThirty")->setChecked(true);
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->texts(), QStringList{"Charge successfully saved!"});
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted 100.00 + VAT to Adams, Ann.");
     EXPECT_EQ(countRows(db, "tGLOwnerCharge",
                         QString("refOwnerID = %1 AND dblAmount = 100 AND strBalance = 'T' "
                                 "AND bVATCharge = 1 AND bMonthly = 0")
@@ -63,7 +65,8 @@ TEST_F(DebtorsOwnerEntriesTest, OwnerCreditEmptiesOlderBucketsAndTheChoiceFollow
     child<QRadioButton>(&w, "optNinety")->setChecked(true);
     setText(w, "txtdblAmount", "200");
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->texts(), QStringList{"Credit successfully saved!"});
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(), "Posted a credit of 200.00 to Baker.");
     EXPECT_EQ(balances(o), (std::vector<double>{0, 0, 0, 60, 60}));
     EXPECT_EQ(countRows(db, "tGLOwnerCredit",
                         QString("refOwnerID = %1 AND dblAmount = 200 AND strBalance = 'N'").arg(o)),
@@ -105,7 +108,9 @@ TEST_F(DebtorsOwnerEntriesTest, HorseCreditIsSharedWithVatOffEachVatPayer) {
     choose(w, "cmbCharge", item);
     EXPECT_FALSE(child<QCheckBox>(&w, "chkbVATCharge")->isVisibleTo(&w));
     click(w, "btnAccept");
-    EXPECT_EQ(prompts->texts(), QStringList{"Credit successfully saved!"});
+    EXPECT_TRUE(prompts->records().empty());
+    EXPECT_EQ(child<QLabel>(&w, "lblStatus")->text(),
+              "Posted a credit of 90.00 + VAT to TWIN: 2 owners.");
     // 45 each, with 15 % VAT: 51.75 off.
     for (qint64 o : {a, b}) {
         EXPECT_NEAR(owner(o, "dblCurrent"), 148.25, 1e-9);
@@ -123,30 +128,32 @@ TEST(DebtorsChecks, MessagesFollowTheWindowAndTheOrder) {
         const char* message;
     };
     const Case cases[] = {
-        {EntryWindow::HorseChargeSingle, {0, 0, "", -1}, "Charge must be selected."},
-        {EntryWindow::HorseChargeMany, {0, 0, "", -1}, "Charge must be selected."},
-        {EntryWindow::HorseChargeMany, {1, 0, " ", 5}, "Charge Description must be entered."},
-        {EntryWindow::HorseStakes, {0, 0, "x", 5}, "Horse must be selected."},
-        {EntryWindow::OwnerCharge, {1, 0, "x", 5}, "Owner must be selected."},
-        {EntryWindow::OwnerCredit, {0, 1, "x", 5}, "Charge must be selected."},
-        {EntryWindow::OwnerCredit, {1, 1, "\t", 5}, "Charge Description must be entered."},
-        {EntryWindow::HorseCredit, {0, 0, "", 5}, "Credit must be selected."},
-        {EntryWindow::HorseCredit, {1, 0, "", 5}, "Horse must be selected."},
-        {EntryWindow::HorseCredit, {1, 1, "", 5}, "Credit Description must be entered."},
-        {EntryWindow::Receipt, {0, 0, "", 5}, "Owner must be selected."},
-        {EntryWindow::Receipt, {0, 1, " ", 5}, "Receipt Description must be entered."},
-        {EntryWindow::Receipt, {0, 1, "Paid", -5}, "Amount cannot be negative."},
-        {EntryWindow::Receipt, {0, 1, "Paid", 0}, ""},
-        {EntryWindow::OwnerCharge, {1, 1, "x", 0}, ""},
+        {EntryWindow::HorseChargeSingle, {0, 0, "", "-1"}, "Charge must be selected."},
+        {EntryWindow::HorseChargeMany, {0, 0, "", "-1"}, "Charge must be selected."},
+        {EntryWindow::HorseChargeMany, {1, 0, " ", "5"}, "Charge Description must be entered."},
+        {EntryWindow::HorseStakes, {0, 0, "x", "5"}, "Horse must be selected."},
+        {EntryWindow::OwnerCharge, {1, 0, "x", "5"}, "Owner must be selected."},
+        {EntryWindow::OwnerCredit, {0, 1, "x", "5"}, "Charge must be selected."},
+        {EntryWindow::OwnerCredit, {1, 1, "\t", "5"}, "Charge Description must be entered."},
+        {EntryWindow::HorseCredit, {0, 0, "", "5"}, "Credit must be selected."},
+        {EntryWindow::HorseCredit, {1, 0, "", "5"}, "Horse must be selected."},
+        {EntryWindow::HorseCredit, {1, 1, "", "5"}, "Credit Description must be entered."},
+        {EntryWindow::Receipt, {0, 0, "", "5"}, "Owner must be selected."},
+        {EntryWindow::Receipt, {0, 1, " ", "5"}, "Receipt Description must be entered."},
+        {EntryWindow::Receipt, {0, 1, "Paid", "-5"}, "Amount must be more than 0.00."},
+        {EntryWindow::Receipt, {0, 1, "Paid", "0"}, "Amount must be more than 0.00."},
+        {EntryWindow::OwnerCharge, {1, 1, "x", "abc"}, "Amount must be a number, such as 1,500.00."},
+        {EntryWindow::Receipt, {0, 1, "Paid", "0.01"}, ""},
+        {EntryWindow::OwnerCharge, {1, 1, "x", "1,500"}, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckEntry(c.window, c.entry), QString::fromLatin1(c.message)) << c.message;
     }
 }
 
-// Every charge, credit and receipt window refuses a negative amount and
-// writes nothing.
-TEST_F(DebtorsOwnerEntriesTest, NegativeAmountIsRefusedInEveryEntryWindow) {
+// Every charge, credit and receipt window refuses an amount that is no
+// amount, or not more than 0.00, and writes nothing.
+TEST_F(DebtorsOwnerEntriesTest, NoAmountIsRefusedInEveryEntryWindow) {
     insertRow(db, "tCompany", {{"dblStakes", 10}});
     const qint64 o = addOwner({"Adams", "", false, 100});
     const qint64 horse = addHorse("ALPHA");
@@ -154,24 +161,45 @@ TEST_F(DebtorsOwnerEntriesTest, NegativeAmountIsRefusedInEveryEntryWindow) {
     addItem({"Feed", 10});
     addItem({"Sundries", 10, false, false, false, true});
 
-    for (const auto& make : singleEntryWindows()) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-10", "Amount must be more than 0.00."},
+        {"0.00", "Amount must be more than 0.00."},
+        {"", "Amount must be a number, such as 1,500.00."},
+        {"12abc", "Amount must be a number, such as 1,500.00."},
+        {"1.234", "Amount takes at most two decimals, such as 1,500.50."},
+    };
+    for (const auto& [typed, message] : cases) {
+        for (const auto& make : singleEntryWindows()) {
+            prompts->clear();
+            std::unique_ptr<QDialog> w = make();
+            open(*w);
+            setText(*w, "txtdblAmount", typed);
+            click(*w, "btnAccept");
+            EXPECT_EQ(prompts->texts(), QStringList{message})
+                << w->objectName().toStdString() << " " << typed;
+            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(w.get(), "txtdblAmount"));
+        }
+        ChargeHorseMany many(db);
+        open(many);
+        click(many, "btnSelectAll");
+        click(many, "btnNext");
         prompts->clear();
-        std::unique_ptr<QDialog> w = make();
-        open(*w);
-        setText(*w, "txtdblAmount", "-10");
-        click(*w, "btnAccept");
-        EXPECT_EQ(prompts->texts(), QStringList{"Amount cannot be negative."})
-            << w->objectName().toStdString();
+        setText(many, "txtdblAmount", typed);
+        click(many, "btnAccept");
+        EXPECT_EQ(prompts->texts(), QStringList{message}) << typed;
+        EXPECT_TRUE(many.isVisible());
     }
-    ChargeHorseMany many(db);
-    open(many);
-    click(many, "btnSelectAll");
-    click(many, "btnNext");
+    // Winnings that are no amount are named before the commission.
+    ChargeHorseStakes stakes(db);
+    open(stakes);
     prompts->clear();
-    setText(many, "txtdblAmount", "-10");
-    click(many, "btnAccept");
-    EXPECT_EQ(prompts->texts(), QStringList{"Amount cannot be negative."});
-    EXPECT_TRUE(many.isVisible());
+    typeAndLeave(stakes, "txtdblWinnings", "12,00");
+    EXPECT_EQ(text(stakes, "txtdblWinnings"), "12,00");
+    EXPECT_EQ(text(stakes, "txtdblAmount"), "");
+    click(stakes, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Race Winnings Amount must be a number, such as 1,500.00."});
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&stakes, "txtdblWinnings"));
 
     for (const char* table :
          {"tGLHorseCharge", "tGLHorseCredit", "tGLOwnerCharge", "tGLOwnerCredit"}) {
@@ -186,6 +214,7 @@ TEST_F(DebtorsOwnerEntriesTest, InvalidDateKeepsTheWindowOpenAndPostsNothing) {
     ChargeOwnerSingle w(db);
     open(w);
     choose(w, "cmbOwner", o);
+    setText(w, "txtdblAmount", "10");
     setText(w, "txtdteDate", "2011/02/30");
     click(w, "btnAcceptClose");
     EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});
@@ -193,6 +222,7 @@ TEST_F(DebtorsOwnerEntriesTest, InvalidDateKeepsTheWindowOpenAndPostsNothing) {
     EXPECT_EQ(countRows(db, "tGLOwnerCharge"), 0);
     setText(w, "txtdteDate", "2011-5-3");
     click(w, "btnAcceptClose");
+    EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});  // in the open month: no question
     EXPECT_EQ(countRows(db, "tGLOwnerCharge", "dteDate = '2011/05/03'"), 1);
 }
 

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -187,12 +189,28 @@ TEST_F(OwnerWindowsTest, NewOwnersBalancesAreCheckedForSize) {
     d.g_DetailView = OwnerDetails::kAdd;
     d.InitForm();
     typeAmount(&d, "txtdblSixty", "5,000,000,000");
-    EXPECT_EQ(field(&d, "txtdblSixty")->text(), "5,000,000,000.00");
+    EXPECT_EQ(field(&d, "txtdblSixty")->text(), "5,000,000,000");
     click(&d, "btnAccept");
     EXPECT_EQ(prompts->texts(),
               QStringList{"Sixty Days is too large: the largest amount accepted is "
                           "1,000,000,000.00."});
     EXPECT_EQ(countRows(db, "tOwner"), 0);
+    // Text is refused, never stored as 0.
+    const std::tuple<const char*, const char*, const char*> refused[] = {
+        {"txtdblSixty", "abc", "Sixty Days must be a number, such as 1,500.00."},
+        {"txtdblCurrent", "12abc", "Current Balance must be a number, such as 1,500.00."},
+        {"txtdblNinety", "1.234", "Ninety Days takes at most two decimals, such as 1,500.50."},
+    };
+    for (const auto& [name, typed, message] : refused) {
+        prompts->clear();
+        typeAmount(&d, "txtdblSixty", "0");
+        typeAmount(&d, name, typed);
+        EXPECT_EQ(field(&d, name)->text(), typed);
+        click(&d, "btnAccept");
+        EXPECT_EQ(prompts->texts(), QStringList{message}) << typed;
+        EXPECT_EQ(countRows(db, "tOwner"), 0);
+        typeAmount(&d, name, "0");
+    }
     typeAmount(&d, "txtdblSixty", "1,234.5");
     typeAmount(&d, "txtdblNinety", "0.25");
     EXPECT_EQ(field(&d, "txtdblClosingBalance")->text(), "1,234.75");

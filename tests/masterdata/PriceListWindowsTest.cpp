@@ -65,7 +65,11 @@ TEST_F(PriceListWindowsTest, OwnerEntryIsNeverMonthly) {
         click(d, "btnAccept");
         EXPECT_EQ(prompts->lastText(),
                   "Default Amount is too large: the largest amount accepted is 1,000,000,000.00.");
-        EXPECT_EQ(amount->text(), "5,000,000,000.00");
+        EXPECT_EQ(amount->text(), "5,000,000,000");
+        EXPECT_EQ(countRows(db, "tGL", "GLIR = 4"), 0);
+        amount->setText("12abc");
+        click(d, "btnAccept");
+        EXPECT_EQ(prompts->lastText(), "Default Amount must be a number, such as 1,500.00.");
         EXPECT_EQ(countRows(db, "tGL", "GLIR = 4"), 0);
         amount->setText("1234.5");
         click(d, "btnAccept");

@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include "common/Refused.h"
 #include "ledger/Ledger.h"
+#include "ledger/PostingRights.h"
+#include "ledger/Receipts.h"
 #include "support/RefusedWrites.h"
 #include "tests/training/TrainingFixture.h"
 
@@ -95,17 +98,20 @@ TEST_F(TrainingOperationsTest, ChargeLinkFollowsTheRecord) {
                        5);
          },
          0, 0, 0, 0},
-        {"modified amount rewrites the same charge row",
+        {"modified amount reverses the charge and posts it anew",
          [this](const Yard& y) {
              DailyRecord rec = record(y.first);
              const DailySaveResult first = SaveDailyRecord(db, rec, charge(50));
              rec.key = first.key;
+             const DailySaveResult unchanged = SaveDailyRecord(db, rec, charge(50));
+             EXPECT_EQ(unchanged.chargeKey, first.chargeKey);
              const DailySaveResult second = SaveDailyRecord(db, rec, charge(80));
-             EXPECT_EQ(second.chargeKey, first.chargeKey);
+             EXPECT_NE(second.chargeKey, first.chargeKey);
+             EXPECT_EQ(storedChargeKey(rec.key), second.chargeKey);
              EXPECT_EQ(scalar(db,
                               "SELECT dblAmount FROM tGLHorseCharge WHERE "
                               "GLHorseChargeIR = ?",
-                              {first.chargeKey})
+                              {second.chargeKey})
                            .toDouble(),
                        80);
          },
@@ -187,11 +193,11 @@ TEST_F(TrainingOperationsTest, ChargeLinkFollowsTheRecord) {
              rec.key = first.key;
              rec.horse = y.second;
              const DailySaveResult moved = SaveDailyRecord(db, rec, charge(50));
-             EXPECT_EQ(moved.chargeKey, first.chargeKey);
+             EXPECT_NE(moved.chargeKey, first.chargeKey);
              EXPECT_EQ(scalar(db,
                               "SELECT refHorseID FROM tGLHorseCharge WHERE "
                               "GLHorseChargeIR = ?",
-                              {first.chargeKey})
+                              {moved.chargeKey})
                            .toLongLong(),
                        y.second);
          },
@@ -231,6 +237,82 @@ TEST_F(TrainingOperationsTest, ChargeLinkFollowsTheRecord) {
                             QString("refHorseID IN (%1, %2)").arg(y.first).arg(y.second)),
                   c.chargeRows);
     }
+}
+
+// A charged daily record moves the owners' buckets exactly as a horse charge
+// does (only current and closing of the horse's charged owners; a receipt's
+// spill-over into younger buckets stays where it is); other owners are
+// untouched. Without the Debtors right no charge moves and nothing is saved.
+TEST_F(TrainingOperationsTest, AChargedRecordMovesTheBucketsAsAHorseChargeDoes) {
+    const qint64 ann = addOwner({"Ann", "", /*chargeVat=*/false, 400, 300, 200, 100});
+    const qint64 other = addOwner({"Other", "", false, 400, 300, 200, 100});
+    for (qint64 o : {ann, other}) {
+        ReceiptEntry receipt;
+        receipt.ownerId = o;
+        receipt.description = "Paid";
+        receipt.amount = 250;
+        receipt.date = "2011/05/02";
+        receipt.bucket = Bucket::Ninety;
+        ASSERT_TRUE(PostReceipt(db, receipt).posted);
+    }
+    const qint64 horse = addHorse("ALPHA");
+    const qint64 second = addHorse("BRAVO");
+    const qint64 elsewhere = addHorse("CHARLIE");
+    addPartner(horse, ann, 100);
+    addPartner(elsewhere, other, 100);
+    const std::vector<double> otherBefore = balances(other);
+    auto expectAnn = [&](double charged, const char* what) {
+        const std::vector<double> want{0, 50, 300, 400 + charged, 750 + charged};
+        const std::vector<double> got = balances(ann);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i], want[i], 1e-9) << what << " bucket " << i;
+        }
+        EXPECT_EQ(balances(other), otherBefore) << what;
+    };
+    expectAnn(0, "after the receipt");
+
+    DailyRecord rec = record(horse);
+    DailySaveResult saved = SaveDailyRecord(db, rec, charge(300, /*vat=*/false));
+    expectAnn(300, "saved");
+    rec = *LoadDailyRecord(db, saved.key);
+    saved = SaveDailyRecord(db, rec, charge(120, false));
+    expectAnn(120, "changed");
+    rec = *LoadDailyRecord(db, saved.key);
+    rec.horse = second;  // no owner pays for the second horse
+    saved = SaveDailyRecord(db, rec, charge(120, false));
+    expectAnn(0, "moved to another horse");
+    rec = *LoadDailyRecord(db, saved.key);
+    rec.horse = horse;
+    saved = SaveDailyRecord(db, rec, charge(70, false));
+    expectAnn(70, "moved back");
+
+    {
+        struct RightGuard {
+            RightGuard() { SetMayPostMoney(false); }
+            ~RightGuard() { SetMayPostMoney(true); }
+        } noRight;
+        rec = *LoadDailyRecord(db, saved.key);
+        EXPECT_THROW(SaveDailyRecord(db, rec, charge(90, false)), RefusedError);
+        EXPECT_THROW(SaveDailyRecord(db, rec, std::nullopt), RefusedError);
+        EXPECT_THROW(DeleteDailyRecord(db, rec.key), RefusedError);
+        EXPECT_THROW(AddDailyRecords(db, {horse}, record(0), charge(5, false)), RefusedError);
+        EXPECT_THROW(SaveDailyRecord(db, record(horse), charge(5, false)), RefusedError);
+        expectAnn(70, "refused without the right");
+        EXPECT_EQ(countRows(db, "tTrainingHorseActivities"), 1);
+        // The record's own details with its charge as it stands may be saved.
+        rec.description = "Canter";
+        SaveDailyRecord(db, rec, charge(70, false));
+        EXPECT_EQ(countRows(db, "tTrainingHorseActivities", "strDescription = 'Canter'"), 1);
+        expectAnn(70, "unchanged charge without the right");
+    }
+
+    ASSERT_TRUE(DeleteDailyRecord(db, saved.key));
+    expectAnn(0, "deleted");
+    AddDailyRecords(db, {horse, elsewhere}, record(0), charge(40, false));
+    const std::vector<double> got = balances(ann);
+    EXPECT_NEAR(got[3], 440, 1e-9);
+    EXPECT_NEAR(owner(other, "dblCurrent"), otherBefore[3] + 40, 1e-9);
+    EXPECT_NEAR(owner(other, "dblSixty"), otherBefore[1], 1e-9);
 }
 
 TEST_F(TrainingOperationsTest, AFailureLeavesNoRecordAndNoCharge) {

@@ -9,6 +9,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/RecordStamp.h"
+#include "ledger/Ledger.h"
 #include "masterdata/Horses.h"
 #include "tests/training/TrainingFixture.h"
 #include "training/ui/DailyTraining.h"
@@ -332,7 +333,7 @@ TEST_F(TrainingWindowsTest, DailyListModifiesAndDeletesWithTheCharge) {
     EXPECT_EQ(rows->columnTexts(3), (QStringList{"Sand", "Grass"}));
 
     // Modify: the stored description and charge are shown; a new amount
-    // rewrites the same charge row.
+    // reverses the charge and posts it anew.
     rows->selectKey(saved.key);
     prompts->queueModal([&](QDialog* d) {
         EXPECT_FALSE(child<QPushButton>(d, "btnAccept")->isVisibleTo(d));
@@ -345,8 +346,12 @@ TEST_F(TrainingWindowsTest, DailyListModifiesAndDeletesWithTheCharge) {
         return d->result();
     });
     click(list, "btnModify");
-    EXPECT_EQ(scalar(db, "SELECT dblAmount FROM tGLHorseCharge WHERE GLHorseChargeIR = ?",
-                     {saved.chargeKey})
+    EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
+    EXPECT_EQ(scalar(db,
+                     "SELECT c.dblAmount FROM tGLHorseCharge c INNER JOIN tTrainingHorseActivities "
+                     "t ON t.refGLHorseChargeID = c.GLHorseChargeIR "
+                     "WHERE t.TrainingHorseActivitiesIR = ?",
+                     {saved.key})
                   .toDouble(),
               60);
     expectBalancesFromRows(ann, 60 * 0.6);  // the stored charge bears no VAT
@@ -386,7 +391,7 @@ TEST_F(TrainingWindowsTest, ARecordWhoseChargeLeftTheLedgerSaysSo) {
     c.description = "Gallop fee";
     c.amount = 40;
     const DailySaveResult saved = SaveDailyRecord(db, r, c);
-    execSql(db, "DELETE FROM tGLHorseCharge");  // deleted from the horse invoice
+    DeleteHorseChargeRow(db, saved.chargeKey);  // deleted from the horse invoice
 
     TrainingHorseActivitiesDetails w(db);
     w.g_DetailView = 3;

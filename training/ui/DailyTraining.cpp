@@ -15,6 +15,7 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
+#include "ledger/PostingRights.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/PriceList.h"
 
@@ -62,6 +63,12 @@ ChargeSection::ChargeSection(Database& db, QWidget* owner, QVBoxLayout* layout)
 
     connect(m_tick, &QCheckBox::toggled, m_frame, &QWidget::setVisible);
     connect(m_tick, &QCheckBox::toggled, owner, [owner] { owner->adjustSize(); });
+    // Without the Debtors right a charge can be seen, not raised or changed.
+    if (!MayPostMoney()) {
+        m_tick->setEnabled(false);
+        m_fields->setEnabled(false);
+        hint->setText(QStringLiteral("(Charging needs the Debtors right)"));
+    }
     connect(m_item, &QComboBox::currentIndexChanged, this, &ChargeSection::itemChosen);
 }
 
@@ -121,13 +128,15 @@ std::optional<TrainingCharge> ChargeSection::charge(bool* refused) {
         return std::nullopt;
     }
     TrainingCharge c;
-    c.amount = m_fields->amount();
-    if (c.amount < 0) {
-        prompter().info(m_owner, NegativeAmountMessage());
+    const QString refusal = CheckChargeAmount(m_fields->amountText());
+    if (!refusal.isEmpty()) {
+        prompter().info(m_owner, refusal);
         m_fields->amountField()->setFocus();
+        m_fields->amountField()->selectAll();
         *refused = true;
         return std::nullopt;
     }
+    c.amount = m_fields->amount();
     c.accountNameId = m_fields->accountNameId();
     c.description = m_fields->description();
     c.vat = m_fields->vat();
