@@ -142,6 +142,14 @@ inline QString SelectUserFirstText() {
 inline QString DeleteUserQuestion() {
     return QStringLiteral("Are you sure you want to delete a User?");
 }
+// A user is saved only with a password: one without could never log in.
+inline QString PasswordRequiredText() {
+    return QStringLiteral(
+        "Password must be set before the user is saved: click Set Password. Nothing was saved.");
+}
+inline QString UserNotKeptWithoutPasswordText(const QString& name) {
+    return name + QStringLiteral(" was not saved: a user is saved only with a password.");
+}
 inline QString SaveUserFirstQuestion(const QString& name) {
     return name + QStringLiteral(" must be saved first.  Save and set password now?");
 }
