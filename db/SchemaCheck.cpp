@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "db/Database.h"
@@ -398,10 +399,25 @@ std::vector<Row> serverRows(Database& db, const QString& schema) {
 
 }  // namespace
 
+namespace {
+// What Kelvo makes at each version, built once per run: a start then only
+// reads its own file's catalogue.
+const Schema& fileReference(int version) {
+    static std::mutex guard;
+    static std::map<int, Schema> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto found = made.find(version);
+    if (found == made.end()) {
+        Database reference;
+        reference.openReference(version);
+        found = made.emplace(version, describeFile(reference)).first;
+    }
+    return found->second;
+}
+}  // namespace
+
 QString SchemaDifference(Database& db, int version, const QString& subject) {
-    Database reference;
-    reference.openReference(version);
-    return compare(describeFile(reference), describeFile(db), subject);
+    return compare(fileReference(version), describeFile(db), subject);
 }
 
 ServerSchemaReference ServerSchemaReference::build(Database& db, int version) {

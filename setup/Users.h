@@ -70,6 +70,7 @@ enum class LoginResult {
     Incomplete,     // the name or the password field is empty: nothing happens
     NoSuchUser,     // "Invalid User!"
     WrongPassword,  // "Invalid Password, try again!"
+    NoPassword,     // the user has no password yet (a user of an older file)
     Succeeded,
 };
 
@@ -84,6 +85,12 @@ LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& t
 
 inline QString InvalidUserText() {
     return QStringLiteral("Invalid User!");
+}
+inline QString NoPasswordText(const QString& name) {
+    return QStringLiteral("The user ") + name +
+           QStringLiteral(
+               " has no password and cannot log in. A user with the Setup right must set one "
+               "under Setup > Users > Set Password.");
 }
 inline QString InvalidPasswordText() {
     return QStringLiteral("Invalid Password, try again!");

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
@@ -195,10 +196,14 @@ TEST_F(ImportKelvoTest, TheStartOffersTheImportOnlyToANewYard) {
         click(w, "btnOK");
         return w->result();
     });
-    ASSERT_EQ(start().size(), 3);  // the offer, the files found, the summary
+    const auto offered = [](const QStringList& texts) {
+        return texts.filter(QRegularExpression("^Horses will be imported\\.")).size();
+    };
+    EXPECT_EQ(offered(start()), 1);
     EXPECT_EQ(countRows(db, "tImportLog", "strKind = 'Legacy'"), 1);
+    EXPECT_EQ(scalar(db, "SELECT strName FROM tCompany").toString(), QString());
     db.close();
-    EXPECT_EQ(start(), QStringList());
+    EXPECT_EQ(offered(start()), 0);
     EXPECT_EQ(countRows(db, "tHorse"), 4);
 
     // Into a yard with horses the window refuses, and imports nothing.

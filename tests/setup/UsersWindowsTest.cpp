@@ -354,6 +354,22 @@ TEST_F(UsersWindowsTest, ANewUserIsSavedOnlyWithAPassword) {
     EXPECT_NE(stored, "Oats4");
     EXPECT_FALSE(stored.contains("Oats4"));
 
+    // A user of an older file without a password is told why the login fails.
+    const qint64 older = addUser("Stable Hand", UserRights{.trainer = true});
+    {
+        Login login(db, nullptr);
+        type(&login, "txtUserName", " stable hand ");
+        type(&login, "txtPassword", "anything");
+        prompts->clear();
+        click(&login, "btnOK");
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{"The user stable hand has no password and cannot log in. A user "
+                              "with the Setup right must set one under Setup > Users > Set "
+                              "Password."});
+        EXPECT_FALSE(login.LoginSucceeded);
+    }
+    EXPECT_GT(older, 0);
+
     Login login(db, nullptr);
     type(&login, "txtUserName", "O'BRIEN \"JR\"");
     type(&login, "txtPassword", "Oats4");
