@@ -160,6 +160,16 @@ bool UserAccessDetails::passwordMissing() {
 }
 
 void UserAccessDetails::onAccept() {
+    // The name's own refusals come first (save() says them and stores nothing).
+    bool nameRefused = m_userName->text().trimmed().isEmpty();
+    try {
+        nameRefused = nameRefused || !UserNameTakenBy(m_db, m_userName->text(), g_UserID).isEmpty();
+    } catch (const std::exception&) {
+    }
+    if (nameRefused) {
+        save();
+        return;
+    }
     if (passwordMissing()) {
         prompter().info(this, PasswordRequiredText());
         m_setPassword->setFocus();

@@ -11,6 +11,7 @@
 #include "common/ui/WindowRegistry.h"
 #include "db/DatabaseLocation.h"
 #include "legacyimport/LegacyFixtures.h"
+#include "legacyimport/LegacyImport.h"
 #include "legacyimport/ui/ImportKelvo.h"
 #include "masterdata/ui/GL.h"
 #include "masterdata/ui/Horse.h"

@@ -87,8 +87,8 @@ class SchemaCheckTest : public DbTest {
             {
                 Database yard;
                 EXPECT_TRUE(yard.openServer(scratch, {}).ok());
-                for (const char* s : h.server) {
-                    Query(yard, QString::fromUtf8(s)).exec();
+                for (const QString& s : h.server) {
+                    Query(yard, s).exec();
                 }
                 EXPECT_EQ(DumpServerYard(yard, path), QString());
             }
