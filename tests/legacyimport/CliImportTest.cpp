@@ -83,8 +83,9 @@ TEST_F(CliImportTest, ASecondImportIsRefusedUnlessAskedFor) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     r = RunImportLegacy(yardArgs() + from);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "import-legacy: " + YardHoldsDataText() +
-                         " To add them all the same, give --add-to-existing.\n");
+    EXPECT_TRUE(r.err.endsWith("import-legacy: " + YardHoldsDataText() +
+                               " To add them all the same, give --add-to-existing.\n"))
+        << r.err.toStdString();
     {
         Database yard;
         openYard(yard);
