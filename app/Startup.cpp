@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DatabaseLocation.h"
 #include "db/Seed.h"
+#include "legacyimport/LegacyImport.h"
 #include "setup/ui/DatabaseConnection.h"
 
 namespace kelvo {
@@ -85,8 +86,10 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
         if (writable) {
             SeedDefaultRecords(db, registry.defaultUserPassword);
         }
-        // 4. Offer the import of an earlier version's files on a new yard.
-        if (writable && registry.has(QStringLiteral("cmdImport")) && !companyNamed(db)) {
+        // 4. Offer the import of an earlier version's files on a new yard (never
+        // once done, nor into a yard that holds owners or horses).
+        if (writable && registry.has(QStringLiteral("cmdImport")) && !companyNamed(db) &&
+            OfferLegacyImport(db)) {
             if (prompter().ask(&main, QString::fromUtf8(kImportQuestion),
                                QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
                                PromptIcon::Question) == PromptAnswer::Yes) {

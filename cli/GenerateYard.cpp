@@ -8,7 +8,9 @@
 
 #include "cli/Commands.h"
 #include "db/Database.h"
+#include "db/Seed.h"
 #include "ledger/YardGenerator.h"
+#include "setup/Users.h"
 
 namespace kelvo::cli {
 
@@ -82,6 +84,9 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
         QElapsedTimer timer;
         timer.start();
         const YardSummary s = GenerateYard(db, options);
+        // The default user and the system row, as the first start adds them:
+        // the yard can be logged into at once, also read-only.
+        SeedDefaultRecords(db, DefaultUserStoredPassword);
         out << "Generated a " << size << " yard (seed " << options.seed << ") in " << yard << ":\n"
             << "  " << s.owners << " owners, " << s.horses << " horses, " << s.partnerships
             << " partnerships, " << s.items << " charge items\n"

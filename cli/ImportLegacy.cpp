@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "db/Database.h"
+#include "common/SystemFunctions.h"
 #include "legacyimport/LegacyImport.h"
 
 namespace kelvo::cli {
@@ -17,16 +18,19 @@ int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err)
         return code;
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << "Usage: kelvo-cli import-legacy --data-dir DIR --from FOLDER\n\n"
+        out << "Usage: kelvo-cli import-legacy --data-dir DIR --from FOLDER [--add-to-existing]\n\n"
                "Imports the horses, owners, partnerships and charge items of the earlier DOS\n"
                "version's files APHOR100.dbf, APOWN100.dbf, APPCN100.dbf and APCHG100.dbf in\n"
                "FOLDER into the data file in DIR (made when missing). Nothing is imported\n"
-               "without APHOR100.dbf, and nothing at all when a file cannot be read.\n";
+               "without APHOR100.dbf, and nothing at all when a file cannot be read.\n"
+               "A yard that already holds owners or horses is refused: --add-to-existing\n"
+               "adds every owner and horse of the files to it all the same.\n";
         out.flush();
         return 0;
     }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     const QString from = Option(args, QStringLiteral("from"));
+    const bool addToExisting = args.contains(QStringLiteral("--add-to-existing"));
     if (dataDir.isEmpty()) {
         return fail(QStringLiteral("--data-dir DIR is required"), 2);
     }
@@ -53,7 +57,15 @@ int RunImportLegacy(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     try {
         out << "Found:" << found.text << '\n';
-        const LegacyImportResult result = ImportLegacyData(db, found);
+        if (!addToExisting && YardHoldsData(db)) {
+            return fail(YardHoldsDataText() +
+                            QStringLiteral(" To add them all the same, give --add-to-existing."),
+                        1);
+        }
+        LegacyImportOptions options;
+        options.addToExisting = addToExisting;
+        options.user = SystemUserName();
+        const LegacyImportResult result = ImportLegacyData(db, found, {}, options);
         out << ImportSummaryText(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             << '\n';
         out.flush();

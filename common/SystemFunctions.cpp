@@ -125,4 +125,12 @@ void SetTodayForTesting(std::optional<QDate> date) {
     g_today = date;
 }
 
+QString SystemUserName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        user = qEnvironmentVariable("USERNAME");
+    }
+    return user;
+}
+
 }  // namespace kelvo

@@ -51,4 +51,7 @@ std::optional<QDate> ParseDateText(const QString& text);
 QDate Today();
 void SetTodayForTesting(std::optional<QDate> date);
 
+// The user account this program runs under (for the yard's records).
+QString SystemUserName();
+
 }  // namespace kelvo

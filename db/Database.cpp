@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/SystemFunctions.h"
+#include "db/SchemaCheck.h"
 #include "db/ServerAddress.h"
 #include "db/YardLock.h"
 
@@ -493,6 +494,11 @@ QString OpenProblemText(const OpenResult& r) {
                 .arg(file);
         case OpenStatus::Damaged:
             return QStringLiteral("The data file %1 is damaged (%2).\n").arg(file, r.detail) +
+                   restore;
+        case OpenStatus::ForeignSchema:
+            return QStringLiteral(
+                       "The data file %1 is not as this version of Kelvo makes it: %2\n")
+                       .arg(file, r.detail) +
                    restore;
         case OpenStatus::NewerVersion:
             return QStringLiteral(
@@ -1039,6 +1045,16 @@ OpenResult Database::openChecked(const QString& filePath, const OpenOptions& opt
         if ((version == 0 && tables != 0) || (version > 0 && !hasKelvoTables(*this))) {
             return fail(OpenStatus::NotKelvo);
         }
+        // Only what Kelvo makes is used: a trigger or view planted in a file
+        // would act on every later posting.
+        if (version > 0) {
+            const QString difference = SchemaDifference(
+                *this, version,
+                options.backupFile ? QStringLiteral("The backup") : QStringLiteral("The data file"));
+            if (!difference.isEmpty()) {
+                return fail(OpenStatus::ForeignSchema, difference);
+            }
+        }
         if (readOnly) {
             if (version < schemaVersion()) {
                 return fail(version == 0 ? OpenStatus::EmptyFile : OpenStatus::NeedsUpgrade);
@@ -1053,7 +1069,7 @@ OpenResult Database::openChecked(const QString& filePath, const OpenOptions& opt
             // Whatever writes to the file (settings of the file itself, the
             // migrations) comes only here, after the checks above.
             useWriteAheadLog();
-            migrate(version);
+            migrate(version, schemaVersion());
         }
         if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWorkBusyMs))) {
             throw DbError(q.lastError().text(), q.lastError().nativeErrorCode());
@@ -1064,12 +1080,39 @@ OpenResult Database::openChecked(const QString& filePath, const OpenOptions& opt
     return r;
 }
 
-void Database::migrate(int version) {
+void Database::openReference(int version) {
+    close();
+    if (version < 1 || version > schemaVersion()) {
+        throw DbError(QStringLiteral("There is no schema version %1.").arg(version));
+    }
+    m_filePath = QStringLiteral(":memory:");
+    QString error;
+    QString code;
+    if (!connect(QString(), &error, &code)) {
+        throw DbError(error, code);
+    }
+    migrate(0, version);
+}
+
+void Database::buildServerReference(int version) {
+    if (version < 1 || version > schemaVersion()) {
+        throw DbError(QStringLiteral("There is no schema version %1.").arg(version));
+    }
+    for (const QString& statement : ServerSupportStatements()) {
+        runScript(*this, statement + QLatin1Char(';'));
+    }
+    runScript(*this, ServerSchemaScript(readResource(QStringLiteral(":/db/schema.sql"))));
+    for (int v = 1; v < version; ++v) {
+        runScript(*this, kMigrations[size_t(v - 1)].serverScript());
+    }
+}
+
+void Database::migrate(int version, int target) {
     if (version < 0 || version > schemaVersion()) {
         throw DbError(
             QStringLiteral("The data file has the unknown schema version %1.").arg(version));
     }
-    if (version == schemaVersion()) {
+    if (version >= target) {
         return;
     }
     Transaction tx(*this);
@@ -1078,12 +1121,12 @@ void Database::migrate(int version) {
         runScript(*this, readResource(QStringLiteral(":/db/schema.sql")));
         version = 1;
     }
-    for (; version < schemaVersion(); ++version) {
+    for (; version < target; ++version) {
         runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)].file));
     }
     runUpgradeSteps(*this, from);
     QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()))) {
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(target))) {
         throw DbError(q.lastError().text());
     }
     tx.commit();

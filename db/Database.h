@@ -77,6 +77,7 @@ enum class OpenStatus {
     NotADatabase,    // not a database at all (text, random or cut-off bytes)
     NotKelvo,        // a database, but not a Kelvo data file
     Damaged,         // the integrity check or the engine found damage
+    ForeignSchema,   // tables, columns, indexes, views or triggers Kelvo does not make
     NewerVersion,    // written by a newer version of Kelvo
     UnknownVersion,  // a schema version no version of Kelvo writes
     InUse,           // another Kelvo program has the data folder open
@@ -100,6 +101,8 @@ struct OpenOptions {
     bool acceptEmptyFile = false;
     // Data folders only: take the folder's lock (see DataFolderLock).
     bool lockFolder = true;
+    // The file is a backup: a schema difference names it so.
+    bool backupFile = false;
     // Database servers only: the password the user typed (kept in memory only;
     // empty: the PostgreSQL password file's, if any).
     QString password;
@@ -173,6 +176,14 @@ class Database {
     // database setting names a server.
     OpenResult openServer(const QString& address, const QString& dataDir,
                           const OpenOptions& options = {});
+    // A new, empty yard's schema at the given version (1 up to
+    // schemaVersion()) in memory: what Kelvo makes, for the schema check to
+    // compare a file with. Throws DbError.
+    void openReference(int version);
+    // Servers: makes what this program makes at `version` in the first
+    // schema of the search path (a scratch schema the caller set up in its
+    // transaction). Throws DbError.
+    void buildServerReference(int version);
     Backend backend() const { return m_backend; }
     // The server's address (empty on the file).
     QString serverAddress() const { return m_serverAddress; }
@@ -209,7 +220,7 @@ class Database {
   private:
     OpenResult openChecked(const QString& filePath, const OpenOptions& options);
     bool connect(const QString& options, QString* error, QString* code);
-    void migrate(int version);
+    void migrate(int version, int target);
     void migrateServer(int version);
     void setServerVersion(int version);
     // The session settings of every server connection; notes its process.

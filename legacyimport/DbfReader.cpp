@@ -1,11 +1,16 @@
 #include "legacyimport/DbfReader.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -15,6 +20,9 @@ namespace {
 
 // The largest table or memo file read (legacy yards' files are a few MiB).
 constexpr qint64 kMaxFileSize = qint64(32) * 1024 * 1024;
+// A memo file holds the remarks and colours of a yard's horses and owners:
+// far below this.
+constexpr qint64 kMaxMemoFileSize = qint64(64) * 1024 * 1024;
 // A dBASE III memo ends at its 0x1A mark; one longer than this is damaged.
 constexpr qint64 kMaxMemoLength = qint64(1024) * 1024;
 constexpr int kMemoHeaderSize = 512;
@@ -434,24 +442,74 @@ DbfTable ParseDbf(const QByteArray& bytes, const QByteArray* memo, const QString
     return table;
 }
 
+QByteArray ReadPlainFile(const QString& path, const QString& name, qint64 limit,
+                         const QString& kind) {
+    // Only a plain file is read: a device (/dev/zero never ends), a pipe (it
+    // would wait for a writer), a socket or a folder is refused, and so is a
+    // link, which no copy of the old program's files holds and which could
+    // lead anywhere on this computer. The file is opened first and then
+    // looked at, so what is checked is what is read.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) {
+            throw DbfError(kFileAccess,
+                           QStringLiteral("%1 is a link, not a file: copy the file itself into "
+                                          "the folder.")
+                               .arg(name));
+        }
+        throw DbfError(error == ENOENT ? kFileNotFound : kFileAccess,
+                       QStringLiteral("%1 cannot be read (%2).")
+                           .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw DbfError(kFileAccess,
+                       QStringLiteral("%1 is not a file (a device, pipe, socket or folder) and "
+                                      "is not read.")
+                           .arg(name));
+    }
+    if (info.st_size > limit) {
+        throw DbfError(kUnrecognisedFormat,
+                       QStringLiteral("%1 is too large for %2 (%3 bytes; at most %4).")
+                           .arg(name, kind)
+                           .arg(qint64(info.st_size))
+                           .arg(limit));
+    }
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw DbfError(kFileAccess, QStringLiteral("%1 cannot be read (%2).")
+                                            .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (n == 0) {
+            break;  // the file shrank meanwhile: what is there is checked as cut short
+        }
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
 DbfTable ReadDbf(const QString& path) {
     const QFileInfo info(path);
     const QString tableName = info.fileName();
-    auto readAll = [](const QString& filePath, const QString& name) {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw DbfError(file.error() == QFileDevice::OpenError && !QFile::exists(filePath)
-                               ? kFileNotFound
-                               : kFileAccess,
-                           QStringLiteral("%1 cannot be read (%2).").arg(name, file.errorString()));
-        }
-        if (file.size() > kMaxFileSize) {
-            throw DbfError(kUnrecognisedFormat,
-                           QStringLiteral("%1 is too large for a dBASE table.").arg(name));
-        }
-        return file.readAll();
+    auto readAll = [](const QString& filePath, const QString& name, bool memo) {
+        return ReadPlainFile(filePath, name, memo ? kMaxMemoFileSize : kMaxFileSize,
+                             memo ? QStringLiteral("a dBASE memo file")
+                                  : QStringLiteral("a dBASE table"));
     };
-    const QByteArray table = readAll(path, tableName);
+    const QByteArray table = readAll(path, tableName, false);
 
     // The memo file: the table's name with .dbt, in whatever case the folder has.
     const QString memoWanted = info.completeBaseName() + QStringLiteral(".dbt");
@@ -460,7 +518,8 @@ DbfTable ReadDbf(const QString& path) {
         info.completeBaseName() + (capitals ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
     QString memoPath;
     const QStringList candidates =
-        info.dir().entryList(QStringList{QStringLiteral("*.dbt")}, QDir::Files | QDir::Hidden);
+        info.dir().entryList(QStringList{QStringLiteral("*.dbt")},
+                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& candidate : candidates) {
         if (candidate.compare(memoWanted, Qt::CaseInsensitive) == 0) {
             memoName = candidate;
@@ -471,7 +530,7 @@ DbfTable ReadDbf(const QString& path) {
     if (memoPath.isEmpty()) {
         return ParseDbf(table, nullptr, tableName, memoName);
     }
-    const QByteArray memo = readAll(memoPath, memoName);
+    const QByteArray memo = readAll(memoPath, memoName, true);
     return ParseDbf(table, &memo, tableName, memoName);
 }
 

@@ -61,6 +61,13 @@ struct DbfTable {
 DbfTable ParseDbf(const QByteArray& table, const QByteArray* memo, const QString& tableName,
                   const QString& memoName);
 
+// The bytes of the plain file at path (name for messages), refusing links,
+// devices, pipes, sockets and folders, and a file larger than limit bytes
+// before anything is read (kind names what it should be: "a dBASE table").
+// Throws DbfError.
+QByteArray ReadPlainFile(const QString& path, const QString& name, qint64 limit,
+                         const QString& kind);
+
 // Reads the table at path and, when it has memo fields, the memo file beside
 // it (the same name with .dbt, in any case). Throws DbfError.
 DbfTable ReadDbf(const QString& path);

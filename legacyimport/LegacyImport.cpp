@@ -1,6 +1,7 @@
 #include "legacyimport/LegacyImport.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <cmath>
@@ -243,7 +244,8 @@ class Importer {
                     }
                 }
             }
-            const QString name = src.text(r, "NAME").left(26).trimmed();
+            const QString name = fit(src.text(r, "NAME"), 26, QStringLiteral("Horse name"),
+                                     result);
             const QString zero = QStringLiteral("0");
             const qint64 horseIR = insert
                                        .run({zero,
@@ -306,8 +308,10 @@ class Importer {
             // The account opens with its aged balances; their sum is its balance.
             const double total = current + thirty + sixty + ninety;
             const double legacyBalance = src.number(r, "BALANCE");
-            const QString surname = src.text(r, "NAME");
-            const QString firstName = src.text(r, "FIRST_NM");
+            const QString surname =
+                fit(src.text(r, "NAME"), 30, QStringLiteral("Owner surname"), result);
+            const QString firstName =
+                fit(src.text(r, "FIRST_NM"), 20, QStringLiteral("Owner first name"), result);
             const qint64 ownerIR = insert
                                        .run({src.text(r, "TITLE"),
                                              src.text(r, "INITIAL"),
@@ -436,6 +440,18 @@ class Importer {
     }
 
   private:
+    // The text as its field holds it (cut to the field's size); a cut one
+    // is listed for the summary with its full text.
+    static QString fit(const QString& text, int size, const QString& field,
+                       LegacyImportResult& result) {
+        if (text.size() <= size) {
+            return text;
+        }
+        const QString cut = text.left(size).trimmed();
+        result.cutNames.push_back({field, text, cut});
+        return cut;
+    }
+
     bool lookUpExists(const QString& table, qint64 key) {
         const QString keyColumn = table.mid(1) + QStringLiteral("IR");
         return scalar(m_db,
@@ -474,7 +490,9 @@ LegacyImportError::LegacyImportError(QString number, const QString& description)
 
 QStringList ListDbfFiles(const QString& folder) {
     QDir dir(folder);
-    return dir.entryList(QStringList{QStringLiteral("*.dbf")}, QDir::Files,
+    // Devices, pipes and sockets are listed too, so that one named as an old
+    // file is refused by name rather than passed over.
+    return dir.entryList(QStringList{QStringLiteral("*.dbf")}, QDir::Files | QDir::System,
                          QDir::Name | QDir::IgnoreCase);
 }
 
@@ -504,11 +522,38 @@ LegacyFiles MatchLegacyFiles(const QString& folder, const QStringList& fileNames
     return files;
 }
 
+bool YardHoldsData(Database& db) {
+    return scalar(db, QStringLiteral("SELECT (SELECT count(*) FROM tOwner) + (SELECT count(*) "
+                                     "FROM tHorse)"))
+               .toLongLong() > 0;
+}
+
+bool LegacyImportDone(Database& db) {
+    return scalar(db, QStringLiteral("SELECT count(*) FROM tImportLog WHERE strKind = ?"),
+                  {QString::fromLatin1(kLegacyImportKind)})
+               .toLongLong() > 0;
+}
+
+bool OfferLegacyImport(Database& db) {
+    return !LegacyImportDone(db) && !YardHoldsData(db);
+}
+
 LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
-                                    const ImportProgress& progress) {
+                                    const ImportProgress& progress,
+                                    const LegacyImportOptions& options) {
     LegacyImportResult result;
     if (files.horses.isEmpty()) {
         return result;
+    }
+    // Into a yard that holds owners or horses, the same owners and horses
+    // would come in a second time: only when asked for outright.
+    try {
+        if (!options.addToExisting && YardHoldsData(db)) {
+            throw LegacyImportError(QStringLiteral("0"), YardHoldsDataText());
+        }
+    } catch (const DbError& e) {
+        throw LegacyImportError(e.nativeCode().isEmpty() ? QStringLiteral("0") : e.nativeCode(),
+                                e.description() + nothingImported());
     }
     // Read and check every file before anything is written.
     const std::optional<Source> horses =
@@ -547,6 +592,18 @@ LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
             importer.chargeItems(*chargeItems, result);
         }
         importer.shareProblems(result);
+        // The record of the import, with the rows it wrote: the start offers
+        // it no more.
+        insertRow(db, QStringLiteral("tImportLog"),
+                  {{QStringLiteral("strKind"), QString::fromLatin1(kLegacyImportKind)},
+                   {QStringLiteral("strSource"), QDir::toNativeSeparators(files.folder).left(255)},
+                   {QStringLiteral("strUser"), options.user.left(15)},
+                   {QStringLiteral("dteStamp"),
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))},
+                   {QStringLiteral("lngOwners"), result.owners},
+                   {QStringLiteral("lngHorses"), result.horses},
+                   {QStringLiteral("lngPartnerships"), result.partnerships},
+                   {QStringLiteral("lngItems"), result.chargeItems}});
         tx.commit();
     } catch (const DbError& e) {
         throw LegacyImportError(e.nativeCode().isEmpty() ? QStringLiteral("0") : e.nativeCode(),
@@ -582,6 +639,15 @@ QString ImportSummaryText(const LegacyImportResult& r) {
                      "in the horse's partnerships):");
         for (const ShareProblem& p : r.shareProblems) {
             lines << QStringLiteral("  %1: %2%").arg(p.horse, PlainNumber(p.total));
+        }
+    }
+    if (!r.cutNames.empty()) {
+        lines << QString()
+              << QStringLiteral(
+                     "These names were longer than their field and were cut to its size "
+                     "(correct them where needed):");
+        for (const CutName& c : r.cutNames) {
+            lines << QStringLiteral("  %1: \"%2\" became \"%3\"").arg(c.field, c.full, c.cut);
         }
     }
     if (!r.balanceNotes.empty()) {

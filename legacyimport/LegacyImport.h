@@ -58,6 +58,13 @@ struct BalanceNote {
     double bucketTotal = 0;  // what the account opens with
 };
 
+// A name longer than its field, cut to the field's size.
+struct CutName {
+    QString field;  // "Horse name", "Owner surname", "Owner first name"
+    QString full;
+    QString cut;
+};
+
 struct LegacyImportResult {
     int horses = 0;
     int owners = 0;
@@ -71,15 +78,39 @@ struct LegacyImportResult {
     std::vector<ShareProblem> shareProblems;
     // Owners whose legacy balance differed from the sum of their aged balances.
     std::vector<BalanceNote> balanceNotes;
+    // Names cut to their field's size, in the order imported.
+    std::vector<CutName> cutNames;
 };
+
+struct LegacyImportOptions {
+    // Import into a yard that already holds owners or horses (they are not
+    // matched: every owner and horse of the files is added).
+    bool addToExisting = false;
+    // Who imported, for the yard's import record.
+    QString user;
+};
+
+// The yard's import record's kind for this import (tImportLog.strKind).
+inline constexpr const char* kLegacyImportKind = "Legacy";
+
+// Whether the yard holds any owner or horse.
+bool YardHoldsData(Database& db);
+// Whether the yard records a finished import of the old files.
+bool LegacyImportDone(Database& db);
+// Whether the start offers the import: never once done, nor into a yard
+// that holds owners or horses.
+bool OfferLegacyImport(Database& db);
 
 // Progress: records done so far of the total.
 using ImportProgress = std::function<void(int done, int total)>;
 
 // Imports the files found (nothing unless the horse file is among them).
 // Throws LegacyImportError; the database is then as it was.
+// Refuses (LegacyImportError) a yard that holds owners or horses unless
+// options.addToExisting; records the import in tImportLog in its transaction.
 LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
-                                    const ImportProgress& progress = {});
+                                    const ImportProgress& progress = {},
+                                    const LegacyImportOptions& options = {});
 
 // What the import did, for the user: counts, then the horses whose shares do
 // not add up and the owners whose balance was taken from the aged balances.
@@ -104,8 +135,15 @@ inline QString ImportErrorText(const LegacyImportError& e) {
 }
 inline QString ImportQuitQuestion() {
     return QStringLiteral(
-        "You will NOT be able to import data from an existing DOS version of Kelvo at a later "
-        "stage.  Are you certain you want to quit? ");
+        "You can import the data of an existing DOS version of Kelvo later (the hidden Import "
+        "command, Ctrl+Alt+Shift+I) as long as the yard holds no owners or horses.  Do you "
+        "want to quit the import now? ");
+}
+inline QString YardHoldsDataText() {
+    return QStringLiteral(
+        "This yard already holds owners or horses: importing the old files into it would "
+        "add every owner and horse of the files a second time. The old files are imported "
+        "into a new, empty yard only. Nothing was imported.");
 }
 inline QString ImportDialogTitle() {
     return QStringLiteral("Select the directory with old Kelvo data files to import");

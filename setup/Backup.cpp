@@ -133,7 +133,12 @@ QString checkOpenable(const QString& path) {
         OpenOptions options;
         options.readOnly = true;
         options.lockFolder = false;
+        options.backupFile = true;
         const OpenResult r = probe.openFile(path, options);
+        // Only the tables, indexes, views and triggers Kelvo makes.
+        if (r.status == OpenStatus::ForeignSchema) {
+            return r.detail;
+        }
         // An older file is upgraded once it is the data file.
         if (!r.ok() && r.status != OpenStatus::NeedsUpgrade) {
             return OpenProblemText(r);
@@ -498,9 +503,12 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
         return failed(
             QStringLiteral("The data could not be kept before the restore. %1").arg(kept.message));
     }
-    const QString restored = RestoreServerYard(db, source);
+    bool refused = false;
+    const QString restored = RestoreServerYard(db, source, &refused);
     if (!restored.isEmpty()) {
-        return failed(QStringLiteral("The backup could not be restored: %1").arg(restored));
+        return failed(refused ? QStringLiteral("This file cannot be restored. %1").arg(restored)
+                              : QStringLiteral("The backup could not be restored: %1")
+                                    .arg(restored));
     }
     // Statements prepared on the replaced tables are prepared again.
     const QString address = db.serverAddress();

@@ -137,4 +137,19 @@ double LeadingNumericValue(const QString& text) {
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+std::optional<double> ParseRate(const QString& text) {
+    static const QRegularExpression kRate(
+        QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)\\s*%?\\s*$"));
+    const QRegularExpressionMatch m = kRate.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = m.captured(1).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace kelvo

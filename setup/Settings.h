@@ -71,5 +71,13 @@ void SaveSystemRates(Database& db, const SystemRates& rates);
 // "-2.5e1abc" -> -25, "abc" -> 0: optional blanks, a sign, digits with at most
 // one decimal point, an optional exponent; whatever follows is ignored.
 double LeadingNumericValue(const QString& text);
+// A rate as typed: a number, perhaps with a "%" after it, and nothing else;
+// no value when the text is not one (blank included).
+std::optional<double> ParseRate(const QString& text);
+// The refusal of a rate that is not a number; caption names the field.
+inline QString RateNotANumberText(const QString& caption, const QString& typed) {
+    return caption + QStringLiteral(" must be a number, such as 15 or 0.15 (\"") + typed.trimmed() +
+           QStringLiteral("\" is not one). Nothing was saved.");
+}
 
 }  // namespace kelvo

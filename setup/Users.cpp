@@ -148,6 +148,10 @@ LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& t
     }
     const QString stored = q.str("strPassword");
     const QString typed = typedPassword.trimmed();
+    if (stored.isEmpty()) {
+        outcome.result = LoginResult::NoPassword;
+        return outcome;
+    }
     if (!VerifyPassword(stored, typed)) {
         outcome.result = LoginResult::WrongPassword;
         return outcome;
@@ -157,7 +161,9 @@ LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& t
     // A hash made at a lower cost than today's is renewed while the password is at hand.
     ensureSodium();
     const QByteArray storedBytes = stored.toLatin1();
-    if (crypto_pwhash_str_needs_rehash(storedBytes.constData(), opsLimit(), memLimit()) != 0) {
+    // (Not on a yard opened read-only, which keeps the hash it has.)
+    if (!db.isReadOnly() &&
+        crypto_pwhash_str_needs_rehash(storedBytes.constData(), opsLimit(), memLimit()) != 0) {
         execSql(db, QStringLiteral("UPDATE tUser SET strPassword = ? WHERE UserID = ?"),
                 {HashPassword(typed), outcome.user.id});
     }

@@ -70,6 +70,7 @@ enum class LoginResult {
     Incomplete,     // the name or the password field is empty: nothing happens
     NoSuchUser,     // "Invalid User!"
     WrongPassword,  // "Invalid Password, try again!"
+    NoPassword,     // the user has no password yet (a user of an older file)
     Succeeded,
 };
 
@@ -84,6 +85,12 @@ LoginOutcome CheckLogin(Database& db, const QString& typedName, const QString& t
 
 inline QString InvalidUserText() {
     return QStringLiteral("Invalid User!");
+}
+inline QString NoPasswordText(const QString& name) {
+    return QStringLiteral("The user ") + name +
+           QStringLiteral(
+               " has no password and cannot log in. A user with the Setup right must set one "
+               "under Setup > Users > Set Password.");
 }
 inline QString InvalidPasswordText() {
     return QStringLiteral("Invalid Password, try again!");
@@ -141,6 +148,14 @@ inline QString SelectUserFirstText() {
 }
 inline QString DeleteUserQuestion() {
     return QStringLiteral("Are you sure you want to delete a User?");
+}
+// A user is saved only with a password: one without could never log in.
+inline QString PasswordRequiredText() {
+    return QStringLiteral(
+        "Password must be set before the user is saved: click Set Password. Nothing was saved.");
+}
+inline QString UserNotKeptWithoutPasswordText(const QString& name) {
+    return name + QStringLiteral(" was not saved: a user is saved only with a password.");
 }
 inline QString SaveUserFirstQuestion(const QString& name) {
     return name + QStringLiteral(" must be saved first.  Save and set password now?");

@@ -15,6 +15,7 @@
 
 #include "common/ui/Prompter.h"
 #include "ledger/ui/DebtorsWidgets.h"
+#include "common/SystemFunctions.h"
 #include "legacyimport/LegacyImport.h"
 #include "masterdata/ui/FormHelpers.h"
 
@@ -124,6 +125,12 @@ void ImportKelvo::onOk() {
         return;
     }
     const LegacyFiles found = MatchLegacyFiles(m_folder, files);
+    if (!found.horses.isEmpty() && YardHoldsData(m_db)) {
+        prompter().info(this, YardHoldsDataText(), QString::fromLatin1(kDefaultPromptTitle),
+                        PromptIcon::Critical);
+        QDialog::reject();
+        return;
+    }
     if (!found.horses.isEmpty() &&
         prompter().ask(this, ImportFilesQuestion(found.text),
                        QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
@@ -138,11 +145,15 @@ void ImportKelvo::onOk() {
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(500);
             try {
-                const LegacyImportResult result =
-                    ImportLegacyData(m_db, found, [&progress](int done, int total) {
+                LegacyImportOptions options;
+                options.user = SystemUserName();
+                const LegacyImportResult result = ImportLegacyData(
+                    m_db, found,
+                    [&progress](int done, int total) {
                         progress.setMaximum(total);
                         progress.setValue(done);
-                    });
+                    },
+                    options);
                 message = ImportSummaryText(result);
             } catch (const LegacyImportError& e) {
                 message = ImportErrorText(e);

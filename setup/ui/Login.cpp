@@ -96,6 +96,10 @@ void Login::onOk() {
                 m_password->setFocus();
                 m_password->selectAll();
                 return;
+            case LoginResult::NoPassword:
+                prompter().info(this, NoPasswordText(m_userName->text().trimmed()), LoginTitle());
+                m_userName->setFocus();
+                return;
             case LoginResult::Succeeded:
                 break;
         }

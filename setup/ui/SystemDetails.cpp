@@ -68,14 +68,15 @@ SystemDetails::SystemDetails(Database& db, QWidget* parent) : QDialog(parent), m
 }
 
 void SystemDetails::keepLeadingNumber(QLineEdit* field) {
-    if (field->text().trimmed().isEmpty()) {
-        return;
+    // A number is shown plainly ("2%" as 2); anything else stays as typed,
+    // for the save to refuse.
+    if (const std::optional<double> value = ParseRate(field->text())) {
+        field->setText(PlainNumber(*value));
     }
-    field->setText(PlainNumber(LeadingNumericValue(field->text())));
 }
 
 double SystemDetails::RatePercent(const QString& typed) {
-    return RateAsFraction(LeadingNumericValue(typed)) * 100;
+    return RateAsFraction(ParseRate(typed).value_or(0.0)) * 100;
 }
 
 namespace {
@@ -88,6 +89,9 @@ QString percentText(double percent, bool perRun) {
 QString SystemDetails::RateMeaning(const QString& typed, bool perRun) {
     if (typed.trimmed().isEmpty()) {
         return {};
+    }
+    if (!ParseRate(typed)) {
+        return QStringLiteral("not a number");
     }
     return QStringLiteral("= ") + percentText(RatePercent(typed), perRun);
 }
@@ -123,14 +127,21 @@ void SystemDetails::onAccept() {
         m_vat->setFocus();
         return;
     }
-    keepLeadingNumber(m_interest);
-    keepLeadingNumber(m_vat);
     const struct {
         QLineEdit* field;
         QString caption;
         bool perRun;
     } rates[] = {{m_interest, QStringLiteral("Interest Rate"), true},
                  {m_vat, QStringLiteral("VAT Rate"), false}};
+    for (const auto& r : rates) {
+        if (!ParseRate(r.field->text())) {
+            prompter().info(this, RateNotANumberText(r.caption, r.field->text()));
+            r.field->setFocus();
+            return;
+        }
+    }
+    keepLeadingNumber(m_interest);
+    keepLeadingNumber(m_vat);
     for (const auto& r : rates) {
         // (0.3 is 30.000000000000004 % in binary: not above 30 %.)
         if (RatePercent(r.field->text()) > kHighRatePercent + 1e-9 &&
@@ -141,8 +152,8 @@ void SystemDetails::onAccept() {
         }
     }
     try {
-        SystemRates rates(LeadingNumericValue(m_interest->text()),
-                          LeadingNumericValue(m_vat->text()), m_loaded);
+        SystemRates rates(ParseRate(m_interest->text()).value_or(0.0),
+                          ParseRate(m_vat->text()).value_or(0.0), m_loaded);
         rates.noneStored = m_noneStored;
         SaveSystemRates(m_db, rates);
     } catch (const std::exception& e) {

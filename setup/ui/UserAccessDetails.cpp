@@ -145,7 +145,36 @@ bool UserAccessDetails::save() {
     return true;
 }
 
+bool UserAccessDetails::passwordMissing() {
+    if (g_UserID <= 0) {
+        return true;
+    }
+    try {
+        // A user deleted meanwhile is left to the save, which says so.
+        const std::optional<UserRecord> user = ReadUser(m_db, g_UserID);
+        return user && !user->hasPassword;
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        return true;
+    }
+}
+
 void UserAccessDetails::onAccept() {
+    // The name's own refusals come first (save() says them and stores nothing).
+    bool nameRefused = m_userName->text().trimmed().isEmpty();
+    try {
+        nameRefused = nameRefused || !UserNameTakenBy(m_db, m_userName->text(), g_UserID).isEmpty();
+    } catch (const std::exception&) {
+    }
+    if (nameRefused) {
+        save();
+        return;
+    }
+    if (passwordMissing()) {
+        prompter().info(this, PasswordRequiredText());
+        m_setPassword->setFocus();
+        return;
+    }
     if (save()) {
         accept();
     }
@@ -153,6 +182,7 @@ void UserAccessDetails::onAccept() {
 
 void UserAccessDetails::onSetPassword() {
     const QString name = m_userName->text().trimmed();
+    const bool savedNow = g_UserID <= 0;
     if (g_UserID <= 0) {
         if (!prompter().okCancel(this, SaveUserFirstQuestion(name))) {
             return;
@@ -165,6 +195,17 @@ void UserAccessDetails::onSetPassword() {
     password.g_UserID = g_UserID;
     password.setWindowTitle(NewPasswordCaption(m_userName->text().trimmed()));
     prompter().runModal(&password);
+    // Saved only for its password: without one, the user is not kept.
+    if (savedNow && passwordMissing()) {
+        try {
+            DeleteUser(m_db, g_UserID);
+            g_UserID = 0;
+            m_loaded = {};
+            prompter().info(this, UserNotKeptWithoutPasswordText(name));
+        } catch (const std::exception& e) {
+            ShowError(this, e);
+        }
+    }
 }
 
 void UserAccessDetails::keyPressEvent(QKeyEvent* event) {

@@ -32,6 +32,8 @@ class UserAccessDetails : public QDialog {
 
   private:
     bool save();
+    // Whether the user has no password yet (true while not saved).
+    bool passwordMissing();
     void onAccept();
     void onSetPassword();
 

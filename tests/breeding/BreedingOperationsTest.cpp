@@ -1,3 +1,5 @@
+#include <QDir>
+
 #include "breeding/Breeding.h"
 #include "breeding/Catalogues.h"
 #include "breeding/Stallion.h"
@@ -67,15 +69,20 @@ TEST_F(BreedingTest, NewFileHoldsTheStatusesTestsAndActivityTypesAStudStartsWith
 
 TEST_F(BreedingTest, CataloguesTheUserFilledAreLeftAlone) {
     // A file of the earlier schema whose catalogues hold the user's own rows.
-    execSql(db, "DELETE FROM tBreedingStatus");
-    execSql(db, "DELETE FROM tBreedingPregnancyTest");
-    execSql(db, "DELETE FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1");
-    insertRow(db, "tBreedingStatus", {{"strDescription", "Barren"}});
-    insertRow(db, "tBreedingActivityType", {{"strDescription", "Scan"}, {"strAbbreviation", "X"}});
+    const auto userRows = [](Database& yard) {
+        execSql(yard, "DELETE FROM tBreedingStatus");
+        execSql(yard, "DELETE FROM tBreedingPregnancyTest");
+        execSql(yard, "DELETE FROM tBreedingActivityType WHERE BreedingActivityTypeIR <> 1");
+        insertRow(yard, "tBreedingStatus", {{"strDescription", "Barren"}});
+        insertRow(yard, "tBreedingActivityType",
+                  {{"strDescription", "Scan"}, {"strAbbreviation", "X"}});
+    };
     if (OnServer()) {
+        userRows(db);
         execSql(db, "UPDATE kelvo_schema SET version = 3");
     } else {
-        execSql(db, "PRAGMA user_version = 3");
+        db.close();
+        WriteOlderDataFile(QDir(dataDir()).filePath("KelvoData.mdb"), 3, userRows);
     }
     reopen();
     EXPECT_EQ(countRows(db, "tBreedingStatus"), 1);

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "setup/Users.h"
 #include "support/TestDb.h"
 #include "support/TestServer.h"
 
@@ -217,6 +218,26 @@ TEST_F(CliDataFolderTest, ToolRespectsAFolderTheProgramHasOpen) {
     EXPECT_EQ(countRows(db, "tOwner"), 1);
 }
 
+// A generated yard logs in at once, also read-only (its default user and
+// password hash are made with it, not at the first start).
+TEST_F(CliDataFolderTest, AGeneratedYardCanBeLoggedIntoReadOnly) {
+    QTemporaryDir fresh;
+    const QString folder = OnServer() ? dataDir() : fresh.path();
+    if (!OnServer()) {
+        db.close();
+    }
+    const CliResult r = cli({"generate-yard", "--data-dir", folder, "--size", "small"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    Database yard;
+    OpenOptions readOnly;
+    readOnly.readOnly = true;
+    const OpenResult opened = yard.open(folder, readOnly);
+    ASSERT_TRUE(opened.ok()) << OpenProblemText(opened).toStdString();
+    ASSERT_TRUE(yard.isReadOnly());
+    EXPECT_EQ(CheckLogin(yard, "ADMIN", AdminPasswordSetting()).result, LoginResult::Succeeded);
+    EXPECT_EQ(CheckLogin(yard, "admin", "wrong").result, LoginResult::WrongPassword);
+}
+
 TEST_F(CliDataFolderTest, ReportReadsWithoutHoldingTheFolderButUpgradesAnOlderFile) {
     if (OnServer()) {
         // No folder lock on a server; an older yard there is upgraded too.
@@ -234,13 +255,7 @@ TEST_F(CliDataFolderTest, ReportReadsWithoutHoldingTheFolderButUpgradesAnOlderFi
     QTemporaryDir outDir;
     EXPECT_EQ(report(outDir.filePath("a.pdf")).code, 0);
     EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath("KelvoData.ldb")));
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "older");
-        other.setDatabaseName(dataFile());
-        ASSERT_TRUE(other.open());
-        QSqlQuery(other).exec("PRAGMA user_version = 2");
-    }
-    QSqlDatabase::removeDatabase("older");
+    WriteOlderDataFile(dataFile(), 2);
     const CliResult r = report(outDir.filePath("b.pdf"));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     reopen();

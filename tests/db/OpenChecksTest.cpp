@@ -373,7 +373,7 @@ TEST_F(ReadOnlyFileTest, AFileThatMayNotBeChangedOpensReadOnlyOnRequest) {
 TEST_F(ReadOnlyFileTest, AnOlderFileThatCannotBeUpgradedIsRefused) {
     db.close();
     const QString path = QDir(dataDir()).filePath("KelvoData.mdb");
-    runOn(path, {"PRAGMA user_version = 2"});
+    WriteOlderDataFile(path, 2);
     forbidWriting(path);
     Database mine;
     OpenOptions options;

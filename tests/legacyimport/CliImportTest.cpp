@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "legacyimport/LegacyFixtures.h"
+#include "legacyimport/LegacyImport.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -72,6 +73,45 @@ TEST_F(CliImportTest, ImportsAndTellsWhichSharesDoNotAddUp) {
     openYard(yard);
     EXPECT_EQ(countRows(yard, "tHorse"), 4);
     EXPECT_EQ(countRows(yard, "tHorseOwner"), 4);
+}
+
+// A second run, or a run into a yard that holds owners or horses, adds
+// nothing unless --add-to-existing asks for it.
+TEST_F(CliImportTest, ASecondImportIsRefusedUnlessAskedFor) {
+    const QStringList from{"--from", LegacyFixtureDir()};
+    CliRun r = RunImportLegacy(yardArgs() + from);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = RunImportLegacy(yardArgs() + from);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.endsWith("import-legacy: " + YardHoldsDataText() +
+                               " To add them all the same, give --add-to-existing.\n"))
+        << r.err.toStdString();
+    {
+        Database yard;
+        openYard(yard);
+        EXPECT_EQ(countRows(yard, "tHorse"), 4);
+        EXPECT_EQ(countRows(yard, "tImportLog"), 1);
+    }
+    r = RunImportLegacy(yardArgs() + from + QStringList{"--add-to-existing"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    Database yard;
+    openYard(yard);
+    EXPECT_EQ(countRows(yard, "tHorse"), 8);
+    EXPECT_EQ(countRows(yard, "tImportLog"), 2);
+}
+
+// A memo file linked to a device ends with a message, not a crash.
+TEST_F(CliImportTest, ADeviceInPlaceOfAFileIsRefusedByName) {
+    QTemporaryDir folder;
+    CopyLegacyFixtures(folder.path());
+    QFile::remove(folder.filePath("APOWN100.dbt"));
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("APOWN100.dbt")));
+    const CliRun r = RunImportLegacy(yardArgs() + QStringList{"--from", folder.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("APOWN100.dbt is a link, not a file")) << r.err.toStdString();
+    Database yard;
+    openYard(yard);
+    EXPECT_EQ(countRows(yard, "tHorse"), 0);
 }
 
 TEST_F(CliImportTest, RefusesWithoutImportingAnything) {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
@@ -10,6 +11,7 @@
 #include "common/ui/WindowRegistry.h"
 #include "db/DatabaseLocation.h"
 #include "legacyimport/LegacyFixtures.h"
+#include "legacyimport/LegacyImport.h"
 #include "legacyimport/ui/ImportKelvo.h"
 #include "masterdata/ui/GL.h"
 #include "masterdata/ui/Horse.h"
@@ -110,8 +112,9 @@ TEST_F(ImportKelvoTest, CancelAsksBeforeClosing) {
     prompts->queueAnswer(PromptAnswer::No);
     click(&w, "btnCancel");
     EXPECT_EQ(prompts->lastText(),
-              "You will NOT be able to import data from an existing DOS version of Kelvo at a "
-              "later stage.  Are you certain you want to quit? ");
+              "You can import the data of an existing DOS version of Kelvo later (the hidden "
+              "Import command, Ctrl+Alt+Shift+I) as long as the yard holds no owners or horses.  "
+              "Do you want to quit the import now? ");
     EXPECT_EQ(prompts->last().icon, PromptIcon::Information);
     EXPECT_TRUE(w.isVisible());
     prompts->queueAnswer(PromptAnswer::Yes);
@@ -168,6 +171,50 @@ TEST_F(ImportKelvoTest, FirstStartOffersTheImport) {
     EXPECT_EQ(child<SortableList>(&shares, "LVHorseOwner")->columnTexts(3),
               (QStringList{"60", "40"}));
     EXPECT_EQ(child<QLineEdit>(&shares, "txtPercentageTotal")->text(), "100");
+}
+
+// Once the import is recorded the start does not offer it again (the company
+// name is still empty), nor for a yard that holds owners or horses; the
+// window refuses such a yard, saying why.
+TEST_F(ImportKelvoTest, TheStartOffersTheImportOnlyToANewYard) {
+    db.close();
+    QTemporaryDir data;
+    DatabaseLocationFolders none{data.filePath("nostore/"), data.filePath("noinstall/"),
+                                 data.path() + "/"};
+    auto start = [&] {
+        auto registry = std::make_unique<WindowRegistry>();
+        RegisterLegacyImportWindows(*registry);
+        MainWindow main(db, std::move(registry));
+        prompts->clear();
+        EXPECT_TRUE(RunStartup(main, db, data.path(), none));
+        return prompts->texts();
+    };
+    prompts->queueAnswer(PromptAnswer::Yes);
+    prompts->queueModal([&](QDialog* d) {
+        auto* w = qobject_cast<ImportKelvo*>(d);
+        w->setFolder(LegacyFixtureDir());
+        prompts->queueAnswer(PromptAnswer::Yes);
+        click(w, "btnOK");
+        return w->result();
+    });
+    const auto offered = [](const QStringList& texts) {
+        return texts.filter(QRegularExpression("^Horses will be imported\\.")).size();
+    };
+    EXPECT_EQ(offered(start()), 1);
+    EXPECT_EQ(countRows(db, "tImportLog", "strKind = 'Legacy'"), 1);
+    EXPECT_EQ(scalar(db, "SELECT strName FROM tCompany").toString(), QString());
+    db.close();
+    EXPECT_EQ(offered(start()), 0);
+    EXPECT_EQ(countRows(db, "tHorse"), 4);
+
+    // Into a yard with horses the window refuses, and imports nothing.
+    ImportKelvo w(db);
+    w.setFolder(LegacyFixtureDir());
+    prompts->clear();
+    click(&w, "btnOK");
+    EXPECT_EQ(prompts->texts(), QStringList{YardHoldsDataText()});
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(countRows(db, "tHorse"), 4);
 }
 
 }  // namespace

@@ -239,12 +239,20 @@ TEST_F(LegacyImportTest, AllFourFilesImportFieldByField) {
                   "  00003 Extraordinarily Long Name: 50%\r\n"
                   "  00004 Lonely: 0%\r\n"
                   "\r\n"
+                  "These names were longer than their field and were cut to its size (correct "
+                  "them where needed):\r\n"
+                  "  Horse name: \"Extraordinarily Long Name Here\" became \"Extraordinarily "
+                  "Long Name\"\r\n"
+                  "\r\n"
                   "The balance of these owners did not equal the sum of their aged balances; the "
                   "account opens with the sum:\r\n"
                   "  Müller, Hans: old balance 999.99, opens with 900.00"));
 }
 
 TEST_F(LegacyImportTest, WhichFilesAreFoundDecidesWhatIsImported) {
+    // Each import after the first adds to a yard that holds horses: asked for outright.
+    LegacyImportOptions add;
+    add.addToExisting = true;
     // Only horses.
     {
         const LegacyImportResult r =
@@ -254,8 +262,8 @@ TEST_F(LegacyImportTest, WhichFilesAreFoundDecidesWhatIsImported) {
     }
     // Horses and partnerships without owners: every partnership is dropped.
     {
-        const LegacyImportResult r =
-            ImportLegacyData(db, folderWith({"APHOR100.dbf", "APHOR100.dbt", "APPCN100.dbf"}));
+        const LegacyImportResult r = ImportLegacyData(
+            db, folderWith({"APHOR100.dbf", "APHOR100.dbt", "APPCN100.dbf"}), {}, add);
         EXPECT_EQ(r.partnerships, 0);
         EXPECT_EQ(r.partnershipsDropped, 7);
         EXPECT_EQ(counts(), (std::vector<int>{8, 0, 0, 0, 0}));
@@ -265,7 +273,7 @@ TEST_F(LegacyImportTest, WhichFilesAreFoundDecidesWhatIsImported) {
         const LegacyFiles files =
             folderWith({"APOWN100.dbf", "APOWN100.dbt", "APPCN100.dbf", "APCHG100.dbf"});
         EXPECT_EQ(files.text, " General Ledger  Owners  Partnerships ");
-        const LegacyImportResult r = ImportLegacyData(db, files);
+        const LegacyImportResult r = ImportLegacyData(db, files, {}, add);
         EXPECT_EQ(r.owners, 0);
         EXPECT_EQ(counts(), (std::vector<int>{8, 0, 0, 0, 0}));
     }
@@ -277,7 +285,9 @@ TEST_F(LegacyImportTest, ExistingRecordsKeepTheirFieldsAndTakeNoLegacyShares) {
     // owner number, and a horse whose passport scan path equals a horse number.
     insertRow(db, "tOwner", {{"strSurname", "Existing"}, {"lngJockeyClubNumber", 10}});
     insertRow(db, "tHorse", {{"strName", "Old Timer"}, {"strHorseIDPath", "1"}});
-    ImportLegacyData(db, folderWith());
+    LegacyImportOptions add;
+    add.addToExisting = true;
+    ImportLegacyData(db, folderWith(), {}, add);
     EXPECT_EQ(cell("tOwner", "OwnerIR", 1, "lngJockeyClubNumber"), "10");
     EXPECT_EQ(cell("tHorse", "HorseIR", 1, "strHorseIDPath"), "1");
     EXPECT_EQ(countRows(db, "tHorseOwner", "refHorseID = 1 OR refOwnerID = 1"), 0);

@@ -58,6 +58,7 @@ std::vector<RecordWindowCase> Cases() {
              UserRecord u;
              u.userName = "Clerk";
              SaveUser(db, u);
+             SetUserPassword(db, u.id, "Clerk1");  // a user is saved only with one
              return u.id;
          },
          [](Database& db, qint64 key) -> std::unique_ptr<QDialog> {

@@ -271,13 +271,59 @@ TEST_F(SettingsTest, SystemDetailsRefusesBlankRatesInOrder) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(countRows(db, "tSystem", "dblInterestRate = 1.5 AND dblVAT = 0.14"), 1);
 
-    type(&dialog, "txtdblVAT", "0.15 per rand");
+    type(&dialog, "txtdblVAT", "0.15 %");
     press(&dialog, "btnAccept");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(countRows(db, "tSystem",
                         "dblInterestRate = 3 AND dblVAT = 0.15 AND lngNextInvoiceNo = 300"),
               1);
     EXPECT_NEAR(GetVatRate(db), 0.15, 1e-15);
+}
+
+// A rate that is not a number is refused, naming the field, and nothing is
+// stored; the text stays as typed (it is not read as 0 or as its first digits).
+TEST_F(SettingsTest, SystemDetailsRefusesARateThatIsNotANumber) {
+    seedDefaults();
+    execSql(db, "UPDATE tSystem SET dblInterestRate = 1.5, dblVAT = 0.14");
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"txtdblInterestRate", "abc",
+         "Interest Rate must be a number, such as 15 or 0.15 (\"abc\" is not one). Nothing was "
+         "saved."},
+        {"txtdblInterestRate", "12.5abc",
+         "Interest Rate must be a number, such as 15 or 0.15 (\"12.5abc\" is not one). Nothing "
+         "was saved."},
+        {"txtdblVAT", "abc",
+         "VAT Rate must be a number, such as 15 or 0.15 (\"abc\" is not one). Nothing was "
+         "saved."},
+        {"txtdblVAT", "0.15 per rand",
+         "VAT Rate must be a number, such as 15 or 0.15 (\"0.15 per rand\" is not one). Nothing "
+         "was saved."},
+        {"txtdblVAT", "1,5",
+         "VAT Rate must be a number, such as 15 or 0.15 (\"1,5\" is not one). Nothing was "
+         "saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SystemDetails dialog(db);
+        dialog.InitForm();
+        prompts->clear();
+        type(&dialog, c.field, c.typed);
+        emit child<QLineEdit>(&dialog, c.field)->editingFinished();
+        EXPECT_EQ(text(&dialog, c.field), c.typed);
+        press(&dialog, "btnAccept");
+        EXPECT_EQ(prompts->texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(countRows(db, "tSystem", "dblInterestRate = 1.5 AND dblVAT = 0.14"), 1);
+    }
+    EXPECT_EQ(ParseRate(" 15 % "), 15.0);
+    EXPECT_EQ(ParseRate(".5"), 0.5);
+    EXPECT_FALSE(ParseRate(""));
+    EXPECT_FALSE(ParseRate("1e999"));
 }
 
 // Rates of 1 or less are fractions: the dialog says what each rate means and

@@ -134,7 +134,8 @@ TEST_F(UsersTest, NewUserCannotLogInUntilAPasswordIsSet) {
     EXPECT_EQ(u.userName, "O'Neil \"Jr\"");
     EXPECT_EQ(storedPassword(u.id), "");
     for (const char* typed : {"x", "    ", "anything"}) {
-        EXPECT_EQ(CheckLogin(db, "o'neil \"jr\"", typed).result, LoginResult::WrongPassword)
+        // Told so, rather than that the password is wrong.
+        EXPECT_EQ(CheckLogin(db, "o'neil \"jr\"", typed).result, LoginResult::NoPassword)
             << typed;
     }
     SetUserPassword(db, u.id, " s3cret ");
@@ -289,7 +290,7 @@ TEST_F(UsersTest, OlderFileKeepsItsUsersAndGetsItsClearPasswordsHashed) {
     EXPECT_EQ(HashClearTextPasswords(older), 0);
     EXPECT_EQ(CheckLogin(older, "Admin", "qupel").result, LoginResult::Succeeded);
     EXPECT_EQ(CheckLogin(older, "clerk", "Hay4").result, LoginResult::Succeeded);
-    EXPECT_EQ(CheckLogin(older, "new", "x").result, LoginResult::WrongPassword);
+    EXPECT_EQ(CheckLogin(older, "new", "x").result, LoginResult::NoPassword);
 
     // A new user after the rebuild gets a fresh key.
     UserRecord u;

@@ -301,17 +301,46 @@ TEST_F(UsersWindowsTest, UsersWindowListsSortsAndRefusesWithoutAUser) {
     EXPECT_EQ(prompts->pendingModals(), size_t(0));
 }
 
-TEST_F(UsersWindowsTest, NewUserCannotLogInUntilSetPasswordIsUsed) {
+// A user is saved only with a password: Accept on a new user is refused,
+// naming the field; Set Password saves the user with it; a password window
+// closed without one keeps no user.
+TEST_F(UsersWindowsTest, ANewUserIsSavedOnlyWithAPassword) {
     UserAccess window(db);
     window.fill();
-    prompts->queueModal([](QDialog* d) {
+    prompts->queueModal([this](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "User Access Level Details");
         type(d, "txtstrUserName", "O'Brien \"Jr\"");
         child<QCheckBox>(d, "chkblnTrainer")->setChecked(true);
         click(d, "btnAccept");
+        EXPECT_EQ(prompts->lastText(),
+                  "Password must be set before the user is saved: click Set Password. Nothing "
+                  "was saved.");
+        EXPECT_EQ(countRows(db, "tUser"), 1);
+        // Set Password: saved first, then the password window is cancelled.
+        prompts->queueAnswer(PromptAnswer::Ok);
+        prompts->queueModal([](QDialog* p) {
+            click(p, "btnCancel");
+            return p->result();
+        });
+        click(d, "btnSetPassword");
+        EXPECT_EQ(prompts->lastText(), "O'Brien \"Jr\" was not saved: a user is saved only with "
+                                       "a password.");
+        EXPECT_EQ(countRows(db, "tUser"), 1);
+        // Again, with a password this time.
+        prompts->queueAnswer(PromptAnswer::Ok);
+        prompts->queueModal([](QDialog* p) {
+            EXPECT_EQ(p->windowTitle(), "New Password for O'Brien \"Jr\"");
+            type(p, "txtNewPassword", "Oats4");
+            type(p, "txtConfirmPassword", "Oats4");
+            click(p, "btnAccept");
+            return p->result();
+        });
+        click(d, "btnSetPassword");
+        click(d, "btnAccept");
         return d->result();
     });
     click(&window, "btnAdd");
+    EXPECT_EQ(prompts->pendingModals(), size_t(0));
     auto* list = child<SortableList>(&window, "LVUser");
     ASSERT_EQ(list->count(), 2);
     const qint64 id =
@@ -320,29 +349,26 @@ TEST_F(UsersWindowsTest, NewUserCannotLogInUntilSetPasswordIsUsed) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(list->selectedKey().toLongLong(), id);
     EXPECT_EQ(ReadUser(db, id)->rights, UserRights{.trainer = true});
-
-    {
-        Login login(db, nullptr);
-        type(&login, "txtUserName", "o'brien \"jr\"");
-        type(&login, "txtPassword", "anything");
-        click(&login, "btnOK");
-        EXPECT_EQ(prompts->lastText(), "Invalid Password, try again!");
-        EXPECT_FALSE(login.LoginSucceeded);
-    }
-
-    prompts->queueModal([](QDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "New Password for O'Brien \"Jr\"");
-        type(d, "txtNewPassword", "Oats4");
-        type(d, "txtConfirmPassword", "Oats4");
-        click(d, "btnAccept");
-        return d->result();
-    });
-    click(&window, "btnSetPassword");
-    EXPECT_EQ(prompts->pendingModals(), size_t(0));
     const QString stored =
         scalar(db, "SELECT strPassword FROM tUser WHERE UserID = ?", {id}).toString();
     EXPECT_NE(stored, "Oats4");
     EXPECT_FALSE(stored.contains("Oats4"));
+
+    // A user of an older file without a password is told why the login fails.
+    const qint64 older = addUser("Stable Hand", UserRights{.trainer = true});
+    {
+        Login login(db, nullptr);
+        type(&login, "txtUserName", " stable hand ");
+        type(&login, "txtPassword", "anything");
+        prompts->clear();
+        click(&login, "btnOK");
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{"The user stable hand has no password and cannot log in. A user "
+                              "with the Setup right must set one under Setup > Users > Set "
+                              "Password."});
+        EXPECT_FALSE(login.LoginSucceeded);
+    }
+    EXPECT_GT(older, 0);
 
     Login login(db, nullptr);
     type(&login, "txtUserName", "O'BRIEN \"JR\"");
@@ -354,7 +380,7 @@ TEST_F(UsersWindowsTest, NewUserCannotLogInUntilSetPasswordIsUsed) {
 
 // The login does not tell capitals apart, so neither may two user names.
 TEST_F(UsersWindowsTest, UserNameDifferingOnlyInCapitalsIsRefused) {
-    const qint64 groom = addUser("Groom", UserRights{.trainer = true});
+    const qint64 groom = addUser("Groom", UserRights{.trainer = true}, "stable1");
     struct Case {
         qint64 id;  // 0: a new user
         const char* typed;
@@ -371,7 +397,10 @@ TEST_F(UsersWindowsTest, UserNameDifferingOnlyInCapitalsIsRefused) {
          "There is already a user named admin. User names must differ in more "
          "than capital letters."},
         {groom, "GROOM", ""},  // the user's own name in other letters
-        {0, "Groomer", ""},
+        // A new name passes, and then the password is asked for.
+        {0, "Groomer",
+         "Password must be set before the user is saved: click Set Password. Nothing was "
+         "saved."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -2,6 +2,8 @@
 
 #include "support/TestServer.h"
 
+#include <QFile>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -33,6 +35,19 @@ void DbTest::TearDown() {
         m_server.clear();
     }
     m_dir.reset();
+}
+
+void WriteOlderDataFile(const QString& path, int version,
+                        const std::function<void(Database&)>& fill) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+    Database older;
+    older.openReference(version);
+    if (fill) {
+        fill(older);
+    }
+    Query(older, QStringLiteral("VACUUM INTO ?"), {path}).exec();
 }
 
 void DbTest::seedDefaults() {

@@ -48,6 +48,11 @@ class DbTest : public ::testing::Test {
     QString m_server;  // the test's database on the server, if the run uses one
 };
 
+// Writes a data file of an older schema version at path (replacing any file
+// there), as that version of the program made it, after fill has run on it.
+void WriteOlderDataFile(const QString& path, int version,
+                        const std::function<void(Database&)>& fill = {});
+
 // Integer count of rows of a table (optionally with a WHERE clause).
 int countRows(Database& db, const QString& table, const QString& where = {});
 
