@@ -133,7 +133,7 @@ const std::vector<Command>& AllCommands() {
            QStringLiteral("to"), QStringLiteral("format")},
           {QStringLiteral("history")}}},
         {"import-legacy", "Imports the earlier DOS version's dBASE files", RunImportLegacy,
-         {{dataDir, QStringLiteral("from")}, {}}},
+         {{dataDir, QStringLiteral("from")}, {QStringLiteral("add-to-existing")}}},
         {"invoices", "Builds the month's invoices and writes PDFs and e-mails", RunInvoices,
          {{dataDir, QStringLiteral("date"), QStringLiteral("owners"), QStringLiteral("out")}, {}}},
         {"interest", "Charges interest on overdue balances for the open month", RunInterest,

@@ -123,8 +123,8 @@ QString FromCentsSql(const QString& centsExpression) {
 
 QString RateOfCentsSql(const QString& centsExpression, const QString& rateMillionths) {
     return QStringLiteral(
-               "(CASE WHEN (%1) >= 0 THEN ((%1) * (%2) + 500000) / 1000000 "
-               "ELSE -((-(%1) * (%2) + 500000) / 1000000) END)")
+               "(CASE WHEN (%1) >= 0 THEN (CAST(%1 AS BIGINT) * CAST(%2 AS BIGINT) + 500000) / "
+               "1000000 ELSE -((-CAST(%1 AS BIGINT) * CAST(%2 AS BIGINT) + 500000) / 1000000) END)")
         .arg(centsExpression, rateMillionths);
 }
 

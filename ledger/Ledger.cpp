@@ -37,7 +37,8 @@ QString ownerMovesSql(const QString& rowsSql, const QString& horses,
                ", moves AS (SELECT s.owner AS owner, SUM(s.sg * (s.cents + CASE WHEN s.vat <> 0 "
                "AND o.bChargeVAT <> 0 THEN %1 ELSE 0 END)) AS delta FROM shares s "
                "JOIN tOwner o ON o.OwnerIR = s.owner GROUP BY s.owner)")
-               .arg(QStringLiteral("(s.cents * %1 + 500000) / 1000000").arg(rate));
+               .arg(QStringLiteral("(CAST(s.cents AS BIGINT) * CAST(%1 AS BIGINT) + 500000) / 1000000")
+                        .arg(rate));
 }
 
 // Moves every charged owner of a horse by sign x his share of amount (with
@@ -719,7 +720,8 @@ Recalculation recalcStatement(const OwnerChoice& choice) {
     const QString ownerSums =
         QStringLiteral(
             "ownSums AS (SELECT x.owner, %1 FROM (SELECT r.owner, r.b, r.sg * (r.c + CASE WHEN "
-            "r.vat <> 0 AND o.bChargeVAT <> 0 THEN (r.c * {rate} + 500000) / 1000000 ELSE 0 END) "
+            "r.vat <> 0 AND o.bChargeVAT <> 0 THEN (CAST(r.c AS BIGINT) * CAST({rate} AS BIGINT) + "
+            "500000) / 1000000 ELSE 0 END) "
             "AS amt FROM ownRows r JOIN tOwner o ON o.OwnerIR = r.owner) x GROUP BY x.owner)")
             .arg(sums.join(QStringLiteral(", ")));
     QStringList figures;

@@ -503,12 +503,9 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
         return failed(
             QStringLiteral("The data could not be kept before the restore. %1").arg(kept.message));
     }
-    bool refused = false;
-    const QString restored = RestoreServerYard(db, source, &refused);
+    const QString restored = RestoreServerYard(db, source);
     if (!restored.isEmpty()) {
-        return failed(refused ? QStringLiteral("This file cannot be restored. %1").arg(restored)
-                              : QStringLiteral("The backup could not be restored: %1")
-                                    .arg(restored));
+        return failed(QStringLiteral("The backup could not be restored: %1").arg(restored));
     }
     // Statements prepared on the replaced tables are prepared again.
     const QString address = db.serverAddress();

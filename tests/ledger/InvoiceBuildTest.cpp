@@ -382,8 +382,8 @@ TEST_F(InvoiceBuildTest, CasesOfOneOwner) {
              PostHorseCharge(db, horseEntry(h, 10, false));
              return o;
          },
-         {"30%   HORSE 1|Livery|3.00|-|", "30%   HORSE 1|Total for HORSE 1  30%|-|3.00|",
-          "20%   HORSE 1|Livery|2.00|-|", "20%   HORSE 1|Total for HORSE 1  20%|-|2.00|"},
+         // One share: the two lines' percentages added.
+         {"50%   HORSE 1|Livery|5.00|-|", "50%   HORSE 1|Total for HORSE 1  50%|-|5.00|"},
          {5, 0, 0, 0},
          0,
          5},
@@ -416,12 +416,12 @@ TEST_F(InvoiceBuildTest, CasesOfOneOwner) {
 }
 
 TEST_F(InvoiceBuildTest, MonthEndBuildWritesStoredInvoicesOfEveryOwner) {
-    const qint64 a = addOwner(false, {0.004, 0, 0, 0});
+    const qint64 a = addOwner(false, {0.01, 0, 0, 0});
     const qint64 b = addOwner(false);
     PostOwnerCharge(db, ownerEntry(b, 12));
     const InvoiceBuildResult r =
         BuildInvoices(db, MonthEndInvoiceBuild(QStringLiteral("2011/05/31")));
-    EXPECT_EQ(r.invoices, 2);  // a's tiny age is taken as stored
+    EXPECT_EQ(r.invoices, 2);  // a's one-cent age is taken as stored
     EXPECT_EQ(countRows(db, QStringLiteral("tInvoice")), 2);
     EXPECT_EQ(countRows(db, QStringLiteral("tmpInvoice")), 0);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT min(InvoiceIR) FROM tInvoice")).toLongLong(),

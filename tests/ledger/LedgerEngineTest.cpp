@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "common/ui/WindowRegistry.h"
+#include "common/Money.h"
 #include "ledger/Ledger.h"
 #include "support/RefusedWrites.h"
 #include "tests/ledger/LedgerFixture.h"
@@ -394,17 +395,21 @@ TEST_F(LedgerRates, ACreditTakesEachBucketToTheLastBitAsTheRuleDoes) {
             closing = 0;
         }
         AgedBalances expected = c.start;
-        const double taken = c.vat ? c.amount * (1 + 0.15) : c.amount;
+        // The credit in whole cents, VAT on them rounded half away from zero;
+        // every figure written is whole cents.
+        const qint64 cents = ToCents(c.amount);
+        const double taken =
+            FromCents(c.vat ? cents + RateOfCents(cents, RateMillionths(0.15)) : cents);
         const Bucket stopped = ApplyCreditToBuckets(expected, c.first, taken);
         const OwnerCreditResult r =
             PostOwnerCredit(db, ownerEntry(owner, c.amount, c.first, c.vat));
         EXPECT_EQ(r.stoppedAt, stopped);
         const OwnerBalances after = balances(owner);
-        EXPECT_EQ(after.buckets.current, expected.current);
-        EXPECT_EQ(after.buckets.thirty, expected.thirty);
-        EXPECT_EQ(after.buckets.sixty, expected.sixty);
-        EXPECT_EQ(after.buckets.ninety, expected.ninety);
-        EXPECT_EQ(after.closing, closing - taken);
+        EXPECT_EQ(after.buckets.current, RoundCents(expected.current));
+        EXPECT_EQ(after.buckets.thirty, RoundCents(expected.thirty));
+        EXPECT_EQ(after.buckets.sixty, RoundCents(expected.sixty));
+        EXPECT_EQ(after.buckets.ninety, RoundCents(expected.ninety));
+        EXPECT_EQ(after.closing, RoundCents(closing - taken));
     }
 }
 

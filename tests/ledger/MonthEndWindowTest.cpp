@@ -319,10 +319,12 @@ TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves)
     EXPECT_TRUE(pdfText(pdfDir.filePath("printed-3.pdf")).contains("Farrier"));
     EXPECT_TRUE(pdfText(pdfDir.filePath("printed-1.pdf")).contains("Vet"));
     // The VAT report was filled from the month's rows before they moved.
+    // VAT only on the shares of the owner charged VAT: the other owner's
+    // half of the VAT-bearing charge is a non-VAT sale.
     const std::pair<const char*, double> vatLines[] = {
-        {"Vatable Horse Charges", 200},      {"VAT on Horse Charges", 30},
-        {"Horse Charges - Non Vatable", 60}, {"Owner Charges - Non Vatable (Excl Interest)", 100},
-        {"Total Non Vatable Sales", 160},
+        {"Vatable Horse Charges", 100},       {"VAT on Horse Charges", 15},
+        {"Horse Charges - Non Vatable", 160}, {"Owner Charges - Non Vatable (Excl Interest)", 100},
+        {"Total Non Vatable Sales", 260},
     };
     for (const auto& [line, total] : vatLines) {
         EXPECT_NEAR(scalar(db,
@@ -417,8 +419,10 @@ TEST_F(MonthEndWindow, AReportThatFailsEndsTheRunWithNothingChanged) {
     }
     prompts->queueAnswer(PromptAnswer::Ok);  // the VAT report
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    // A yard whose tables are not as this version makes them is not closed:
+    // its backup fails its check before anything is changed.
     const PromptRecord& shown = prompts->last();
-    EXPECT_TRUE(shown.text.startsWith("The month end failed and nothing was changed: "))
+    EXPECT_TRUE(shown.text.startsWith("The month end did not run: the backup failed. "))
         << shown.text.toStdString();
     EXPECT_EQ(shown.title, "Kelvo 2011");
     EXPECT_EQ(shown.icon, PromptIcon::Critical);

@@ -227,8 +227,10 @@ TEST_F(RunLogTest, TheCommandLineRefusesASecondRunWithoutAgain) {
     EXPECT_EQ(second.code, 2);
     const std::optional<RunRecord> earlier = LastRun(db, RunKind::Recurring, "2011/05");
     ASSERT_TRUE(earlier.has_value());
-    EXPECT_EQ(second.err, "recurring: " + AlreadyRanText(*earlier) +
-                              " Nothing was changed; add --again to run it again.");
+    // (The toolkit may note its own setup first, on lines of their own.)
+    EXPECT_TRUE(second.err.trimmed().endsWith("recurring: " + AlreadyRanText(*earlier) +
+                                              " Nothing was changed; add --again to run it again."))
+        << second.err.toStdString();
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 2);
 
     const Tool again = cli({"recurring", "--again"});

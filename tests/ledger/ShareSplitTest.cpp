@@ -139,8 +139,8 @@ TEST_F(ShareSplitPosting, PostingReversalAndRecalculationAgreeToTheCent) {
 TEST_F(ShareSplitPosting, ALargeChargeAndItsReversalLeaveTheEarlierBalance) {
     setRates(17.5);
     const qint64 horse = addHorse();
-    const qint64 a = addOwner(true, {0.10, 0.20, 0, 0});
-    const qint64 b = addOwner(false, {0.70, 0, 0, 0});
+    const qint64 a = addOwner(true, {0.25, 0.50, 0, 0});
+    const qint64 b = addOwner(false, {0.75, 0, 0, 0});
     addPartner(horse, a, 33.333);
     addPartner(horse, b, 66.667);
     const OwnerBalances beforeA = balances(a);
@@ -164,28 +164,50 @@ TEST_F(ShareSplitPosting, OwnerChargeVatIsRoundedOnCents) {
 }
 
 TEST_F(ShareSplitPosting, AnOlderYardIsRecalculatedInWholeCentsWhenUpgraded) {
-    const qint64 horse = addHorse();
-    std::vector<qint64> owners;
-    for (double p : {33.333, 33.333, 33.334}) {
-        owners.push_back(addOwner(false));
-        addPartner(horse, owners.back(), p);
-    }
-    // The row and the balances as the earlier rule left them: every share
-    // with all its decimals.
-    insertRow(db, "tGLHorseCharge",
-              {{"refHorseID", horse}, {"refGLAccountNameID", 4}, {"strDescription", "Livery"},
-               {"dblAmount", 100.0}, {"dteDate", "2011/05/15"}, {"bMonthly", 0}});
-    for (size_t i = 0; i < owners.size(); ++i) {
-        const double share = 100.0 * (i == 2 ? 33.334 : 33.333) / 100.0;
-        execSql(db, "UPDATE tOwner SET dblCurrent = ?, dblClosingBalance = ? WHERE OwnerIR = ?",
-                {share, share, owners[i]});
-    }
+    // An owner's three shares of 100.00 as the earlier rule left them, every
+    // share with all its decimals, in a yard of schema version 5.
+    const auto fill = [](Database& d) {
+        execSql(d, "UPDATE tSystem SET dblVAT = 0");
+        const qint64 horse = insertRow(d, "tHorse", {{"strName", "HORSE"}, {"bStatus", 1}});
+        const double percentages[] = {33.333, 33.333, 33.334};
+        for (int i = 0; i < 3; ++i) {
+            const double share = 100.0 * percentages[i] / 100.0;
+            const qint64 owner =
+                insertRow(d, "tOwner",
+                          {{"strSurname", QStringLiteral("Owner %1").arg(i + 1)},
+                           {"bChargeVAT", 0},
+                           {"dblCurrent", share},
+                           {"dblClosingBalance", share}});
+            insertRow(d, "tHorseOwner",
+                      {{"refHorseID", horse},
+                       {"refOwnerID", owner},
+                       {"dblPercentage", percentages[i]},
+                       {"bCharge", 1}});
+        }
+        insertRow(d, "tGLHorseCharge",
+                  {{"refHorseID", horse}, {"refGLAccountNameID", 4}, {"strDescription", "Livery"},
+                   {"dblAmount", 100.0}, {"dteDate", "2011/05/15"}, {"bMonthly", 0}});
+    };
     if (OnServer()) {
+        execSql(db, "DELETE FROM tOwner");
+        fill(db);
         execSql(db, "UPDATE kelvo_schema SET version = 5");
+        reopen();
     } else {
-        execSql(db, "PRAGMA user_version = 5");
+        db.close();
+        WriteOlderDataFile(QDir(dataDir()).filePath("KelvoData.mdb"), 5, fill);
+        reopen();
     }
-    reopen();
+    const std::vector<qint64> owners = [&] {
+        std::vector<qint64> all;
+        Query q(db, "SELECT OwnerIR FROM tOwner ORDER BY strSurname");
+        q.exec();
+        while (q.next()) {
+            all.push_back(q.lng(0));
+        }
+        return all;
+    }();
+    ASSERT_EQ(owners.size(), 3u);
     const double expected[] = {33.33, 33.33, 33.34};
     for (size_t i = 0; i < owners.size(); ++i) {
         EXPECT_BALANCES(balances(owners[i]), expected[i], 0, 0, 0, expected[i]);
