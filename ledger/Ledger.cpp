@@ -121,11 +121,17 @@ struct StoredRow {
     double vatRate = 0.0;
 };
 
-StoredRow readStoredRow(Query& q) {
+StoredRow readStoredRow(Database& db, Query& q, const char* table, const char* keyColumn) {
     if (!q.next()) {
         throw DbError(QStringLiteral("The new ledger row did not return its key."));
     }
-    return {q.lng(0), RateAsFraction(q.dbl(1))};
+    const StoredRow row{q.lng(0), RateAsFraction(q.dbl(1))};
+    // The posting's row is what a lost answer to its COMMIT is settled by.
+    InsertedRow& first = db.firstInserted();
+    if (db.transactionDepth() > 0 && first.key == 0 && row.key != 0) {
+        first = {QLatin1String(table), QLatin1String(keyColumn), row.key, db.transactionDepth()};
+    }
+    return row;
 }
 
 StoredRow insertHorseRow(Database& db, bool credit, const HorseEntry& e, bool monthly) {
@@ -137,7 +143,8 @@ StoredRow insertHorseRow(Database& db, bool credit, const HorseEntry& e, bool mo
             {e.accountNameId, e.horseId, e.description, e.amount, e.date, yesNo(e.vat),
              yesNo(e.discountable), yesNo(monthly)});
     q.exec();
-    return readStoredRow(q);
+    return credit ? readStoredRow(db, q, "tGLHorseCredit", "GLHorseCreditIR")
+                  : readStoredRow(db, q, "tGLHorseCharge", "GLHorseChargeIR");
 }
 
 StoredRow insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool discountable) {
@@ -149,7 +156,8 @@ StoredRow insertOwnerRow(Database& db, bool credit, const OwnerEntry& e, bool di
             {e.accountNameId, e.ownerId, e.description, e.amount, e.date, yesNo(e.vat),
              yesNo(discountable), 0, BucketCode(e.bucket)});
     q.exec();
-    return readStoredRow(q);
+    return credit ? readStoredRow(db, q, "tGLOwnerCredit", "GLOwnerCreditIR")
+                  : readStoredRow(db, q, "tGLOwnerCharge", "GLOwnerChargeIR");
 }
 
 // Moves one bucket of an owner and his closing balance by sign x amount, in
