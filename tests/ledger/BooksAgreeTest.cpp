@@ -58,6 +58,7 @@ class BooksAgree : public LedgerFixture {
 };
 
 TEST_F(BooksAgree, AGeneratedMonthAddsUpToTheCentEverywhere) {
+    setRates(15);
     YardOptions options;
     options.seed = 3;
     GenerateYard(db, options);
