@@ -20,6 +20,7 @@
 #include "ledger/ui/MonthEnd.h"
 #include "reports/ui/zReport.h"
 #include "setup/Backup.h"
+#include "support/TestServer.h"
 #include "tests/ledger/LedgerFixture.h"
 
 namespace kelvo::test {
@@ -419,10 +420,13 @@ TEST_F(MonthEndWindow, AReportThatFailsEndsTheRunWithNothingChanged) {
     }
     prompts->queueAnswer(PromptAnswer::Ok);  // the VAT report
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
-    // A yard whose tables are not as this version makes them is not closed:
-    // its backup fails its check before anything is changed.
+    // A data file whose tables are not as this version makes them is not
+    // closed: its backup fails its check before anything is changed. On a
+    // server the backup is the server's dump, and the report fails the run.
     const PromptRecord& shown = prompts->last();
-    EXPECT_TRUE(shown.text.startsWith("The month end did not run: the backup failed. "))
+    EXPECT_TRUE(shown.text.startsWith(OnServer()
+                                          ? "The month end failed and nothing was changed: "
+                                          : "The month end did not run: the backup failed. "))
         << shown.text.toStdString();
     EXPECT_EQ(shown.title, "Kelvo 2011");
     EXPECT_EQ(shown.icon, PromptIcon::Critical);
