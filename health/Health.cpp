@@ -260,25 +260,7 @@ std::optional<HorseEntry> LoadLinkedCharge(Database& db, qint64 link) {
     if (link <= 0) {
         return std::nullopt;
     }
-    Query q(db,
-            QStringLiteral("SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, "
-                           "dteDate, bVATCharge, bDiscountable, bMonthly FROM tGLHorseCharge "
-                           "WHERE GLHorseChargeIR = ?"),
-            {link});
-    q.exec();
-    if (!q.next()) {
-        return std::nullopt;
-    }
-    HorseEntry e;
-    e.horseId = q.lng(0);
-    e.accountNameId = q.lng(1);
-    e.description = q.str(2);
-    e.amount = q.dbl(3);
-    e.date = q.str(4);
-    e.vat = q.lng(5) != 0;
-    e.discountable = q.lng(6) != 0;
-    e.monthly = q.lng(7) != 0;
-    return e;
+    return ReadHorseChargeRow(db, link);
 }
 
 namespace {

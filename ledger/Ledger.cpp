@@ -488,6 +488,28 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
     return result;
 }
 
+std::optional<HorseEntry> ReadHorseChargeRow(Database& db, qint64 glHorseChargeIR) {
+    Query q(db,
+            QStringLiteral("SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, "
+                           "dteDate, bVATCharge, bDiscountable, bMonthly FROM tGLHorseCharge "
+                           "WHERE GLHorseChargeIR = ?"),
+            {glHorseChargeIR});
+    q.exec();
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    HorseEntry e;
+    e.horseId = q.lng(0);
+    e.accountNameId = q.lng(1);
+    e.description = q.str(2);
+    e.amount = q.dbl(3);
+    e.date = q.str(4);
+    e.vat = q.lng(5) != 0;
+    e.discountable = q.lng(6) != 0;
+    e.monthly = q.lng(7) != 0;
+    return e;
+}
+
 void MoveOwnersForHorseRows(Database& db, HorseRows table, const std::vector<qint64>& rowKeys) {
     if (rowKeys.empty()) {
         return;

@@ -34,6 +34,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 #include "ledger/Aging.h"
@@ -111,6 +112,10 @@ struct OwnerCreditResult {
 // move their bucket choice to it. An owner key that finds no owner stores the
 // row, moves nothing and reports the chosen bucket.
 OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry);
+
+// The stored current horse charge of that key as an entry (amount as
+// stored); no value when there is no such row.
+std::optional<HorseEntry> ReadHorseChargeRow(Database& db, qint64 glHorseChargeIR);
 
 // Stored horse rows a run moves owners for.
 enum class HorseRows { CurrentCharges, CurrentCredits, HistoryCharges };

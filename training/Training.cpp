@@ -98,29 +98,6 @@ HorseEntry horseEntry(qint64 horse, const QString& date, const TrainingCharge& c
     return entry;
 }
 
-// The stored horse charge chargeKey as an entry (it exists: ownsCharge).
-std::optional<HorseEntry> storedEntry(Database& db, qint64 chargeKey) {
-    Query q(db,
-            QStringLiteral("SELECT refHorseID, refGLAccountNameID, strDescription, dblAmount, "
-                           "dteDate, bVATCharge, bDiscountable, bMonthly FROM tGLHorseCharge "
-                           "WHERE GLHorseChargeIR = ?"),
-            {chargeKey});
-    q.exec();
-    if (!q.next()) {
-        return std::nullopt;
-    }
-    HorseEntry e;
-    e.horseId = q.lng(0);
-    e.accountNameId = q.lng(1);
-    e.description = q.str(2);
-    e.amount = q.dbl(3);
-    e.date = q.str(4);
-    e.vat = q.bln("bVATCharge");
-    e.discountable = q.bln("bDiscountable");
-    e.monthly = q.bln("bMonthly");
-    return e;
-}
-
 // The amount counts as unchanged while it reads the same with two decimals:
 // a stored amount with more decimals (a pro-rata reduction) is not posted
 // again just because the window showed it rounded.
@@ -406,7 +383,7 @@ DailySaveResult SaveDailyRecord(Database& db, DailyRecord record,
     DailySaveResult result;
     if (charge) {
         const HorseEntry wanted = horseEntry(record.horse, record.date, *charge);
-        if (own && sameCharge(storedEntry(db, storedCharge), wanted)) {
+        if (own && sameCharge(ReadHorseChargeRow(db, storedCharge), wanted)) {
             record.chargeKey = storedCharge;
         } else {
             // Reversed and posted again as any horse charge: only the charged
