@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/MainWindow.h"
@@ -13,6 +15,13 @@
 #include "db/ServerAddress.h"
 
 int main(int argc, char* argv[]) {
+    // Told without a window (nor a display).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kelvo %s\n", KELVO_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
