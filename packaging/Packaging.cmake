@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(pkg_src ${CMAKE_SOURCE_DIR}/packaging)
+set(pkg_src ${CMAKE_CURRENT_LIST_DIR})
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out})
 
@@ -78,12 +78,12 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, postgresql-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "stable management for racehorse training yards and stud farms
- Kelvo keeps a yard's horses, owners and shares, and its debtors ledger:
- charges split among a horse's owners by share, VAT, receipts, interest,
- recurring charges, invoices and a month end with numbered invoices and
- aged balances.
- .
- The yard lives in one data file on the office computer, or on a PostgreSQL
- server when several computers share it. Every main job also runs from the
- command line with kelvo-cli.")
+Kelvo keeps a yard's horses, owners and shares, and its debtors ledger:
+charges split among a horse's owners by share, VAT, receipts, interest,
+recurring charges, invoices and a month end with numbered invoices and
+aged balances.
+
+The yard lives in one data file on the office computer, or on a PostgreSQL
+server when several computers share it. Every main job also runs from the
+command line with kelvo-cli.")
 include(CPack)

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(Kelvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=build-package/kelvo_${version}_amd64.deb
+deb=${1:-build-package/kelvo_${version}_amd64.deb}
 fail() { echo "Package check failed: $*" >&2; exit 1; }
 [ -f "$deb" ] || fail "$deb is missing"
 
@@ -30,7 +30,7 @@ for path in ./usr/bin/kelvo ./usr/bin/kelvo-cli ./usr/bin/kelvo-invoice-exporter
     grep -qx -- "$path" <<<"$contents" || fail "$path is not in the package"
 done
 
-lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 if grep -q "^E: " <<<"$lintian_out"; then
     echo "$lintian_out" >&2
     fail "lintian reports errors"
