@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvo.Kelvo"));
     QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
 
     kelvo::RegisterLedgerUpgrades();
@@ -36,8 +37,10 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         kelvo::MainWindow main(db);
+        // The welcome on a new yard, unless automation gives the password.
+        const bool welcome = qEnvironmentVariable("KELVO_ADMIN_PASSWORD").trimmed().isEmpty();
         if (!kelvo::RunStartup(main, db, dataDir,
-                               kelvo::PlatformDatabaseLocationFolders(dataDir))) {
+                               kelvo::PlatformDatabaseLocationFolders(dataDir), welcome)) {
             return 0;
         }
         // Maximised on the screen; also sized to it for window managers (or

@@ -1,7 +1,6 @@
 # The Debian package (./package.sh): the programs, the menu entry and its
 # icon, AppStream metainfo, manual pages and the copyright file, packed by
 # CPack with the dependencies dpkg-shlibdeps finds.
-set(KELVO_LICENSE "MIT")
 set(KELVO_MAINTAINER "Kelvo developers <developers@kelvo.org>")
 set(KELVO_HOMEPAGE "https://kelvo.org/")
 set(KELVO_APP_ID "org.kelvo.Kelvo")

@@ -66,6 +66,12 @@ qint64 AdministratorId(Database& db) {
     return id.isValid() ? id.toLongLong() : 0;
 }
 
+QString AdministratorName(Database& db) {
+    return scalar(db, QStringLiteral("SELECT strUserName FROM tUser WHERE UserID = ?"),
+                  {AdministratorId(db)})
+        .toString();
+}
+
 bool AdministratorHasOldDefaultPassword(Database& db) {
     const qint64 id = AdministratorId(db);
     if (id == 0) {

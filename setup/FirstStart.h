@@ -39,6 +39,8 @@ inline QString AdminPasswordMismatchText() {
 QString OldDefaultAdminPassword();
 // The key of the administrator (the first user start-up made); 0 when none.
 qint64 AdministratorId(Database& db);
+// The administrator's user name; empty text when there is none.
+QString AdministratorName(Database& db);
 // Whether the administrator's stored password is still the old default one.
 bool AdministratorHasOldDefaultPassword(Database& db);
 inline QString ChangeDefaultPasswordText() {
