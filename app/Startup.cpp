@@ -148,8 +148,11 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
                 break;
         }
     }
+    // The welcome may have opened the yard already (a new yard, the import,
+    // the demo).
+    const bool openedByWelcome = welcomed && db.isOpen();
     // 1. Two copies of the data file? (Only where the system moves files.)
-    if (folders) {
+    if (folders && !openedByWelcome) {
         const DatabaseLocationOutcome location = CheckDatabaseLocation(
             *folders, Today(), [&] { return db.open(dataDir, OpenOptions{}).ok(); },
             [&] { db.close(); });
@@ -158,7 +161,7 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
         }
     }
     // 2. The connection.
-    if (!db.isOpen() && !openConnection(main, db, dataDir)) {
+    if (!openedByWelcome && !openConnection(main, db, dataDir)) {
         return false;
     }
     // A read-only file is looked at as it is: start-up writes nothing to it.
