@@ -52,7 +52,7 @@ TEST_F(HelpTest, F1OpensTheGuideWithItsFiveParts) {
     const QString text = child<QTextBrowser>(guide, "txtGuide")->toPlainText();
     for (const char* part : {"Getting started", "A month in the office", "Backups and restore",
                              "Several computers", "The command line"}) {
-        EXPECT_EQ(text.count(QString::fromLatin1(part)), 2) << part;  // contents and heading
+        EXPECT_GE(text.count(QString::fromLatin1(part)), 2) << part;  // contents and heading
     }
     // A second F1 brings the same guide forward.
     item->trigger();

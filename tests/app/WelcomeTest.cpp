@@ -198,6 +198,7 @@ TEST_F(WelcomeTest, AnExistingYardWithTheOldDefaultPasswordIsAskedForANewOne) {
     // A yard of an earlier version: admin's password "qupel" (as clear text).
     ASSERT_TRUE(db.open(dataDir()));
     seedDefaults();
+    insertRow(db, "tCompany", {{"strName", "Old Yard"}});
     db.close();
     {
         auto main = makeMain();
