@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/About.h"
+#include "app/UserGuide.h"
 #include "app/MenuTree.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/Logo.h"
@@ -181,7 +183,12 @@ void MainWindow::buildMenus() {
                 const bool builtIn = name == QLatin1String("mnuExit") ||
                                      isCommandFromWindowMenu(name) ||
                                      name == QLatin1String("mnuRacingHistory") ||
-                                     name == QLatin1String("mnuAboutKelvo");
+                                     name == QLatin1String("mnuAboutKelvo") ||
+                                     name == QLatin1String("mnuUserGuide");
+                if (name == QLatin1String("mnuUserGuide")) {
+                    a->setShortcut(QKeySequence(QKeySequence::HelpContents));
+                    a->setShortcutContext(Qt::ApplicationShortcut);
+                }
                 a->setEnabled(builtIn || m_registry->has(name));
                 break;
             }
@@ -282,8 +289,17 @@ void MainWindow::trigger(const QString& id) {
         } else if (id == QLatin1String("mnuRacingHistory")) {
             prompter().info(this, QString::fromUtf8(kRacingHistoryMessage));
         } else if (id == QLatin1String("mnuAboutKelvo")) {
-            About about(this);
+            About about(this, &m_db);
             prompter().runModal(&about);
+        } else if (id == QLatin1String("mnuUserGuide")) {
+            // One guide, left open beside the work.
+            if (!m_userGuide) {
+                m_userGuide = new UserGuide(this);
+                m_userGuide->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            m_userGuide->show();
+            m_userGuide->raise();
+            m_userGuide->activateWindow();
         } else if (id == QLatin1String("cmdClear")) {
             if (prompter().ask(this, ClearAllDataQuestion(),
                                QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,

@@ -72,6 +72,7 @@ class MainWindow : public QMainWindow {
     QHash<QString, QPointer<QWidget>> m_children;  // command id -> open child
     QList<QPointer<QWidget>> m_openOrder;
     QPointer<QMdiSubWindow> m_logo;
+    QPointer<QWidget> m_userGuide;
     QLabel* m_readOnlyBanner = nullptr;
     QLabel* m_openMonth = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -109,6 +109,9 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Item, "mnuWindow", "mnuCascade", "&Cascade"},
     {MenuKind::Item, "mnuWindow", "mnuArrangeIcons", "&Arrange Icons"},
 
+    {MenuKind::Menu, "", "mnuHelp", "He&lp"},
+    {MenuKind::Item, "mnuHelp", "mnuUserGuide", "&User Guide"},
+
     {MenuKind::Menu, "", "mnuAbout", "Abou&t"},
     {MenuKind::Item, "mnuAbout", "mnuAboutKelvo", "&About Kelvo 2011"},
 };

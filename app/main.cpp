@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/MainWindow.h"
@@ -13,10 +15,18 @@
 #include "db/ServerAddress.h"
 
 int main(int argc, char* argv[]) {
+    // Told without a window (nor a display).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kelvo %s\n", KELVO_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvo.Kelvo"));
     QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
 
     kelvo::RegisterLedgerUpgrades();
@@ -27,8 +37,10 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         kelvo::MainWindow main(db);
+        // The welcome on a new yard, unless automation gives the password.
+        const bool welcome = qEnvironmentVariable("KELVO_ADMIN_PASSWORD").trimmed().isEmpty();
         if (!kelvo::RunStartup(main, db, dataDir,
-                               kelvo::PlatformDatabaseLocationFolders(dataDir))) {
+                               kelvo::PlatformDatabaseLocationFolders(dataDir), welcome)) {
             return 0;
         }
         // Maximised on the screen; also sized to it for window managers (or

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QUrl>
+#include <cstdio>
+#include <cstring>
 
 #include "common/DataDir.h"
 #include "common/ui/Prompter.h"
@@ -26,6 +28,10 @@ int refuse(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kelvo-invoice-exporter %s\n", KELVO_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvo"));

@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
         top << a->text();
     }
     EXPECT_EQ(top, QStringList({"&File", "&Edit", "&Debtors", "&Health", "&Activities", "&Reports",
-                                "&Setup", "&Window", "Abou&t"}));
+                                "&Setup", "&Window", "He&lp", "Abou&t"}));
     auto* debtors = main->findChild<QMenu*>("mnuDebtors");
     ASSERT_TRUE(debtors);
     QStringList items;

@@ -244,7 +244,7 @@ TEST_F(UsersWindowsTest, RightsTableHidesMenusAtLogin) {
                 }
             }
             EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Health", "&Activities", "&Window",
-                                          "Abou&t"}));
+                                          "He&lp", "Abou&t"}));
             QStringList buttons;
             for (QAction* a : main.findChild<QToolBar*>("Toolbar1")->actions()) {
                 if (a->isVisible()) {
