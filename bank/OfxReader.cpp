@@ -184,9 +184,10 @@ Statement ReadOfxFile(const QString& path) {
     if (!read.problem.isEmpty()) {
         throw StatementError(read.problem);
     }
-    if (rc != 0) {
-        throw StatementError(QStringLiteral("%1, line 1: the OFX statement cannot be read").arg(name));
-    }
+    // libofx reports any departure from the OFX DTD (a missing sign-on block,
+    // say) as an error although it reads the transactions; what counts is
+    // that every transaction of the text was read.
+    (void)rc;
     if (read.transactions != int(read.transactionLines.size())) {
         throw StatementError(
             QStringLiteral("%1, line %2: the OFX statement is malformed (%3 of %4 transactions "
