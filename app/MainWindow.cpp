@@ -36,6 +36,7 @@ const char* const kWritingCommands[] = {
     "mnuChargeOwnerSingle",
     "mnuCreditOwnerSingle",
     "mnuReceiptsOwner",
+    "mnuBankStatement",
     "mnuChargeHorseStakes",
     "mnuMedicalCharges",
     "mnuChargeHorseSingle",

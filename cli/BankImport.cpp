@@ -179,7 +179,7 @@ int RunBankImport(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     } catch (const StatementError& e) {
-        return fail(e.message() + QStringLiteral(" Nothing was stored."), 1);
+        return fail(e.message() + QStringLiteral(". Nothing was stored."), 1);
     } catch (const DbError& e) {
         return fail(QStringLiteral("database error: %1").arg(e.description()), 1);
     }

@@ -150,7 +150,7 @@ TEST_F(BankImportCli, BadInputStoresNothing) {
                                "--post-confident"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.err, QStringLiteral("bank-import: bad.xml, line 4: the amount \"1250.005\" is "
-                                      "not an amount of the form 1234.56 (at most two decimals) "
+                                      "not an amount of the form 1234.56 (at most two decimals). "
                                       "Nothing was stored.\n"));
     EXPECT_EQ(countRows(db, QStringLiteral("tBankLine")), 0);
     EXPECT_EQ(countRows(db, QStringLiteral("tGLOwnerCredit")), 0);
