@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: installs the Debian packages Kelvo needs when
 # any is missing (apt-get; through sudo when not root).
 KELVO_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-                libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev poppler-utils qpdf xvfb xauth
+                libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libofx-dev pkg-config poppler-utils qpdf xvfb xauth
                 fonts-dejavu-core postgresql postgresql-contrib libqt6sql6-psql)
 # What ./package.sh needs besides: CPack's tools, the icon renderer and the
 # package's checks.

@@ -38,6 +38,7 @@ const char* const kWritingCommands[] = {
     "mnuChargeOwnerSingle",
     "mnuCreditOwnerSingle",
     "mnuReceiptsOwner",
+    "mnuBankStatement",
     "mnuChargeHorseStakes",
     "mnuMedicalCharges",
     "mnuChargeHorseSingle",

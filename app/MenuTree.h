@@ -41,6 +41,7 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Item, "mnuHorseCharges", "mnuChargeHorseMany", "Single Charge to &Many Horses"},
     {MenuKind::Item, "mnuHorseCharges", "mnuHorseRecurring", "&Recurring Charges"},
     {MenuKind::Item, "mnuDebtors", "mnuCreditHorseSingle", "Horse Credits"},
+    {MenuKind::Item, "mnuDebtors", "mnuBankStatement", "&Bank Statement"},
     {MenuKind::Separator, "mnuDebtors", "sepDebtors1", "-"},
     {MenuKind::Item, "mnuDebtors", "mnuProcessInterest", "&Process Interest Charges"},
     {MenuKind::Separator, "mnuDebtors", "sepDebtors2", "-"},

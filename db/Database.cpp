@@ -258,6 +258,56 @@ ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerCreditKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseChargeKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseCreditKey INTEGER;
 )sql",
+    // Bank statements read in: each statement imported, each of its lines
+    // (one per bank account and line key: the bank's reference, else a hash
+    // of date, amount, reference and payer), the payers remembered from
+    // confirmed matches and the CSV column mapping of each bank account.
+    R"sql(
+CREATE TABLE IF NOT EXISTS tBankStatement (
+    BankStatementIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strBankAccount TEXT COLLATE NOCASE, -- 64
+    strStatementID TEXT COLLATE NOCASE, -- 64
+    strFormat TEXT COLLATE NOCASE, -- 10
+    strFile TEXT COLLATE NOCASE, -- 255
+    strUser TEXT COLLATE NOCASE, -- 15
+    dteDate TEXT COLLATE NOCASE, -- 10, yyyy/mm/dd of the import
+    dteStamp TEXT COLLATE NOCASE, -- 19
+    lngLines INTEGER NOT NULL DEFAULT 0,
+    lngAlready INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tBankLine (
+    BankLineIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    refBankStatementID INTEGER,
+    strBankAccount TEXT COLLATE NOCASE, -- 64
+    strLineKey TEXT COLLATE NOCASE, -- 80
+    dteDate TEXT COLLATE NOCASE, -- 10
+    lngAmountCents INTEGER NOT NULL DEFAULT 0, -- money in positive, money out negative
+    strPayer TEXT COLLATE NOCASE, -- 140
+    strPayerAccount TEXT COLLATE NOCASE, -- 64
+    strReference TEXT COLLATE NOCASE, -- 255
+    strBankRef TEXT COLLATE NOCASE, -- 80
+    strStatus TEXT COLLATE NOCASE, -- 10: Open, Ignored, Posted
+    refOwnerID INTEGER, -- the proposed or confirmed owner
+    strReason TEXT COLLATE NOCASE, -- 120
+    intConfidence INTEGER NOT NULL DEFAULT 0, -- 0 none, 1 low, 2 medium, 3 high
+    refReceiptID INTEGER, -- GLOwnerCreditIR of its receipt once posted
+    dteImported TEXT COLLATE NOCASE -- 10
+);
+CREATE UNIQUE INDEX IF NOT EXISTS ux_tBankLine_account_key ON tBankLine (strBankAccount, strLineKey);
+CREATE INDEX IF NOT EXISTS ix_tBankLine_refReceiptID ON tBankLine (refReceiptID);
+CREATE TABLE IF NOT EXISTS tBankPayer (
+    BankPayerIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strPayerAccount TEXT COLLATE NOCASE, -- 64
+    strPayer TEXT COLLATE NOCASE, -- 140
+    refOwnerID INTEGER,
+    dteDate TEXT COLLATE NOCASE -- 10
+);
+CREATE TABLE IF NOT EXISTS tBankCsvMapping (
+    BankCsvMappingIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strName TEXT COLLATE NOCASE, -- 64: the bank account or a name given
+    strSettings TEXT COLLATE NOCASE -- 1000
+);
+)sql",
 };
 
 // Steps in code that an upgrade runs after the scripts, by the version they

@@ -608,6 +608,11 @@ bool DeleteOwnerCreditRow(Database& db, qint64 glOwnerCreditIR) {
     reverseOwnerCreditIn(db, (*row)[0].toLongLong(), -NullToZero((*row)[1]),
                          (*row)[2].toLongLong() != 0, BucketFromCode(NullToEmpty((*row)[3])),
                          RateAsFraction(NullToZero((*row)[4])));
+    // A receipt posted from a bank statement line frees that line again.
+    execSql(db,
+            QStringLiteral("UPDATE tBankLine SET strStatus = 'Open', refReceiptID = NULL "
+                           "WHERE refReceiptID = ?"),
+            {glOwnerCreditIR});
     tx.commit();
     return true;
 }

@@ -59,7 +59,8 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
         items << (a->isSeparator() ? QString("-") : a->text());
     }
     EXPECT_EQ(items, QStringList({"&Owner Charges", "Owner Receipts and Credits", "&Horse Charges",
-                                  "Horse Credits", "-", "&Process Interest Charges", "-",
+                                  "Horse Credits", "&Bank Statement", "-",
+                                  "&Process Interest Charges", "-",
                                   "&Invoices", "-", "&Month End"}));
     EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to &Many Horses");
     // Registered: enabled; not yet built: visible and disabled.
