@@ -121,6 +121,7 @@ int RunRecurring(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunSend(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -152,6 +153,11 @@ const std::vector<Command>& AllCommands() {
         {"restore", "Replaces the data with a backup, keeping the data as it was", RunRestore,
          {{dataDir, QStringLiteral("from")}, {QStringLiteral("yes")}}},
         {"compact", "Rebuilds the data file without its free space", RunCompact, {{dataDir}, {}}},
+        {"send", "E-mails the month's invoices to the owners, with a send log", RunSend,
+         {{dataDir, QStringLiteral("invoices"), QStringLiteral("smtp"), QStringLiteral("user"),
+           QStringLiteral("ca-file")},
+          {QStringLiteral("dry-run"), QStringLiteral("starttls"), QStringLiteral("tls"),
+           QStringLiteral("resend-failed")}}},
     };
     return commands;
 }

@@ -258,6 +258,35 @@ ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerCreditKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseChargeKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseCreditKey INTEGER;
 )sql",
+    // The outgoing mail server and sender (never its password), and the log
+    // of every message sent.
+    R"sql(
+CREATE TABLE IF NOT EXISTS tMailSettings (
+    MailSettingsIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strServer TEXT COLLATE NOCASE, -- 255
+    lngPort INTEGER NOT NULL DEFAULT 587,
+    strSecurity TEXT COLLATE NOCASE, -- 10: STARTTLS, TLS, None
+    strUser TEXT COLLATE NOCASE, -- 255
+    strFromName TEXT COLLATE NOCASE, -- 255
+    strFromAddress TEXT COLLATE NOCASE, -- 255
+    strReplyTo TEXT COLLATE NOCASE, -- 255
+    strCopyTo TEXT COLLATE NOCASE -- 255
+);
+CREATE TABLE IF NOT EXISTS tSendLog (
+    SendLogIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strBatch TEXT COLLATE NOCASE NOT NULL, -- 40: Invoices yyyy/mm/dd, Test ...
+    strKind TEXT COLLATE NOCASE NOT NULL, -- 20: Invoice, Test
+    refOwnerID INTEGER,
+    lngInvoiceNo INTEGER,
+    strAddress TEXT COLLATE NOCASE, -- 1000
+    dteStamp TEXT COLLATE NOCASE, -- 19
+    strMessageID TEXT COLLATE NOCASE, -- 255
+    strResult TEXT COLLATE NOCASE, -- 20: Sending, Sent, Failed, Unconfirmed
+    strReply TEXT COLLATE NOCASE, -- 1000, the server's answer
+    strUser TEXT COLLATE NOCASE -- 15
+);
+CREATE INDEX IF NOT EXISTS ix_tSendLog_strBatch ON tSendLog (strBatch, refOwnerID);
+)sql",
 };
 
 // Steps in code that an upgrade runs after the scripts, by the version they
