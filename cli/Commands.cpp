@@ -153,11 +153,11 @@ const std::vector<Command>& AllCommands() {
         {"restore", "Replaces the data with a backup, keeping the data as it was", RunRestore,
          {{dataDir, QStringLiteral("from")}, {QStringLiteral("yes")}}},
         {"compact", "Rebuilds the data file without its free space", RunCompact, {{dataDir}, {}}},
-        {"send", "E-mails the month's invoices to the owners, with a send log", RunSend,
-         {{dataDir, QStringLiteral("invoices"), QStringLiteral("smtp"), QStringLiteral("user"),
-           QStringLiteral("ca-file")},
-          {QStringLiteral("dry-run"), QStringLiteral("starttls"), QStringLiteral("tls"),
-           QStringLiteral("resend-failed")}}},
+        {"send", "E-mails the month's invoices or the reminders, with a send log", RunSend,
+         {{dataDir, QStringLiteral("invoices"), QStringLiteral("level"), QStringLiteral("smtp"),
+           QStringLiteral("user"), QStringLiteral("ca-file")},
+          {QStringLiteral("reminders"), QStringLiteral("dry-run"), QStringLiteral("starttls"),
+           QStringLiteral("tls"), QStringLiteral("resend-failed")}}},
     };
     return commands;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "db/ServerAddress.h"
 #include "ledger/Invoices.h"
 #include "mail/MailSettings.h"
+#include "mail/Reminders.h"
 #include "mail/SendLog.h"
 #include "mail/SmtpClient.h"
 #include "reports/ReportDefinition.h"
@@ -60,9 +62,10 @@ int RunSend(const QStringList& args, QTextStream& out, QTextStream& err) {
         return code;
     };
     if (WantsHelp(args)) {
-        out << "Usage: kelvo-cli send --data-dir DIR --invoices yyyy/mm/dd [--dry-run]\n"
-               "       [--resend-failed] [--smtp smtp://host:port|smtps://host:port]\n"
-               "       [--starttls|--tls] [--user NAME] [--ca-file FILE]\n\n"
+        out << "Usage: kelvo-cli send --data-dir DIR (--invoices yyyy/mm/dd | --reminders\n"
+               "       [--level N]) [--dry-run] [--resend-failed]\n"
+               "       [--smtp smtp://host:port|smtps://host:port] [--starttls|--tls]\n"
+               "       [--user NAME] [--ca-file FILE]\n\n"
                "Builds the current month's invoices dated DATE and e-mails each to its\n"
                "owner through the mail server of Setup > E-mail (or --smtp), logging every\n"
                "message. Run again, it sends only what has not gone yet; --resend-failed\n"
@@ -70,19 +73,44 @@ int RunSend(const QStringList& args, QTextStream& out, QTextStream& err) {
                "would be sent and sends nothing. smtp:// without --starttls is plain and\n"
                "only to a server on this computer; smtps:// or --tls is TLS. The password\n"
                "comes from KELVO_SMTP_PASSWORD, else it is asked. --ca-file names\n"
-               "certificates to trust besides the system's.\n";
+               "certificates to trust besides the system's.\n\n"
+               "--reminders e-mails today's due reminders to the owners with overdue\n"
+               "balances (level N only: 1, 2 or 3 for 30, 60 and 90+ days) and lists the\n"
+               "owners without an e-mail address, whose reminders are printed.\n";
         out.flush();
         return 0;
     }
     const QString dataDir = Option(args, QStringLiteral("data-dir"));
     const QString dateText = Option(args, QStringLiteral("invoices"));
+    const bool reminders = Flag(args, QStringLiteral("reminders"));
     if (dataDir.isEmpty()) {
         return fail(QStringLiteral("--data-dir DIR is required"), 2);
     }
-    const auto date = ParseDateText(dateText);
+    const bool invoices = std::any_of(args.begin(), args.end(), [](const QString& a) {
+        return a == QLatin1String("--invoices") || a.startsWith(QLatin1String("--invoices="));
+    });
+    if (reminders && invoices) {
+        return fail(QStringLiteral("give --invoices yyyy/mm/dd or --reminders, not both"), 2);
+    }
+    const auto date = reminders ? std::optional<QDate>(Today()) : ParseDateText(dateText);
     if (!date) {
-        return fail(QStringLiteral("--invoices yyyy/mm/dd is required (got \"%1\")").arg(dateText),
+        return fail(QStringLiteral("--invoices yyyy/mm/dd or --reminders is required (got \"%1\")")
+                        .arg(dateText),
                     2);
+    }
+    int level = 0;
+    const QString levelText = Option(args, QStringLiteral("level"));
+    if (std::any_of(args.begin(), args.end(), [](const QString& a) {
+            return a == QLatin1String("--level") || a.startsWith(QLatin1String("--level="));
+        })) {
+        bool ok = false;
+        level = levelText.toInt(&ok);
+        if (!reminders) {
+            return fail(QStringLiteral("--level goes with --reminders"), 2);
+        }
+        if (!ok || level < 1 || level > kReminderLevels) {
+            return fail(QStringLiteral("--level takes 1, 2 or 3 (got \"%1\")").arg(levelText), 2);
+        }
     }
     if (Flag(args, QStringLiteral("starttls")) && Flag(args, QStringLiteral("tls"))) {
         return fail(QStringLiteral("give --starttls or --tls, not both"), 2);
@@ -124,9 +152,25 @@ int RunSend(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return fail(problem + QStringLiteral(" (see Setup > E-mail)"), 2);
             }
         }
-        InvoiceBuild build = CurrentInvoiceBuild({}, DateText(*date));
-        build.allOwners = true;
-        const InvoiceBuildResult built = BuildInvoices(db, build);
+        if (reminders && dryRun) {
+            const std::vector<DueReminder> due = DueReminders(db, *date, level);
+            for (const DueReminder& d : due) {
+                out << "Level " << d.level << ' ' << d.name << ": "
+                    << (d.to.isEmpty() ? QStringLiteral("no e-mail address: print")
+                                       : d.to.join(QStringLiteral("; ")))
+                    << '\n';
+            }
+            out << "Dry run: " << due.size() << (due.size() == 1 ? " reminder" : " reminders")
+                << " due; nothing was sent.\n";
+            out.flush();
+            return 0;
+        }
+        InvoiceBuildResult built;
+        if (!reminders) {
+            InvoiceBuild build = CurrentInvoiceBuild({}, DateText(*date));
+            build.allOwners = true;
+            built = BuildInvoices(db, build);
+        }
         if (dryRun) {
             for (const QString& line : PlanInvoiceSend(db, DateText(*date))) {
                 out << line << '\n';
@@ -155,17 +199,20 @@ int RunSend(const QStringList& args, QTextStream& out, QTextStream& err) {
         options.progress = [&](int done, int total) {
             const int step = std::max(1, (total + 9) / 10);
             if (total >= 20 && (done % step == 0 || done == total)) {
-                err << "Sending invoices: " << done << " of " << total << '\n';
+                err << "Sending " << (reminders ? "reminders: " : "invoices: ") << done << " of " << total << '\n';
                 err.flush();
             }
             return true;
         };
-        const SendSummary s = SendInvoiceScratch(db, settings, client, DateText(*date), options);
+        const QString what = reminders ? QStringLiteral("reminder") : QStringLiteral("invoice");
+        const SendSummary s =
+            reminders ? SendReminders(db, settings, client, *date, level, options)
+                      : SendInvoiceScratch(db, settings, client, DateText(*date), options);
         for (const QString& f : s.failures) {
             err << "Not sent: " << f << '\n';
         }
         err.flush();
-        out << "Sent " << s.sent << (s.sent == 1 ? " invoice" : " invoices") << "; " << s.failed
+        out << "Sent " << s.sent << ' ' << what << (s.sent == 1 ? "" : "s") << "; " << s.failed
             << " failed; " << s.skipped << " sent or failed before (not sent again)";
         if (s.unconfirmed > 0) {
             out << "; " << s.unconfirmed

@@ -258,8 +258,8 @@ ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerCreditKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseChargeKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseCreditKey INTEGER;
 )sql",
-    // The outgoing mail server and sender (never its password), and the log
-    // of every message sent.
+    // The outgoing mail server and sender (never its password), the log of
+    // every message sent, the reminder texts and owners held back from them.
     R"sql(
 CREATE TABLE IF NOT EXISTS tMailSettings (
     MailSettingsIR INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -286,6 +286,19 @@ CREATE TABLE IF NOT EXISTS tSendLog (
     strUser TEXT COLLATE NOCASE -- 15
 );
 CREATE INDEX IF NOT EXISTS ix_tSendLog_strBatch ON tSendLog (strBatch, refOwnerID);
+ALTER TABLE tSendLog ADD COLUMN intLevel INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE IF NOT EXISTS tReminderSettings (
+    ReminderSettingsIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    lngDaysBetween INTEGER NOT NULL DEFAULT 14,
+    strBankDetails TEXT COLLATE NOCASE -- 1000
+);
+CREATE TABLE IF NOT EXISTS tReminderText (
+    ReminderTextIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    intLevel INTEGER NOT NULL, -- 1, 2, 3: 30, 60, 90+ days
+    strSubject TEXT COLLATE NOCASE, -- 255
+    strBody TEXT COLLATE NOCASE -- 4000
+);
+ALTER TABLE tOwner ADD COLUMN bHoldReminders INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

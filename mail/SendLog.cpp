@@ -60,13 +60,14 @@ Step stepFor(const QString& last, bool resendFailed) {
 }
 
 qint64 logSending(Database& db, const QString& batch, const QString& kind, qint64 owner,
-                  qint64 invoiceNo, const QString& address, const QString& messageId) {
+                  qint64 invoiceNo, const QString& address, const QString& messageId,
+                  int level = 0) {
     Query q(db,
             QStringLiteral("INSERT INTO tSendLog (strBatch, strKind, refOwnerID, lngInvoiceNo, "
-                           "strAddress, dteStamp, strMessageID, strResult, strReply, strUser) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "strAddress, dteStamp, strMessageID, strResult, strReply, strUser, "
+                           "intLevel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {batch, kind, owner, invoiceNo, address, stampNow(), messageId, kSendSending,
-             QString(), CurrentUserName()});
+             QString(), CurrentUserName(), level});
     q.exec();
     return q.lastInsertId();
 }
@@ -88,13 +89,54 @@ void applySender(InvoiceEmail& email, const MailSettings& s) {
     email.messageId = NewMessageId(email.from);
 }
 
+// One owner's message of a batch, by the rules of the log; true when the
+// batch must stop.
+bool sendOne(Database& db, const MailSettings& settings, MailTransport& transport,
+             const QString& batch, const QString& kind, const QHash<qint64, QString>& last,
+             const OutgoingMessage& message, const SendOptions& options, SendSummary& summary) {
+    if (message.email.to.isEmpty()) {
+        summary.paperOnly << message.name;
+        return false;
+    }
+    switch (stepFor(last.value(message.ownerId), options.resendFailed)) {
+        case Step::AlreadySent:
+        case Step::Failed:
+            ++summary.skipped;
+            return false;
+        case Step::Unconfirmed:
+            ++summary.unconfirmed;
+            return false;
+        case Step::Send:
+            break;
+    }
+    InvoiceEmail email = message.email;
+    applySender(email, settings);
+    const QByteArray mime = MimeMessage(email, QDateTime::currentDateTime());
+    const qint64 row = logSending(db, batch, kind, message.ownerId, message.invoiceNo,
+                                  email.to.join(QStringLiteral("; ")),
+                                  QString::fromLatin1(email.messageId), message.level);
+    const SmtpResult r = transport.send(email.from, email.to + email.cc, mime);
+    logResult(db, row, r);
+    if (r.sent) {
+        ++summary.sent;
+        return false;
+    }
+    ++summary.failed;
+    summary.failures << QStringLiteral("%1: %2").arg(message.name, r.reply);
+    if (r.stopsBatch) {
+        summary.stoppedBy = r.reply;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<SendLogRow> ReadSendLog(Database& db, const QString& batch) {
     std::vector<SendLogRow> rows;
     Query q(db, QStringLiteral("SELECT SendLogIR, strBatch, strKind, refOwnerID, lngInvoiceNo, "
-                               "strAddress, dteStamp, strMessageID, strResult, strReply, strUser "
-                               "FROM tSendLog WHERE ? = '' OR strBatch = ? ORDER BY SendLogIR"),
+                               "strAddress, dteStamp, strMessageID, strResult, strReply, strUser, "
+                               "intLevel FROM tSendLog WHERE ? = '' OR strBatch = ? ORDER BY SendLogIR"),
             {batch, batch});
     q.exec();
     while (q.next()) {
@@ -110,6 +152,7 @@ std::vector<SendLogRow> ReadSendLog(Database& db, const QString& batch) {
         r.result = q.str(8);
         r.reply = q.str(9);
         r.user = q.str(10);
+        r.level = int(q.lng(11));
         rows.push_back(r);
     }
     return rows;
@@ -144,46 +187,43 @@ SendSummary SendInvoiceScratch(Database& db, const MailSettings& settings,
             return;
         }
         ++done;
-        if (invoice.to.isEmpty()) {
-            summary.paperOnly << invoice.name;
-        } else {
-            switch (stepFor(last.value(invoice.ownerId), options.resendFailed)) {
-                case Step::AlreadySent:
-                case Step::Failed:
-                    ++summary.skipped;
-                    break;
-                case Step::Unconfirmed:
-                    ++summary.unconfirmed;
-                    break;
-                case Step::Send: {
-                    InvoiceEmail email = invoice.email;
-                    applySender(email, settings);
-                    const QByteArray mime = MimeMessage(email, QDateTime::currentDateTime());
-                    const qint64 row =
-                        logSending(db, batch, kInvoiceKind, invoice.ownerId, invoice.number,
-                                   invoice.to.join(QStringLiteral("; ")),
-                                   QString::fromLatin1(email.messageId));
-                    const SmtpResult r = transport.send(email.from, invoice.to + email.cc, mime);
-                    logResult(db, row, r);
-                    if (r.sent) {
-                        ++summary.sent;
-                    } else {
-                        ++summary.failed;
-                        summary.failures << QStringLiteral("%1: %2").arg(invoice.name, r.reply);
-                        if (r.stopsBatch) {
-                            summary.stoppedBy = r.reply;
-                            stop = true;
-                        }
-                    }
-                    break;
-                }
-            }
-        }
+        OutgoingMessage message;
+        message.ownerId = invoice.ownerId;
+        message.invoiceNo = invoice.number;
+        message.name = invoice.name;
+        message.email = std::move(invoice.email);
+        message.email.to = invoice.to;
+        stop = sendOne(db, settings, transport, batch, kInvoiceKind, last, message, options,
+                       summary);
         if (!stop && options.progress && !options.progress(done, total)) {
             summary.cancelled = true;
             stop = true;
         }
     });
+    return summary;
+}
+
+SendSummary SendMessages(Database& db, const MailSettings& settings, MailTransport& transport,
+                         const QString& batch, const QString& kind,
+                         const std::vector<OutgoingMessage>& messages,
+                         const SendOptions& options) {
+    const QString problem = MailSettingsProblem(settings);
+    if (!problem.isEmpty()) {
+        throw MailError(problem);
+    }
+    const QHash<qint64, QString> last = lastResults(db, batch, kind, true);
+    SendSummary summary;
+    const int total = int(messages.size());
+    for (int i = 0; i < total; ++i) {
+        if (sendOne(db, settings, transport, batch, kind, last, messages[size_t(i)], options,
+                    summary)) {
+            break;
+        }
+        if (options.progress && !options.progress(i + 1, total)) {
+            summary.cancelled = true;
+            break;
+        }
+    }
     return summary;
 }
 

@@ -37,6 +37,7 @@ struct SendLogRow {
     QString result;
     QString reply;
     QString user;
+    int level = 0;  // a reminder's level
 };
 
 // The log rows, newest last; batch empty: every batch.
@@ -60,6 +61,24 @@ struct SendSummary {
     bool cancelled = false;
     QString stoppedBy;  // the reply that stopped the batch (login refused ...)
 };
+
+// One message of a batch: for an owner, with its e-mail (sender, Cc and
+// Message-ID are set when it goes). No address: the owner is listed in
+// paperOnly.
+struct OutgoingMessage {
+    qint64 ownerId = 0;
+    qint64 invoiceNo = 0;
+    int level = 0;
+    QString name;
+    InvoiceEmail email;
+};
+
+// Sends the messages of a batch of kind, with the log and resume rules above.
+// Throws MailError, DbError.
+SendSummary SendMessages(Database& db, const MailSettings& settings, MailTransport& transport,
+                         const QString& batch, const QString& kind,
+                         const std::vector<OutgoingMessage>& messages,
+                         const SendOptions& options = {});
 
 // The batch name of the invoices dated invoiceDate (yyyy/mm/dd).
 QString InvoiceBatchName(const QString& invoiceDate);
