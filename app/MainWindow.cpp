@@ -50,6 +50,7 @@ const char* const kWritingCommands[] = {
     "mnuTrainingHorseLeavingsMany",
     "mnuCompanyDetails",
     "mnuSystemDetails",
+    "mnuEmailSetup",
     "cmdImport",
     "cmdClear",
 };

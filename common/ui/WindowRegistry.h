@@ -77,6 +77,7 @@ void RegisterTrainingWindows(WindowRegistry& registry);
 void RegisterHealthWindows(WindowRegistry& registry);
 void RegisterBreedingWindows(WindowRegistry& registry);
 void RegisterLegacyImportWindows(WindowRegistry& registry);
+void RegisterMailWindows(WindowRegistry& registry);
 
 inline void RegisterAllWindows(WindowRegistry& registry) {
     RegisterSetupWindows(registry);
@@ -87,6 +88,7 @@ inline void RegisterAllWindows(WindowRegistry& registry) {
     RegisterHealthWindows(registry);
     RegisterBreedingWindows(registry);
     RegisterLegacyImportWindows(registry);
+    RegisterMailWindows(registry);
 }
 
 }  // namespace kelvo
