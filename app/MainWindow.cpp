@@ -53,6 +53,7 @@ const char* const kWritingCommands[] = {
     "mnuTrainingHorseLeavingsMany",
     "mnuCompanyDetails",
     "mnuSystemDetails",
+    "mnuEmailSetup",
     "cmdImport",
     "cmdClear",
 };

@@ -101,6 +101,7 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Item, "mnuSetup", "mnuCompanyDetails", "&Company Details"},
     {MenuKind::Item, "mnuSetup", "mnuSystemDetails", "&Interest Rate"},
     {MenuKind::Item, "mnuSetup", "mnuDatabaseConnection", "&Database Connection"},
+    {MenuKind::Item, "mnuSetup", "mnuEmailSetup", "&E-mail"},
     {MenuKind::Separator, "mnuSetup", "sepSetup1", "-"},
     {MenuKind::Item, "mnuSetup", "mnuUsers", "&Users"},
 

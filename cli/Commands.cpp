@@ -122,6 +122,7 @@ int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunBankImport(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunSend(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -158,6 +159,11 @@ const std::vector<Command>& AllCommands() {
          {{dataDir, QStringLiteral("file"), QStringLiteral("format"), QStringLiteral("mapping"),
            QStringLiteral("format-out")},
           {QStringLiteral("dry-run"), QStringLiteral("post-confident")}}},
+        {"send", "E-mails the month's invoices or the reminders, with a send log", RunSend,
+         {{dataDir, QStringLiteral("invoices"), QStringLiteral("level"), QStringLiteral("smtp"),
+           QStringLiteral("user"), QStringLiteral("ca-file")},
+          {QStringLiteral("reminders"), QStringLiteral("dry-run"), QStringLiteral("starttls"),
+           QStringLiteral("tls"), QStringLiteral("resend-failed")}}},
     };
     return commands;
 }

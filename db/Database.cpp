@@ -258,7 +258,7 @@ ALTER TABLE tMonthVatReport ADD COLUMN lngOwnerCreditKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseChargeKey INTEGER;
 ALTER TABLE tMonthVatReport ADD COLUMN lngHorseCreditKey INTEGER;
 )sql",
-    // Bank statements read in: each statement imported, each of its lines
+    // 7: bank statements read in: each statement imported, each of its lines
     // (one per bank account and line key: the bank's reference, else a hash
     // of date, amount, reference and payer), the payers remembered from
     // confirmed matches and the CSV column mapping of each bank account.
@@ -307,6 +307,48 @@ CREATE TABLE IF NOT EXISTS tBankCsvMapping (
     strName TEXT COLLATE NOCASE, -- 64: the bank account or a name given
     strSettings TEXT COLLATE NOCASE -- 1000
 );
+)sql",
+    // 8: the outgoing mail server and sender (never its password), the log of
+    // every message sent, the reminder texts and owners held back from them.
+    R"sql(
+CREATE TABLE IF NOT EXISTS tMailSettings (
+    MailSettingsIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strServer TEXT COLLATE NOCASE, -- 255
+    lngPort INTEGER NOT NULL DEFAULT 587,
+    strSecurity TEXT COLLATE NOCASE, -- 10: STARTTLS, TLS, None
+    strUser TEXT COLLATE NOCASE, -- 255
+    strFromName TEXT COLLATE NOCASE, -- 255
+    strFromAddress TEXT COLLATE NOCASE, -- 255
+    strReplyTo TEXT COLLATE NOCASE, -- 255
+    strCopyTo TEXT COLLATE NOCASE -- 255
+);
+CREATE TABLE IF NOT EXISTS tSendLog (
+    SendLogIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    strBatch TEXT COLLATE NOCASE NOT NULL, -- 40: Invoices yyyy/mm/dd, Test ...
+    strKind TEXT COLLATE NOCASE NOT NULL, -- 20: Invoice, Test
+    refOwnerID INTEGER,
+    lngInvoiceNo INTEGER,
+    strAddress TEXT COLLATE NOCASE, -- 1000
+    dteStamp TEXT COLLATE NOCASE, -- 19
+    strMessageID TEXT COLLATE NOCASE, -- 255
+    strResult TEXT COLLATE NOCASE, -- 20: Sending, Sent, Failed, Unconfirmed
+    strReply TEXT COLLATE NOCASE, -- 1000, the server's answer
+    strUser TEXT COLLATE NOCASE -- 15
+);
+CREATE INDEX IF NOT EXISTS ix_tSendLog_strBatch ON tSendLog (strBatch, refOwnerID);
+ALTER TABLE tSendLog ADD COLUMN intLevel INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE IF NOT EXISTS tReminderSettings (
+    ReminderSettingsIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    lngDaysBetween INTEGER NOT NULL DEFAULT 14,
+    strBankDetails TEXT COLLATE NOCASE -- 1000
+);
+CREATE TABLE IF NOT EXISTS tReminderText (
+    ReminderTextIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    intLevel INTEGER NOT NULL, -- 1, 2, 3: 30, 60, 90+ days
+    strSubject TEXT COLLATE NOCASE, -- 255
+    strBody TEXT COLLATE NOCASE -- 4000
+);
+ALTER TABLE tOwner ADD COLUMN bHoldReminders INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

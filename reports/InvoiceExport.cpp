@@ -121,26 +121,37 @@ QStringList EmailAddresses(const QString& field) {
 
 QByteArray MimeMessage(const InvoiceEmail& email, const QDateTime& date) {
     const QByteArray boundary = "=_kelvo_" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    QByteArray to;
-    for (const QString& a : email.to) {
-        to += (to.isEmpty() ? "" : ", ") + mailbox({}, a);
-    }
-    const QString domain = email.from.contains(QLatin1Char('@'))
-                               ? headerText(email.from.section(QLatin1Char('@'), 1))
-                               : QStringLiteral("kelvo.invalid");
+    auto list = [](const QStringList& addresses) {
+        QByteArray out;
+        for (const QString& a : addresses) {
+            out += (out.isEmpty() ? "" : ", ") + mailbox({}, a);
+        }
+        return out;
+    };
     QByteArray m;
     m += "From: " + mailbox(email.fromName, email.from) + "\r\n";
-    m += "To: " + to + "\r\n";
+    m += "To: " + list(email.to) + "\r\n";
+    if (!email.cc.isEmpty()) {
+        m += "Cc: " + list(email.cc) + "\r\n";
+    }
+    if (!headerText(email.replyTo).isEmpty()) {
+        m += "Reply-To: " + mailbox({}, email.replyTo) + "\r\n";
+    }
     m += "Subject: " + encodedWord(email.subject) + "\r\n";
     m += "Date: " +
          QLocale::c()
              .toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
              .toLatin1() +
          " +0000\r\n";
-    m += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
-         domain.toLatin1() + ">\r\n";
+    QByteArray id = headerText(QString::fromLatin1(email.messageId)).toLatin1();
+    if (id.isEmpty()) {
+        id = NewMessageId(email.from);
+    }
+    m += "Message-ID: " + id + "\r\n";
     m += "MIME-Version: 1.0\r\n";
-    m += "X-Unsent: 1\r\n";
+    if (email.unsent) {
+        m += "X-Unsent: 1\r\n";
+    }
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     m += "This is a multi-part message in MIME format.\r\n\r\n";
     m += "--" + boundary + "\r\n";
@@ -150,14 +161,27 @@ QByteArray MimeMessage(const InvoiceEmail& email, const QDateTime& date) {
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     m += base64Lines(body.toUtf8());
-    m += "\r\n--" + boundary + "\r\n";
-    const QByteArray file = encodedWord(email.attachmentName);
-    m += "Content-Type: application/pdf; name=\"" + file + "\"\r\n";
-    m += "Content-Disposition: attachment; filename=\"" + file + "\"\r\n";
-    m += "Content-Transfer-Encoding: base64\r\n\r\n";
-    m += base64Lines(email.attachment);
+    if (!email.attachmentName.isEmpty()) {
+        m += "\r\n--" + boundary + "\r\n";
+        const QByteArray file = encodedWord(email.attachmentName);
+        m += "Content-Type: application/pdf; name=\"" + file + "\"\r\n";
+        m += "Content-Disposition: attachment; filename=\"" + file + "\"\r\n";
+        m += "Content-Transfer-Encoding: base64\r\n\r\n";
+        m += base64Lines(email.attachment);
+    }
     m += "\r\n--" + boundary + "--\r\n";
     return m;
+}
+
+QByteArray NewMessageId(const QString& from) {
+    QString domain = from.contains(QLatin1Char('@')) ? headerText(from.section(QLatin1Char('@'), 1))
+                                                     : QString();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    if (!plain.match(domain).hasMatch()) {
+        domain = QStringLiteral("kelvo.invalid");
+    }
+    return "<" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" + domain.toLatin1() +
+           ">";
 }
 
 QString NewInvoiceExportFolder(const QString& root, const QString& invoiceDate) {
@@ -210,6 +234,10 @@ struct InvoiceFiles {
     QByteArray eml;
     QString name;  // the owner, as addressed
     QStringList indexCells;
+    qint64 number = 0;
+    qint64 owner = 0;
+    QStringList to;
+    InvoiceEmail email;
 };
 
 InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job) {
@@ -218,6 +246,9 @@ InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job)
     const qint64 number = row.value(one.column(QStringLiteral("lngInvoiceNo"))).toLongLong();
     const qint64 owner = row.value(one.column(QStringLiteral("refOwnerID"))).toLongLong();
     InvoiceFiles files;
+    files.number = number;
+    files.owner = owner;
+    files.to = job.to;
     files.name = row.value(one.column(QStringLiteral("AddressName"))).toString();
     const QString base =
         QStringLiteral("Invoice %1 %2")
@@ -255,6 +286,7 @@ InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job)
         email.attachment = files.pdf;
         files.emlName = base + QStringLiteral(".eml");
         files.eml = MimeMessage(email, QDateTime::currentDateTime());
+        files.email = std::move(email);
     } else {
         note = QStringLiteral("No e-mail address: post the paper copy");
     }
@@ -272,9 +304,12 @@ InvoiceFiles renderInvoice(const InvoiceExportContext& c, const InvoiceJob& job)
 
 }  // namespace
 
-InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
-                                         const std::function<void(int, int)>& progress,
-                                         int threads) {
+namespace {
+
+// Renders every invoice of the scratch tables in invoice order and hands each
+// to write on the calling thread; total is the number of invoices.
+void renderScratch(Database& db, const QString& folder, int threads,
+                   const std::function<void(InvoiceFiles&&, int total)>& write) {
 #ifdef __GLIBC__
     // Every PDF builds and frees buffers of a few megabytes: keeping them for
     // the next one, rather than handing them back to the system and taking
@@ -282,8 +317,6 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
 #endif
-    InvoiceExportResult result;
-    result.folder = folder;
     auto context = std::make_shared<InvoiceExportContext>();
     context->folder = folder;
     context->layout = LoadReportDefinition(QStringLiteral("crInvoice"));
@@ -323,26 +356,6 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
     }
     const int total = int(keys.size());
     constexpr size_t kInvoicesPerBatch = 100;
-
-    CsvWriter index;
-    index.addHeadings({QStringLiteral("Invoice No"), QStringLiteral("Owner Code"),
-                       QStringLiteral("Owner"), QStringLiteral("Balance"),
-                       QStringLiteral("E-mail To"), QStringLiteral("PDF"),
-                       QStringLiteral("E-mail File"), QStringLiteral("Note")});
-    auto write = [&](const InvoiceFiles& files) {
-        writeFile(QDir(folder).filePath(files.pdfName), files.pdf);
-        ++result.invoices;
-        if (!files.emlName.isEmpty()) {
-            writeFile(QDir(folder).filePath(files.emlName), files.eml);
-            ++result.emails;
-        } else {
-            result.paperOnly << files.name;
-        }
-        index.addRow(files.indexCells);
-        if (progress) {
-            progress(result.invoices, total);
-        }
-    };
     // The invoices render on every processor; a few wait ready at a time. Each
     // worker measures the texts of its invoices once (see ReportLayoutReuse).
     const int workers = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
@@ -370,15 +383,58 @@ InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
                                  std::make_move_iterator(data.rows.begin() + qsizetype(end)));
             job.to = addresses.value(job.rows.rows.front().value(cOwner).toLongLong());
             while (renderers.full()) {
-                write(renderers.take());
+                write(renderers.take(), total);
             }
             renderers.add(std::move(job));
             start = end;
         }
     }
     while (!renderers.empty()) {
-        write(renderers.take());
+        write(renderers.take(), total);
     }
+}
+
+}  // namespace
+
+void RenderInvoiceScratch(Database& db, const std::function<void(RenderedInvoice&&)>& each,
+                          int threads) {
+    renderScratch(db, QString(), threads, [&](InvoiceFiles&& files, int) {
+        RenderedInvoice r;
+        r.number = files.number;
+        r.ownerId = files.owner;
+        r.name = files.name;
+        r.pdfName = files.pdfName;
+        r.pdf = std::move(files.pdf);
+        r.to = files.to;
+        r.email = std::move(files.email);
+        each(std::move(r));
+    });
+}
+
+InvoiceExportResult ExportInvoiceScratch(Database& db, const QString& folder,
+                                         const std::function<void(int, int)>& progress,
+                                         int threads) {
+    InvoiceExportResult result;
+    result.folder = folder;
+    CsvWriter index;
+    index.addHeadings({QStringLiteral("Invoice No"), QStringLiteral("Owner Code"),
+                       QStringLiteral("Owner"), QStringLiteral("Balance"),
+                       QStringLiteral("E-mail To"), QStringLiteral("PDF"),
+                       QStringLiteral("E-mail File"), QStringLiteral("Note")});
+    renderScratch(db, folder, threads, [&](InvoiceFiles&& files, int total) {
+        writeFile(QDir(folder).filePath(files.pdfName), files.pdf);
+        ++result.invoices;
+        if (!files.emlName.isEmpty()) {
+            writeFile(QDir(folder).filePath(files.emlName), files.eml);
+            ++result.emails;
+        } else {
+            result.paperOnly << files.name;
+        }
+        index.addRow(files.indexCells);
+        if (progress) {
+            progress(result.invoices, total);
+        }
+    });
     result.indexPath = QDir(folder).filePath(QStringLiteral("index.csv"));
     writeFile(result.indexPath, index.data());
     return result;

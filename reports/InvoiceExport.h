@@ -49,12 +49,40 @@ struct InvoiceEmail {
     QString from;  // company e-mail
     QString fromName;
     QStringList to;
+    QStringList cc;   // none: no Cc header
+    QString replyTo;  // empty: no Reply-To header
+    // "<id@domain>"; empty: a new one is made (see NewMessageId).
+    QByteArray messageId;
+    // A file for someone to open and send (X-Unsent), rather than a message
+    // sent by the program itself.
+    bool unsent = true;
     QString subject;
     QString body;
     QString attachmentName;
     QByteArray attachment;
 };
 QByteArray MimeMessage(const InvoiceEmail& email, const QDateTime& date);
+
+// A new unique Message-ID ("<uuid@domain>") in the domain of the address from.
+QByteArray NewMessageId(const QString& from);
+
+// One invoice of the scratch tables rendered for sending: its PDF and, when
+// the owner has an e-mail address, its e-mail (not yet made into MIME).
+struct RenderedInvoice {
+    qint64 number = 0;
+    qint64 ownerId = 0;
+    QString name;  // the owner, as addressed
+    QString pdfName;
+    QByteArray pdf;
+    QStringList to;  // empty: no e-mail address
+    InvoiceEmail email;
+};
+
+// Renders every invoice of the scratch tables in invoice order, as the export
+// does, and hands each to each on the calling thread. Throws DbError or
+// ReportError.
+void RenderInvoiceScratch(Database& db, const std::function<void(RenderedInvoice&&)>& each,
+                          int threads = 0);
 
 // The addresses in an e-mail field ("a@x.com; b@y.com"); texts that are no
 // address are left out.

@@ -78,6 +78,7 @@ void RegisterHealthWindows(WindowRegistry& registry);
 void RegisterBreedingWindows(WindowRegistry& registry);
 void RegisterLegacyImportWindows(WindowRegistry& registry);
 void RegisterBankWindows(WindowRegistry& registry);
+void RegisterMailWindows(WindowRegistry& registry);
 
 inline void RegisterAllWindows(WindowRegistry& registry) {
     RegisterSetupWindows(registry);
@@ -89,6 +90,7 @@ inline void RegisterAllWindows(WindowRegistry& registry) {
     RegisterBreedingWindows(registry);
     RegisterLegacyImportWindows(registry);
     RegisterBankWindows(registry);
+    RegisterMailWindows(registry);
 }
 
 }  // namespace kelvo
