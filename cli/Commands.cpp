@@ -121,6 +121,7 @@ int RunRecurring(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunAudit(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -152,6 +153,11 @@ const std::vector<Command>& AllCommands() {
         {"restore", "Replaces the data with a backup, keeping the data as it was", RunRestore,
          {{dataDir, QStringLiteral("from")}, {QStringLiteral("yes")}}},
         {"compact", "Rebuilds the data file without its free space", RunCompact, {{dataDir}, {}}},
+        {"audit", "Lists the audit trail of the money, or writes it as CSV", RunAudit,
+         {{dataDir, QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("user"),
+           QStringLiteral("owner"), QStringLiteral("horse"), QStringLiteral("kind"),
+           QStringLiteral("out")},
+          {}}},
     };
     return commands;
 }
