@@ -1150,7 +1150,15 @@ void Database::buildServerReference(int version) {
         runScript(*this, statement + QLatin1Char(';'));
     }
     runScript(*this, ServerSchemaScript(readResource(QStringLiteral(":/db/schema.sql"))));
+    // As in a yard's own upgrade, each script's rows follow the keys the
+    // scripts before it wrote themselves.
+    const auto followKeys = [this] {
+        for (const KeyColumn& key : TableKeys()) {
+            runScript(*this, FollowKeysStatement(key.table) + QLatin1Char(';'));
+        }
+    };
     for (int v = 1; v < version; ++v) {
+        followKeys();
         runScript(*this, kMigrations[size_t(v - 1)].serverScript());
     }
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,23 +12,23 @@
 #include <QUrl>
 #include <QVersionNumber>
 #include <algorithm>
+#include <optional>
 
 #include "db/Database.h"
+#include "db/SchemaCheck.h"
 #include "db/ServerAddress.h"
 
 namespace kelvo {
 
 namespace {
 
-// Runs a server program with the connection of db; empty on success.
-QString runTool(Database& db, const QString& program, QStringList arguments) {
-    const QString path = ServerProgram(program);
-    if (path.isEmpty()) {
-        return QStringLiteral("the PostgreSQL program %1 is not installed").arg(program);
-    }
+// The connection arguments and environment of db for a server program.
+bool connectionOf(Database& db, QStringList& arguments, QProcessEnvironment& env,
+                  QString* problem) {
     const auto a = ParseServerAddress(db.serverAddress());
     if (!a) {
-        return QStringLiteral("the database is not on a server");
+        *problem = QStringLiteral("the database is not on a server");
+        return false;
     }
     if (!a->host.isEmpty()) {
         arguments << QStringLiteral("--host") << a->host;
@@ -39,17 +40,40 @@ QString runTool(Database& db, const QString& program, QStringList arguments) {
         arguments << QStringLiteral("--username") << a->user;
     }
     arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname") << a->database;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env = QProcessEnvironment::systemEnvironment();
     const QString typed = db.handle().password();
     if (!typed.isEmpty()) {
         env.insert(QStringLiteral("PGPASSWORD"), typed);
     }
+    return true;
+}
+
+// Runs a server program with the connection of db, input on its standard
+// input; empty on success. What it printed goes to *output.
+QString runTool(Database& db, const QString& program, QStringList arguments,
+                const QByteArray* input = nullptr, QByteArray* output = nullptr) {
+    const QString path = ServerProgram(program);
+    if (path.isEmpty()) {
+        return QStringLiteral("the PostgreSQL program %1 is not installed").arg(program);
+    }
+    QProcessEnvironment env;
+    QString problem;
+    if (!connectionOf(db, arguments, env, &problem)) {
+        return problem;
+    }
+    QProcess p;
     p.setProcessEnvironment(env);
     p.start(path, arguments);
+    if (input) {
+        p.write(*input);
+        p.closeWriteChannel();
+    }
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         return said.isEmpty() ? p.errorString() : said;
+    }
+    if (output) {
+        *output = p.readAllStandardOutput();
     }
     return {};
 }
@@ -99,10 +123,21 @@ QString DumpServerYard(Database& db, const QString& target) {
                     QStringLiteral("--no-owner"), QStringLiteral("--file"), target});
 }
 
-QString CheckServerDump(const QString& file) {
+namespace {
+// What a dump holds: its contents list and schema version, or the reason it
+// is no backup of a yard this program can restore.
+struct DumpFacts {
+    QString problem;
+    QString list;
+    int version = 0;
+};
+
+DumpFacts readDump(const QString& file) {
+    DumpFacts facts;
     const QString path = ServerProgram(QStringLiteral("pg_restore"));
     if (path.isEmpty()) {
-        return QStringLiteral("the PostgreSQL program pg_restore is not installed");
+        facts.problem = QStringLiteral("the PostgreSQL program pg_restore is not installed");
+        return facts;
     }
     // The dump's contents and the schema version it holds, both read at once.
     QProcess p;
@@ -113,40 +148,108 @@ QString CheckServerDump(const QString& file) {
     const bool listed = p.waitForFinished(-1) && p.exitCode() == 0;
     const bool read = data.waitForFinished(-1) && data.exitCode() == 0;
     if (!listed) {
-        return QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        facts.problem = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return facts;
     }
-    const QString list = QString::fromLocal8Bit(p.readAllStandardOutput());
-    if (!list.contains(QLatin1String("TABLE public kelvo_schema")) ||
-        !list.contains(QLatin1String("TABLE public towner"))) {
-        return QStringLiteral("it is not a backup of a Kelvo yard");
+    facts.list = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (!facts.list.contains(QLatin1String("TABLE public kelvo_schema")) ||
+        !facts.list.contains(QLatin1String("TABLE public towner"))) {
+        facts.problem = QStringLiteral("it is not a backup of a Kelvo yard");
+        return facts;
     }
     // A newer schema version is never restored over the yard, which this
     // program could then no longer open.
     if (!read) {
-        return QString::fromLocal8Bit(data.readAllStandardError()).trimmed();
+        facts.problem = QString::fromLocal8Bit(data.readAllStandardError()).trimmed();
+        return facts;
     }
-    const int version = dumpedSchemaVersion(QString::fromUtf8(data.readAllStandardOutput()));
-    if (version <= 0) {
-        return QStringLiteral("it is not a backup of a Kelvo yard");
+    facts.version = dumpedSchemaVersion(QString::fromUtf8(data.readAllStandardOutput()));
+    if (facts.version <= 0) {
+        facts.problem = QStringLiteral("it is not a backup of a Kelvo yard");
+    } else if (facts.version > Database::schemaVersion()) {
+        facts.problem = QStringLiteral(
+                            "it was written by a newer version of Kelvo (schema version %1; this "
+                            "version reads up to %2)")
+                            .arg(facts.version)
+                            .arg(Database::schemaVersion());
     }
-    if (version > Database::schemaVersion()) {
-        return QStringLiteral(
-                   "it was written by a newer version of Kelvo (schema version %1; this "
-                   "version reads up to %2)")
-            .arg(version)
-            .arg(Database::schemaVersion());
-    }
-    return {};
+    return facts;
 }
 
-QString RestoreServerYard(Database& db, const QString& file) {
-    const QString problem = CheckServerDump(file);
-    if (!problem.isEmpty()) {
-        return problem;
+// Whether the dump's contents list holds the table (names in lower case).
+bool listsTable(const QString& list, const QString& table) {
+    const QRegularExpression entry(
+        QStringLiteral("^\\d+; \\d+ \\d+ TABLE public %1( |$)")
+            .arg(QRegularExpression::escape(table.toLower())),
+        QRegularExpression::MultilineOption);
+    return entry.match(list).hasMatch();
+}
+}  // namespace
+
+QString CheckServerDump(const QString& file) {
+    return readDump(file).problem;
+}
+
+QString RestoreServerYard(Database& db, const QString& file, bool* refused) {
+    if (refused) {
+        *refused = false;
     }
-    return runTool(db, QStringLiteral("pg_restore"),
-                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                    QStringLiteral("--no-owner"), QStringLiteral("--single-transaction"), file});
+    const DumpFacts dump = readDump(file);
+    if (!dump.problem.isEmpty()) {
+        return dump.problem;
+    }
+    // What this version makes at the dump's version, to hold the restored
+    // yard against before its transaction commits.
+    std::optional<ServerSchemaReference> reference;
+    try {
+        reference = ServerSchemaReference::build(db, dump.version);
+    } catch (const DbError& e) {
+        return QStringLiteral("the yard's tables could not be described: %1")
+            .arg(e.description());
+    }
+    // A table the backup lacks would stay as the live yard has it.
+    for (const QString& table : reference->tables()) {
+        if (!listsTable(dump.list, table)) {
+            if (refused) {
+                *refused = true;
+            }
+            return QStringLiteral("The table %1 is missing.").arg(table);
+        }
+    }
+    // The dump as statements, run by psql in one transaction that commits
+    // only when the restored tables, columns, indexes, triggers and
+    // functions are what Kelvo makes.
+    QByteArray script;
+    const QString pgRestore = ServerProgram(QStringLiteral("pg_restore"));
+    {
+        QProcess p;
+        p.start(pgRestore, {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                            QStringLiteral("--no-owner"), QStringLiteral("--file=-"), file});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
+            const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            return said.isEmpty() ? p.errorString() : said;
+        }
+        script = p.readAllStandardOutput();
+    }
+    const QByteArray input = QByteArrayLiteral("BEGIN;\n") + script + '\n' +
+                             reference->commitIfSameScript(QStringLiteral("public")).toUtf8();
+    QByteArray printed;
+    const QString failed = runTool(
+        db, QStringLiteral("psql"),
+        {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-align"),
+         QStringLiteral("--tuples-only"), QStringLiteral("--field-separator=") + QChar(31),
+         QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--file=-")},
+        &input, &printed);
+    if (!failed.isEmpty()) {
+        return failed;
+    }
+    const QString difference =
+        reference->difference(QString::fromUtf8(printed), QStringLiteral("The backup"));
+    if (!difference.isEmpty() && refused) {
+        *refused = true;
+    }
+    return difference;
 }
 
 QString WithServerDatabase(const QString& address, const QString& database) {

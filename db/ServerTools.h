@@ -21,8 +21,11 @@ QString DumpServerYard(Database& db, const QString& target);
 // Empty when file is a dump pg_restore can read, else the reason.
 QString CheckServerDump(const QString& file);
 // Replaces the open server yard's tables with those of the dump, in one
-// transaction. Empty on success, else the reason.
-QString RestoreServerYard(Database& db, const QString& file);
+// transaction that commits only when the restored tables, columns, indexes,
+// triggers and functions are those this version makes at the dump's schema
+// version. Empty on success, else the reason; *refused tells a dump that
+// holds anything else (the reason then names the first difference).
+QString RestoreServerYard(Database& db, const QString& file, bool* refused = nullptr);
 
 // The server address with another database name.
 QString WithServerDatabase(const QString& address, const QString& database);

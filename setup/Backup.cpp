@@ -518,9 +518,12 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
         return failed(
             QStringLiteral("The data could not be kept before the restore. %1").arg(kept.message));
     }
-    const QString restored = RestoreServerYard(db, source);
+    bool refused = false;
+    const QString restored = RestoreServerYard(db, source, &refused);
     if (!restored.isEmpty()) {
-        return failed(QStringLiteral("The backup could not be restored: %1").arg(restored));
+        return failed(refused ? QStringLiteral("This file cannot be restored. %1").arg(restored)
+                              : QStringLiteral("The backup could not be restored: %1")
+                                    .arg(restored));
     }
     // Statements prepared on the replaced tables are prepared again.
     const QString address = db.serverAddress();

@@ -110,14 +110,17 @@ class SchemaCheckTest : public DbTest {
         return path;
     }
     QString liveOwners() {
-        return scalar(db, "SELECT group_concat(strSurname, ',') FROM tOwner").toString();
+        QStringList names;
+        Query q(db, "SELECT strSurname FROM tOwner ORDER BY OwnerIR");
+        q.exec();
+        while (q.next()) {
+            names << q.value(0).toString();
+        }
+        return names.join(QLatin1Char(','));
     }
 };
 
 TEST_F(SchemaCheckTest, AHostileBackupIsRefusedNamingTheFirstDifference) {
-    if (OnServer()) {
-        GTEST_SKIP() << "the server's restore does not check the dump's schema yet";
-    }
     QTemporaryDir junk;
     int n = 0;
     for (const Hostile& h : kHostile) {
