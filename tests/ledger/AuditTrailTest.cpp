@@ -2,7 +2,13 @@
 // transaction, with its figures before and after; nothing changes or deletes
 // a row of the trail.
 
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "common/Audit.h"
@@ -10,6 +16,7 @@
 #include "ledger/Interest.h"
 #include "ledger/Invoices.h"
 #include "ledger/LedgerFixture.h"
+#include "ledger/ui/AuditTrailWindow.h"
 #include "masterdata/Owners.h"
 #include "reports/AuditTrail.h"
 #include "setup/Settings.h"
@@ -33,9 +40,16 @@ class AuditTrailTest : public LedgerFixture {
     qint64 horse = 0;
 };
 
+AuditFilter kindOf(const char* kind, qint64 ownerId = 0) {
+    AuditFilter f;
+    f.kind = QLatin1String(kind);
+    f.ownerId = ownerId;
+    return f;
+}
+
 struct Audited {
     const char* what;
-    std::function<void(AuditTrailTest&)> act;
+    std::function<void()> act;
     const char* kind;
     const char* table;
     bool ofOwner;  // concerns the owner (else the horse)
@@ -45,41 +59,41 @@ struct Audited {
 };
 
 TEST_F(AuditTrailTest, EveryPostingAndDeletionWritesOneRowWithItsFigures) {
-    const Audited cases[] = {
-        {"horse charge", [](AuditTrailTest& t) { PostHorseCharge(t.db, horseEntry(t.horse, 120, true)); },
+    const Audited cases[] = {  // NOLINT
+        {"horse charge", [this] { PostHorseCharge(db, horseEntry(horse, 120, true)); },
          audit::kHorseChargePosted, "tGLHorseCharge", false, 120, "",
          "Amount 120.00; VAT Yes; Date 2011/05/15"},
-        {"horse credit", [](AuditTrailTest& t) { PostHorseCredit(t.db, horseEntry(t.horse, 20.5)); },
+        {"horse credit", [this] { PostHorseCredit(db, horseEntry(horse, 20.5)); },
          audit::kHorseCreditPosted, "tGLHorseCredit", false, 20.5, "",
          "Amount 20.50; VAT No; Date 2011/05/15"},
         {"owner charge",
-         [](AuditTrailTest& t) { PostOwnerCharge(t.db, ownerEntry(t.owner, 50, Bucket::Thirty)); },
+         [this] { PostOwnerCharge(db, ownerEntry(owner, 50, Bucket::Thirty)); },
          audit::kOwnerChargePosted, "tGLOwnerCharge", true, 50, "",
          "Amount 50.00; VAT No; Date 2011/05/15; Balance 30 days"},
-        {"receipt", [](AuditTrailTest& t) { PostOwnerCredit(t.db, ownerEntry(t.owner, 99.99)); },
+        {"receipt", [this] { PostOwnerCredit(db, ownerEntry(owner, 99.99)); },
          audit::kOwnerCreditPosted, "tGLOwnerCredit", true, 99.99, "",
          "Amount 99.99; VAT No; Date 2011/05/15; Balance Current"},
         {"horse charge deleted",
-         [](AuditTrailTest& t) {
-             DeleteHorseChargeRow(t.db, PostHorseCharge(t.db, horseEntry(t.horse, 75)));
+         [this] {
+             DeleteHorseChargeRow(db, PostHorseCharge(db, horseEntry(horse, 75)));
          },
          audit::kHorseChargeDeleted, "tGLHorseCharge", false, 75,
          "Amount 75.00; VAT No; Date 2011/05/15", ""},
         {"horse credit deleted",
-         [](AuditTrailTest& t) {
-             DeleteHorseCreditRow(t.db, PostHorseCredit(t.db, horseEntry(t.horse, 10)));
+         [this] {
+             DeleteHorseCreditRow(db, PostHorseCredit(db, horseEntry(horse, 10)));
          },
          audit::kHorseCreditDeleted, "tGLHorseCredit", false, 10,
          "Amount 10.00; VAT No; Date 2011/05/15", ""},
         {"owner charge deleted",
-         [](AuditTrailTest& t) {
-             DeleteOwnerChargeRow(t.db, PostOwnerCharge(t.db, ownerEntry(t.owner, 30)));
+         [this] {
+             DeleteOwnerChargeRow(db, PostOwnerCharge(db, ownerEntry(owner, 30)));
          },
          audit::kOwnerChargeDeleted, "tGLOwnerCharge", true, 30,
          "Amount 30.00; VAT No; Date 2011/05/15; Balance Current", ""},
         {"receipt deleted",
-         [](AuditTrailTest& t) {
-             DeleteOwnerCreditRow(t.db, PostOwnerCredit(t.db, ownerEntry(t.owner, 40)).rowId);
+         [this] {
+             DeleteOwnerCreditRow(db, PostOwnerCredit(db, ownerEntry(owner, 40)).rowId);
          },
          audit::kOwnerCreditDeleted, "tGLOwnerCredit", true, 40,
          "Amount 40.00; VAT No; Date 2011/05/15; Balance Current", ""},
@@ -87,7 +101,7 @@ TEST_F(AuditTrailTest, EveryPostingAndDeletionWritesOneRowWithItsFigures) {
     for (const Audited& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t before = trail().size();
-        c.act(*this);
+        c.act();
         const std::vector<AuditRow> rows = trail();
         ASSERT_FALSE(rows.empty());
         const AuditRow& r = rows.back();
@@ -150,7 +164,7 @@ TEST_F(AuditTrailTest, RunsRatesUsersAndOwnersTermsAreTraced) {
                 "dblPrevThirty = 1000, dblClosingBalance = 1000 WHERE OwnerIR = ?",
             {owner});
     RaiseInterestCharges(db, QDate(2011, 5, 15));
-    std::vector<AuditRow> rows = trail({.kind = audit::kInterestRun});
+    std::vector<AuditRow> rows = trail(kindOf(audit::kInterestRun));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].amount, 20);
     EXPECT_TRUE(rows[0].after.startsWith("Month 2011/05; Date 2011/05/15; Rows 1; Owners 1"))
@@ -163,7 +177,7 @@ TEST_F(AuditTrailTest, RunsRatesUsersAndOwnersTermsAreTraced) {
     SaveSystemRates(db, *rates);
     rates = ReadSystemRates(db);
     SaveSystemRates(db, *rates);
-    rows = trail({.kind = audit::kRates});
+    rows = trail(kindOf(audit::kRates));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].before, "Interest rate 2.00; VAT rate 15.00");
     EXPECT_EQ(rows[0].after, "Interest rate 2.00; VAT rate 20.00");
@@ -174,7 +188,7 @@ TEST_F(AuditTrailTest, RunsRatesUsersAndOwnersTermsAreTraced) {
     user.rights.debtors = true;
     SaveUser(db, user);
     SetUserPassword(db, user.id, "a long secret phrase");
-    rows = trail({.kind = audit::kUser});
+    rows = trail(kindOf(audit::kUser));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].after, "User clerk; Rights Debtors");
     EXPECT_EQ(rows[1].description, "Password changed");
@@ -187,7 +201,7 @@ TEST_F(AuditTrailTest, RunsRatesUsersAndOwnersTermsAreTraced) {
     ASSERT_TRUE(o);
     o->chargeVAT = false;
     UpdateOwner(db, *o);
-    rows = trail({.ownerId = owner, .kind = audit::kOwnerTerms});
+    rows = trail(kindOf(audit::kOwnerTerms, owner));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].before, "VAT Yes; Interest Yes; Days credit 30; Discount 0.00");
     EXPECT_EQ(rows[0].after, "VAT No; Interest Yes; Days credit 30; Discount 0.00");
@@ -198,11 +212,15 @@ TEST_F(AuditTrailTest, TheFilterAndTheCsvShowTheSameRows) {
     execSql(db, "UPDATE tOwner SET strSurname = '=cmd|'' /C calc''!A0' WHERE OwnerIR = ?", {other});
     PostOwnerCharge(db, ownerEntry(owner, 10));
     PostOwnerCredit(db, ownerEntry(other, 12.34));
-    const std::vector<AuditRow> mine = trail({.ownerId = other});
+    const std::vector<AuditRow> mine = trail(kindOf("", other));
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine[0].owner, "=cmd|' /C calc'!A0");
-    EXPECT_TRUE(trail({.from = "2999/01/01"}).empty());
-    EXPECT_EQ(AuditFilterProblem({.from = "2011/02/31"}),
+    AuditFilter later;
+    later.from = "2999/01/01";
+    EXPECT_TRUE(trail(later).empty());
+    AuditFilter none;
+    none.from = "2011/02/31";
+    EXPECT_EQ(AuditFilterProblem(none),
               "From: 2011/02/31 is not a date. Enter yyyy/mm/dd.");
     const QString csv = QString::fromUtf8(AuditCsv(mine));
     const QStringList lines = csv.split("\r\n", Qt::SkipEmptyParts);
@@ -210,6 +228,38 @@ TEST_F(AuditTrailTest, TheFilterAndTheCsvShowTheSameRows) {
     EXPECT_EQ(lines[0], "Time,User,Computer,What,Owner,Horse,Amount,Before,After,Description,Record");
     EXPECT_TRUE(lines[1].contains(",Owner credit posted,'=cmd|' /C calc'!A0,,12.34,"))
         << lines[1].toStdString();
+}
+
+TEST_F(AuditTrailTest, TheWindowFiltersByOwnerRefusesABadDateAndExports) {
+    const qint64 other = addOwner(false);
+    PostOwnerCharge(db, ownerEntry(owner, 10));
+    PostOwnerCharge(db, ownerEntry(other, 20));
+    AuditTrailWindow w(db, nullptr, other);
+    auto* table = child<QTableWidget>(&w, "tblAudit");
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 3)->text(), "Owner charge posted");
+    EXPECT_EQ(table->item(0, 6)->text(), "20.00");
+    // Every owner.
+    child<QComboBox>(&w, "cboOwner")->setCurrentIndex(0);
+    child<QPushButton>(&w, "btnShow")->click();
+    EXPECT_EQ(table->rowCount(), 2);
+    // A date that is none.
+    child<QLineEdit>(&w, "txtFrom")->setText("2011/13/01");
+    child<QPushButton>(&w, "btnShow")->click();
+    EXPECT_EQ(prompts->texts(), QStringList{"From: 2011/13/01 is not a date. Enter yyyy/mm/dd."});
+    EXPECT_EQ(table->rowCount(), 2);
+    // The CSV holds what the list shows.
+    prompts->clear();
+    child<QLineEdit>(&w, "txtFrom")->clear();
+    QTemporaryDir out;
+    const QString path = out.filePath("audit.csv");
+    prompts->queueFile(path);
+    child<QPushButton>(&w, "btnExport")->click();
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("Wrote the audit trail (2 lines) to %1.")
+                                                .arg(QDir::toNativeSeparators(path))});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 3);
 }
 
 }  // namespace
