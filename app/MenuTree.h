@@ -50,6 +50,8 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Item, "mnuInvoices", "mnuInvoiceHorse", "&Horse Invoices"},
     {MenuKind::Separator, "mnuDebtors", "sepDebtorsMonthEnd", "-"},
     {MenuKind::Item, "mnuDebtors", "mnuMonthEnd", "&Month End"},
+    {MenuKind::Separator, "mnuDebtors", "sepDebtorsAudit", "-"},
+    {MenuKind::Item, "mnuDebtors", "mnuAuditTrail", "Audit &Trail"},
 
     {MenuKind::Menu, "", "mnuHealth", "&Health"},
     {MenuKind::Item, "mnuHealth", "mnuHealthFarrier", "&Farrier"},

@@ -123,6 +123,7 @@ int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunBankImport(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunSend(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunAudit(const QStringList& args, QTextStream& out, QTextStream& err);
 
 const std::vector<Command>& AllCommands() {
     static const QString dataDir = QStringLiteral("data-dir");
@@ -164,6 +165,11 @@ const std::vector<Command>& AllCommands() {
            QStringLiteral("user"), QStringLiteral("ca-file")},
           {QStringLiteral("reminders"), QStringLiteral("dry-run"), QStringLiteral("starttls"),
            QStringLiteral("tls"), QStringLiteral("resend-failed")}}},
+        {"audit", "Lists the audit trail of the money, or writes it as CSV", RunAudit,
+         {{dataDir, QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("user"),
+           QStringLiteral("owner"), QStringLiteral("horse"), QStringLiteral("kind"),
+           QStringLiteral("out")},
+          {}}},
     };
     return commands;
 }

@@ -100,12 +100,23 @@ QString readResource(const QString& path) {
 struct Migration {
     const char* file;
     const char* server = nullptr;
+    // Statements only one of the two takes, after the shared script (a
+    // trigger, written in each engine's own language).
+    const char* fileOnly = nullptr;
+    const char* serverOnly = nullptr;
 
     Migration(const char* both) : file(both) {}
     Migration(const char* forFile, const char* forServer) : file(forFile), server(forServer) {}
+    Migration(const char* both, const char* forFileOnly, const char* forServerOnly)
+        : file(both), fileOnly(forFileOnly), serverOnly(forServerOnly) {}
 
+    QString fileScript() const {
+        return QString::fromUtf8(file) + QLatin1Char('\n') + QString::fromUtf8(fileOnly ? fileOnly : "");
+    }
     QString serverScript() const {
-        return server ? QString::fromUtf8(server) : ServerSchemaScript(QString::fromUtf8(file));
+        const QString shared =
+            server ? QString::fromUtf8(server) : ServerSchemaScript(QString::fromUtf8(file));
+        return shared + QLatin1Char('\n') + QString::fromUtf8(serverOnly ? serverOnly : "");
     }
 };
 
@@ -350,6 +361,43 @@ CREATE TABLE IF NOT EXISTS tReminderText (
 );
 ALTER TABLE tOwner ADD COLUMN bHoldReminders INTEGER NOT NULL DEFAULT 0;
 )sql",
+    // 9: the audit trail: one row for every change of the money and of the
+    // terms it is worked out by (postings and deletions of ledger rows, runs,
+    // invoice builds, month ends, restores, imports, rates, company details,
+    // users and rights, owners' terms), written in the same transaction as
+    // the change. Rows are only ever added: triggers refuse to change or
+    // delete them.
+    {R"sql(
+CREATE TABLE IF NOT EXISTS tAuditLog (
+    AuditLogIR INTEGER PRIMARY KEY AUTOINCREMENT,
+    dteStamp TEXT COLLATE NOCASE NOT NULL, -- 19, yyyy/mm/dd hh:mm:ss
+    strUser TEXT COLLATE NOCASE, -- 15
+    strComputer TEXT COLLATE NOCASE, -- 64
+    strKind TEXT COLLATE NOCASE NOT NULL, -- 40
+    strTable TEXT COLLATE NOCASE, -- 40
+    lngRecord INTEGER NOT NULL DEFAULT 0,
+    lngOwner INTEGER NOT NULL DEFAULT 0,
+    lngHorse INTEGER NOT NULL DEFAULT 0,
+    dblAmount REAL NOT NULL DEFAULT 0,
+    strBefore TEXT COLLATE NOCASE,
+    strAfter TEXT COLLATE NOCASE,
+    strDescription TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS ix_tAuditLog_dteStamp ON tAuditLog (dteStamp);
+CREATE INDEX IF NOT EXISTS ix_tAuditLog_lngOwner ON tAuditLog (lngOwner);
+CREATE INDEX IF NOT EXISTS ix_tAuditLog_lngHorse ON tAuditLog (lngHorse);
+)sql",
+     R"sql(
+CREATE TRIGGER IF NOT EXISTS tr_tAuditLog_no_update BEFORE UPDATE ON tAuditLog BEGIN SELECT RAISE(ABORT, 'The audit trail cannot be changed.'); END;
+CREATE TRIGGER IF NOT EXISTS tr_tAuditLog_no_delete BEFORE DELETE ON tAuditLog BEGIN SELECT RAISE(ABORT, 'The audit trail cannot be changed.'); END;
+)sql",
+     R"sql(
+CREATE OR REPLACE FUNCTION kelvo_audit_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'The audit trail cannot be changed.'; END $$;
+DROP TRIGGER IF EXISTS tr_tauditlog_no_change ON tAuditLog;
+CREATE TRIGGER tr_tauditlog_no_change BEFORE UPDATE OR DELETE ON tAuditLog FOR EACH ROW EXECUTE FUNCTION kelvo_audit_refuse();
+DROP TRIGGER IF EXISTS tr_tauditlog_no_truncate ON tAuditLog;
+CREATE TRIGGER tr_tauditlog_no_truncate BEFORE TRUNCATE ON tAuditLog FOR EACH STATEMENT EXECUTE FUNCTION kelvo_audit_refuse();
+)sql"},
 };
 
 // Steps in code that an upgrade runs after the scripts, by the version they
@@ -1222,7 +1270,7 @@ void Database::migrate(int version, int target) {
         version = 1;
     }
     for (; version < target; ++version) {
-        runScript(*this, QString::fromUtf8(kMigrations[size_t(version - 1)].file));
+        runScript(*this, kMigrations[size_t(version - 1)].fileScript());
     }
     runUpgradeSteps(*this, from);
     QSqlQuery q(handle());

@@ -10,6 +10,7 @@
 #include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/BatchWrite.h"
+#include "common/Audit.h"
 #include "db/Database.h"
 #include "db/YardLock.h"
 #include "ledger/Ledger.h"
@@ -704,6 +705,18 @@ bool ToggleProRata(Database& db, HorseRowKind kind, qint64 rowId, int percent, i
         ReverseHorseCharge(db, horse, stored, vat);
         ReverseHorseCharge(db, horse, -newAmount, vat);
     }
+    AuditEntry e;
+    e.kind = QLatin1String(credit ? audit::kHorseCreditProRata : audit::kHorseChargeProRata);
+    e.table = table;
+    e.record = rowId;
+    e.horseId = horse;
+    e.amount = newAmount;
+    e.before = QStringLiteral("Amount %1").arg(AuditMoney(stored));
+    e.after = original == 0 ? QStringLiteral("Amount %1; Pro rata %2%")
+                                  .arg(AuditMoney(newAmount))
+                                  .arg(percent)
+                            : QStringLiteral("Amount %1").arg(AuditMoney(newAmount));
+    WriteAudit(db, e);
     tx.commit();
     return true;
 }

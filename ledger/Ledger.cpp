@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/Audit.h"
 #include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
@@ -239,7 +240,8 @@ bool readOwner(Database& db, qint64 ownerId, OwnerBalances* out, double* vatRate
 std::optional<std::vector<QVariant>> deleteLedgerRow(Database& db, const char* table,
                                                      const char* keyColumn, const char* columns,
                                                      qint64 key) {
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ? RETURNING %3, %4")
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ? RETURNING %3, %4, strDescription, dteDate")
                             .arg(QLatin1String(table), QLatin1String(keyColumn),
                                  QLatin1String(columns), storedVatColumn());
     Query q(db, sql, {key});
@@ -327,6 +329,62 @@ void refuseUnpostable(double amount) {
     }
 }
 
+// A bucket as the audit trail names it.
+QString bucketName(Bucket bucket) {
+    switch (bucket) {
+        case Bucket::Thirty:
+            return QStringLiteral("30 days");
+        case Bucket::Sixty:
+            return QStringLiteral("60 days");
+        case Bucket::Ninety:
+            return QStringLiteral("90 days");
+        case Bucket::Current:
+            break;
+    }
+    return QStringLiteral("Current");
+}
+
+// A ledger row's figures and flags as the audit trail keeps them.
+QString rowFigures(double amount, bool vat, const QString& date, const QString& bucket) {
+    QString text = QStringLiteral("Amount %1; VAT %2; Date %3")
+                       .arg(AuditMoney(amount), AuditFlag(vat), date);
+    if (!bucket.isEmpty()) {
+        text += QStringLiteral("; Balance %1").arg(bucket);
+    }
+    return text;
+}
+
+void auditPosting(Database& db, const char* kind, const char* table, qint64 key,
+                  qint64 ownerId, qint64 horseId, double amount, bool vat, const QString& date,
+                  const QString& bucket, const QString& description) {
+    AuditEntry e;
+    e.kind = QLatin1String(kind);
+    e.table = QLatin1String(table);
+    e.record = key;
+    e.ownerId = ownerId;
+    e.horseId = horseId;
+    e.amount = amount;
+    e.after = rowFigures(amount, vat, date, bucket);
+    e.description = description;
+    WriteAudit(db, e);
+}
+
+// The deleted row's values as deleteLedgerRow returned them: the subject's
+// key first, its amount second, VAT third, description and date last.
+void auditDeletion(Database& db, const char* kind, const char* table, qint64 key, bool owner,
+                   const std::vector<QVariant>& row, const QString& bucket) {
+    AuditEntry e;
+    e.kind = QLatin1String(kind);
+    e.table = QLatin1String(table);
+    e.record = key;
+    (owner ? e.ownerId : e.horseId) = row[0].toLongLong();
+    e.amount = NullToZero(row[1]);
+    e.before = rowFigures(e.amount, row[2].toLongLong() != 0,
+                          NullToEmpty(row[row.size() - 1]), bucket);
+    e.description = NullToEmpty(row[row.size() - 2]);
+    WriteAudit(db, e);
+}
+
 }  // namespace
 
 //
@@ -339,6 +397,8 @@ qint64 PostHorseCharge(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
     const StoredRow row = insertHorseRow(db, false, entry, entry.monthly);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, +1.0);
+    auditPosting(db, audit::kHorseChargePosted, "tGLHorseCharge", row.key, 0, entry.horseId,
+                 entry.amount, entry.vat, entry.date, {}, entry.description);
     tx.commit();
     return row.key;
 }
@@ -348,6 +408,8 @@ qint64 PostHorseCredit(Database& db, const HorseEntry& entry) {
     Transaction tx(db);
     const StoredRow row = insertHorseRow(db, true, entry, false);
     moveHorseOwners(db, entry.horseId, entry.amount, entry.vat, row.vatRate, -1.0);
+    auditPosting(db, audit::kHorseCreditPosted, "tGLHorseCredit", row.key, 0, entry.horseId,
+                 entry.amount, entry.vat, entry.date, {}, entry.description);
     tx.commit();
     return row.key;
 }
@@ -360,6 +422,8 @@ qint64 PostOwnerCharge(Database& db, const OwnerEntry& entry) {
     if (entry.amount > 0) {
         moveOwnerBucket(db, entry.ownerId, entry.bucket, entry.amount, entry.vat, row.vatRate, '+');
     }
+    auditPosting(db, audit::kOwnerChargePosted, "tGLOwnerCharge", row.key, entry.ownerId, 0,
+                 entry.amount, entry.vat, entry.date, bucketName(entry.bucket), entry.description);
     tx.commit();
     return row.key;
 }
@@ -458,6 +522,8 @@ OwnerCreditResult postOwnerCreditOnServer(Database& db, const OwnerEntry& entry)
         result.stoppedAt =
             ApplyCreditToBuckets(before, entry.bucket, chargeVat && entry.vat ? withVat : plain);
     }
+    auditPosting(db, audit::kOwnerCreditPosted, "tGLOwnerCredit", row.key, entry.ownerId, 0,
+                 entry.amount, entry.vat, entry.date, bucketName(entry.bucket), entry.description);
     tx.commit();
     return result;
 }
@@ -484,6 +550,9 @@ OwnerCreditResult PostOwnerCredit(Database& db, const OwnerEntry& entry) {
     }
     // The row keeps the bucket chosen, not the one where the credit stopped.
     result.rowId = insertOwnerRow(db, true, entry, false).key;
+    auditPosting(db, audit::kOwnerCreditPosted, "tGLOwnerCredit", result.rowId, entry.ownerId,
+                 0, entry.amount, entry.vat, entry.date, bucketName(entry.bucket),
+                 entry.description);
     tx.commit();
     return result;
 }
@@ -593,6 +662,8 @@ bool DeleteOwnerChargeRow(Database& db, qint64 glOwnerChargeIR) {
         reverseOwnerChargeIn(db, (*row)[0].toLongLong(), amount, (*row)[2].toLongLong() != 0,
                              BucketFromCode(NullToEmpty((*row)[3])));
     }
+    auditDeletion(db, audit::kOwnerChargeDeleted, "tGLOwnerCharge", glOwnerChargeIR, true, *row,
+                  bucketName(BucketFromCode(NullToEmpty((*row)[3]))));
     tx.commit();
     return true;
 }
@@ -608,6 +679,8 @@ bool DeleteOwnerCreditRow(Database& db, qint64 glOwnerCreditIR) {
     reverseOwnerCreditIn(db, (*row)[0].toLongLong(), -NullToZero((*row)[1]),
                          (*row)[2].toLongLong() != 0, BucketFromCode(NullToEmpty((*row)[3])),
                          RateAsFraction(NullToZero((*row)[4])));
+    auditDeletion(db, audit::kOwnerCreditDeleted, "tGLOwnerCredit", glOwnerCreditIR, true, *row,
+                  bucketName(BucketFromCode(NullToEmpty((*row)[3]))));
     // A receipt posted from a bank statement line frees that line again.
     execSql(db,
             QStringLiteral("UPDATE tBankLine SET strStatus = 'Open', refReceiptID = NULL "
@@ -626,6 +699,8 @@ bool DeleteHorseChargeRow(Database& db, qint64 glHorseChargeIR) {
     }
     moveHorseOwners(db, (*row)[0].toLongLong(), NullToZero((*row)[1]), (*row)[2].toLongLong() != 0,
                     RateAsFraction(NullToZero((*row)[3])), -1.0);
+    auditDeletion(db, audit::kHorseChargeDeleted, "tGLHorseCharge", glHorseChargeIR, false, *row,
+                  {});
     tx.commit();
     return true;
 }
@@ -639,6 +714,8 @@ bool DeleteHorseCreditRow(Database& db, qint64 glHorseCreditIR) {
     }
     moveHorseOwners(db, (*row)[0].toLongLong(), -NullToZero((*row)[1]), (*row)[2].toLongLong() != 0,
                     RateAsFraction(NullToZero((*row)[3])), -1.0);
+    auditDeletion(db, audit::kHorseCreditDeleted, "tGLHorseCredit", glHorseCreditIR, false, *row,
+                  {});
     tx.commit();
     return true;
 }

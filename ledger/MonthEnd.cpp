@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/Session.h"
 #include "common/SystemFunctions.h"
+#include "common/Audit.h"
 #include "db/Database.h"
 #include "db/YardLock.h"
 #include "reports/VatReport.h"
@@ -111,6 +112,16 @@ void recordMonthEnd(Database& db, const QString& monthEndDate, const InvoiceBuil
                  ComputerName().left(64),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
                  invoices.invoices, total, vat, QFileInfo(backupPath).dir().dirName(), token});
+        AuditEntry e;
+        e.kind = QLatin1String(audit::kMonthEnd);
+        e.table = QStringLiteral("tMonthEnd");
+        e.amount = total;
+        e.after = QStringLiteral("Month %1; Date %2; Invoices %3; Total %4; VAT %5; Backup %6")
+                      .arg(monthEndDate.left(7), monthEndDate)
+                      .arg(invoices.invoices)
+                      .arg(AuditMoney(total), AuditMoney(vat),
+                           QFileInfo(backupPath).dir().dirName());
+        WriteAudit(db, e);
     } catch (const DbError& e) {
         if (isUniqueViolation(e)) {
             throw MonthClosedMeanwhile{};

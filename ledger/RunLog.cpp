@@ -6,6 +6,7 @@
 
 #include "common/Session.h"
 #include "common/SystemFunctions.h"
+#include "common/Audit.h"
 #include "db/Database.h"
 #include "ledger/OpenMonth.h"
 
@@ -116,6 +117,18 @@ void WriteRunLog(Database& db, const RunRecord& r) {
                {QStringLiteral("lngHorses"), r.horses},
                {QStringLiteral("dblTotal"), r.total},
                {QStringLiteral("strToken"), r.token}});
+    AuditEntry e;
+    e.kind = QLatin1String(r.kind == RunKind::Interest ? audit::kInterestRun : audit::kRecurringRun);
+    e.table = QStringLiteral("tRunLog");
+    e.amount = r.total;
+    e.after = QStringLiteral("Month %1; Date %2; Rows %3; Owners %4; Horses %5; Total %6")
+                  .arg(r.month, r.date)
+                  .arg(r.rows)
+                  .arg(r.owners)
+                  .arg(r.horses)
+                  .arg(AuditMoney(r.total));
+    e.description = RunDoneText(r);
+    WriteAudit(db, e);
 }
 
 QString RunDoneText(const RunRecord& r) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/SystemFunctions.h"
+#include "common/Audit.h"
 #include "db/Database.h"
 #include "db/Seed.h"
 #include "legacyimport/DbfReader.h"
@@ -604,6 +605,16 @@ LegacyImportResult ImportLegacyData(Database& db, const LegacyFiles& files,
                    {QStringLiteral("lngHorses"), result.horses},
                    {QStringLiteral("lngPartnerships"), result.partnerships},
                    {QStringLiteral("lngItems"), result.chargeItems}});
+        AuditEntry audited;
+        audited.kind = QLatin1String(audit::kImport);
+        audited.table = QStringLiteral("tImportLog");
+        audited.after = QStringLiteral("Owners %1; Horses %2; Partnerships %3; Items %4")
+                            .arg(result.owners)
+                            .arg(result.horses)
+                            .arg(result.partnerships)
+                            .arg(result.chargeItems);
+        audited.description = QDir::toNativeSeparators(files.folder).left(255);
+        WriteAudit(db, audited);
         tx.commit();
     } catch (const DbError& e) {
         throw LegacyImportError(e.nativeCode().isEmpty() ? QStringLiteral("0") : e.nativeCode(),

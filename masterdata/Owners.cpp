@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/Audit.h"
 #include "db/Database.h"
 #include "ledger/RecordRoutines.h"
 
@@ -74,6 +75,37 @@ std::vector<std::pair<QString, QVariant>> masterFields(const OwnerRecord& o) {
 
 }  // namespace
 
+namespace {
+// An owner's terms and, when typed in, balances as the audit trail keeps them.
+QString ownerTerms(const OwnerRecord& o, bool balances) {
+    QString text = QStringLiteral("VAT %1; Interest %2; Days credit %3; Discount %4")
+                       .arg(AuditFlag(o.chargeVAT), AuditFlag(o.chargeInterest))
+                       .arg(o.daysCredit)
+                       .arg(AuditMoney(o.discount));
+    if (balances) {
+        text += QStringLiteral("; Opening %1; Current %2; 30 days %3; 60 days %4; 90 days %5; "
+                               "Closing %6")
+                    .arg(AuditMoney(o.openingBalance), AuditMoney(o.current),
+                         AuditMoney(o.thirty), AuditMoney(o.sixty), AuditMoney(o.ninety),
+                         AuditMoney(o.closingBalance));
+    }
+    return text;
+}
+
+void auditOwner(Database& db, qint64 ownerId, const QString& before, const QString& after,
+                const QString& description) {
+    AuditEntry e;
+    e.kind = QLatin1String(audit::kOwnerTerms);
+    e.table = QStringLiteral("tOwner");
+    e.record = ownerId;
+    e.ownerId = ownerId;
+    e.before = before;
+    e.after = after;
+    e.description = description;
+    WriteAudit(db, e);
+}
+}  // namespace
+
 qint64 AddOwner(Database& db, const OwnerRecord& owner) {
     auto fields = masterFields(owner);
     // The ledger keeps the closing balance equal to the sum of the buckets;
@@ -90,7 +122,15 @@ qint64 AddOwner(Database& db, const OwnerRecord& owner) {
     fields.emplace_back(QStringLiteral("dblPrevSixty"), owner.sixty);
     fields.emplace_back(QStringLiteral("dblPrevNinety"), owner.ninety);
     fields.emplace_back(QStringLiteral("lngMonthInvNo"), 0);
-    return insertRow(db, QStringLiteral("tOwner"), fields);
+    Transaction tx(db);
+    const qint64 key = insertRow(db, QStringLiteral("tOwner"), fields);
+    OwnerRecord opened = owner;
+    opened.openingBalance = total;
+    opened.closingBalance = total;
+    auditOwner(db, key, {}, ownerTerms(opened, true),
+               QStringLiteral("New owner %1").arg(owner.text(QStringLiteral("strSurname"))));
+    tx.commit();
+    return key;
 }
 
 void UpdateOwner(Database& db, const OwnerRecord& owner) {
@@ -103,8 +143,19 @@ void UpdateOwner(Database& db, const OwnerRecord& owner) {
         fields.emplace_back(QStringLiteral("dblNinety"), owner.ninety);
         fields.emplace_back(QStringLiteral("dblClosingBalance"), owner.closingBalance);
     }
+    Transaction tx(db);
+    const std::optional<OwnerRecord> earlier = LoadOwner(db, owner.ownerIR);
     updateLoadedRow(db, QStringLiteral("tOwner"), QStringLiteral("OwnerIR"), owner.ownerIR, fields,
                     owner.loaded);
+    if (earlier) {
+        const QString before = ownerTerms(*earlier, owner.balancesEdited);
+        const QString after = ownerTerms(owner, owner.balancesEdited);
+        if (before != after) {
+            auditOwner(db, owner.ownerIR, before, after,
+                       owner.text(QStringLiteral("strSurname")));
+        }
+    }
+    tx.commit();
 }
 
 QString CheckOwner(const OwnerRecord& owner) {

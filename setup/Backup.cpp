@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/Audit.h"
 #include "common/Session.h"
 #include "common/SystemFunctions.h"
 #include "db/BatchWrite.h"
@@ -477,12 +478,26 @@ FileOpResult keepBeforeRestore(Database& db, const QDateTime& now) {
 }
 
 // What a restore did, for the user.
-FileOpResult restoreDone(const QString& source, const FileOpResult& kept) {
+FileOpResult restoreDone(Database& db, const QString& source, const FileOpResult& kept) {
     FileOpResult r;
     r.ok = true;
     r.path = kept.path;
     r.done = QStringLiteral("The backup %1 was restored. The data as it was before is kept in %2.")
                  .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(kept.path));
+    // The restored yard's trail records what replaced it: the file itself
+    // could not be changed in the same transaction.
+    try {
+        Transaction tx(db);
+        AuditEntry e;
+        e.kind = QLatin1String(audit::kRestore);
+        e.before = QStringLiteral("Kept in %1").arg(QDir::toNativeSeparators(kept.path));
+        e.after = QStringLiteral("Restored from %1").arg(QDir::toNativeSeparators(source));
+        WriteAudit(db, e);
+        tx.commit();
+    } catch (const DbError& e) {
+        r.done += QStringLiteral(" The audit trail could not record the restore: %1")
+                      .arg(e.description());
+    }
     return r;
 }
 
@@ -533,7 +548,7 @@ FileOpResult restoreServer(Database& db, const QString& source, const QDateTime&
                                QStringLiteral("tHorseOwner")});
     } catch (const DbError&) {
     }
-    return restoreDone(source, kept);
+    return restoreDone(db, source, kept);
 }
 }  // namespace
 
@@ -614,7 +629,7 @@ FileOpResult RestoreDatabase(Database& db, const QString& path, const QDateTime&
     if (!reopened) {
         return failed(QStringLiteral("The restored file could not be opened: %1").arg(openError));
     }
-    return restoreDone(source, kept);
+    return restoreDone(db, source, kept);
 }
 
 namespace {

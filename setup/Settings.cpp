@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Audit.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
 
@@ -62,8 +63,23 @@ std::optional<CompanyRecord> ReadCompany(Database& db) {
     return c;
 }
 
+namespace {
+// The company's details as the audit trail keeps them.
+QString companyText(const CompanyRecord& c) {
+    QStringList address;
+    for (const QString& line : c.postAddress) {
+        if (!line.trimmed().isEmpty()) {
+            address << line.trimmed();
+        }
+    }
+    return QStringLiteral("Name %1; VAT No %2; Company Reg %3; E-mail %4; Phone %5; Address %6")
+        .arg(c.name, c.vatNo, c.companyReg, c.email, c.phone1, address.join(QStringLiteral(", ")));
+}
+}  // namespace
+
 void SaveCompany(Database& db, const CompanyRecord& company) {
     Transaction tx(db);
+    const std::optional<CompanyRecord> earlier = ReadCompany(db);
     // A second save waits and then sees the row this one adds.
     LockTableOnServer(db, QStringLiteral("tCompany"), TableLock::AgainstWritersAndItself);
     const QVariant key =
@@ -78,6 +94,16 @@ void SaveCompany(Database& db, const CompanyRecord& company) {
                   fields);
     } else {
         insertRow(db, QStringLiteral("tCompany"), companyFields(company));
+    }
+    const QString before = earlier ? companyText(*earlier) : QString();
+    const QString after = companyText(company);
+    if (before != after) {
+        AuditEntry e;
+        e.kind = QLatin1String(audit::kCompanyDetails);
+        e.table = QStringLiteral("tCompany");
+        e.before = before;
+        e.after = after;
+        WriteAudit(db, e);
     }
     tx.commit();
 }
@@ -98,6 +124,7 @@ void SaveSystemRates(Database& db, const SystemRates& rates) {
     static const QString first =
         QStringLiteral("SELECT SystemIR FROM tSystem ORDER BY SystemIR LIMIT 1");
     Transaction tx(db);
+    const std::optional<SystemRates> earlier = ReadSystemRates(db);
     // The row is there nearly always: it alone is locked, as the invoice
     // numbers lock it, so a save never waits for the whole table.
     QVariant key = scalar(db, first + ForUpdate(db.backend()));
@@ -121,6 +148,21 @@ void SaveSystemRates(Database& db, const SystemRates& rates) {
                   {{"dblInterestRate", rates.interestRate},
                    {"dblVAT", rates.vat},
                    {"lngNextInvoiceNo", 1}});
+    }
+    const auto ratesText = [](double interest, double vat) {
+        return QStringLiteral("Interest rate %1; VAT rate %2")
+            .arg(QString::number(interest, 'f', 2), QString::number(vat, 'f', 2));
+    };
+    const QString before =
+        earlier ? ratesText(earlier->interestRate, earlier->vat) : QString();
+    const QString after = ratesText(rates.interestRate, rates.vat);
+    if (before != after) {
+        AuditEntry e;
+        e.kind = QLatin1String(audit::kRates);
+        e.table = QStringLiteral("tSystem");
+        e.before = before;
+        e.after = after;
+        WriteAudit(db, e);
     }
     tx.commit();
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <stdexcept>
 
+#include "common/Audit.h"
 #include "db/Database.h"
 
 namespace kelvo {
@@ -252,10 +253,47 @@ std::optional<UserRecord> ReadUser(Database& db, qint64 userId) {
     return user;
 }
 
+namespace {
+// A user's name and rights as the audit trail keeps them.
+QString userText(const QString& name, const UserRights& r) {
+    QStringList rights;
+    const std::pair<bool, const char*> named[] = {
+        {r.debtors, "Debtors"}, {r.monthEnd, "Month End"}, {r.trainer, "Trainer"},
+        {r.breeder, "Breeder"}, {r.current, "Current"},    {r.history, "History"},
+        {r.setup, "Setup"}};
+    for (const auto& [on, right] : named) {
+        if (on) {
+            rights << QLatin1String(right);
+        }
+    }
+    return QStringLiteral("User %1; Rights %2")
+        .arg(name, rights.isEmpty() ? QStringLiteral("none") : rights.join(QStringLiteral(", ")));
+}
+
+// The stored user of that key as userText writes it; empty when none.
+QString storedUserText(Database& db, qint64 userId) {
+    const std::optional<UserRecord> stored = ReadUser(db, userId);
+    return stored ? userText(stored->userName, stored->rights) : QString();
+}
+
+void auditUser(Database& db, qint64 userId, const QString& before, const QString& after,
+               const QString& description = {}) {
+    AuditEntry e;
+    e.kind = QLatin1String(audit::kUser);
+    e.table = QStringLiteral("tUser");
+    e.record = userId;
+    e.before = before;
+    e.after = after;
+    e.description = description;
+    WriteAudit(db, e);
+}
+}  // namespace
+
 void SaveUser(Database& db, UserRecord& user) {
     const QString name = user.userName.trimmed();
     const UserRights& r = user.rights;
     if (user.id <= 0) {
+        Transaction tx(db);
         user.id = insertRow(db, QStringLiteral("tUser"),
                             {{"strUserName", name},
                              {"strPassword", QString()},
@@ -267,11 +305,14 @@ void SaveUser(Database& db, UserRecord& user) {
                              {"blnHistory", yesNo(r.history)},
                              {"blnSetup", yesNo(r.setup)},
                              {"blnOrig", 0}});
+        auditUser(db, user.id, {}, userText(name, r));
+        tx.commit();
         user.userName = name;
         return;
     }
     Transaction tx(db);
     EnsureUnchanged(db, user.loaded, ShownUserColumns());
+    const QString before = storedUserText(db, user.id);
     const QVariant orig =
         scalar(db, QStringLiteral("SELECT blnOrig FROM tUser WHERE UserID = ?"), {user.id});
     if (!orig.isValid()) {
@@ -287,6 +328,10 @@ void SaveUser(Database& db, UserRecord& user) {
                                "blnSetup = ? WHERE UserID = ?"),
                 {name, yesNo(r.debtors), yesNo(r.monthEnd), yesNo(r.trainer), yesNo(r.breeder),
                  yesNo(r.current), yesNo(r.history), yesNo(r.setup), user.id});
+    }
+    const QString after = storedUserText(db, user.id);
+    if (after != before) {
+        auditUser(db, user.id, before, after);
     }
     tx.commit();
     user.userName = name;
@@ -316,18 +361,25 @@ const QStringList& ShownUserColumns() {
 void DeleteUser(Database& db, qint64 userId, const RecordStamp& listed) {
     Transaction tx(db);
     LockRowForDelete(db, QStringLiteral("tUser"), QStringLiteral("UserID"), userId, listed);
+    const QString before = storedUserText(db, userId);
     execSql(db, QStringLiteral("DELETE FROM tUser WHERE UserID = ?"), {userId});
+    auditUser(db, userId, before, {}, QStringLiteral("User deleted"));
     tx.commit();
 }
 
 void SetUserPassword(Database& db, qint64 userId, const QString& password) {
     // The login compares the trimmed typed text, so the trimmed text is what is kept.
+    Transaction tx(db);
     const int rows =
         execSql(db, QStringLiteral("UPDATE tUser SET strPassword = ? WHERE UserID = ?"),
                 {HashPassword(password.trimmed()), userId});
     if (rows == 0) {
         throw RecordChangedError(RecordState::Deleted);
     }
+    // Never the password itself, nor its hash.
+    const QString who = storedUserText(db, userId);
+    auditUser(db, userId, who, who, QStringLiteral("Password changed"));
+    tx.commit();
 }
 
 // --- New password ------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
+#include "ledger/ui/AuditTrailWindow.h"
 #include "ledger/ui/ChargeHorseMany.h"
 #include "ledger/ui/ChargeHorseSingle.h"
 #include "ledger/ui/ChargeHorseStakes.h"
@@ -37,6 +38,7 @@ void RegisterDebtorsEntryWindows(WindowRegistry& registry) {
     registry.registerCommand(QStringLiteral("mnuReceiptsOwner"), modal<ReceiptsOwner>());
     registry.registerCommand(QStringLiteral("mnuProcessInterest"), modal<ProcessInterest>());
     registry.registerCommand(QStringLiteral("mnuHorseRecurring"), modal<HorseRecurring>());
+    registry.registerCommand(QStringLiteral("mnuAuditTrail"), modal<AuditTrailWindow>());
 }
 
 }  // namespace kelvo

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
     EXPECT_EQ(items, QStringList({"&Owner Charges", "Owner Receipts and Credits", "&Horse Charges",
                                   "Horse Credits", "&Bank Statement", "-",
                                   "&Process Interest Charges", "-",
-                                  "&Invoices", "-", "&Month End"}));
+                                  "&Invoices", "-", "&Month End", "-", "Audit &Trail"}));
     EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to &Many Horses");
     // Registered: enabled; not yet built: visible and disabled.
     EXPECT_TRUE(main->command("mnuOwners")->isEnabled());
