@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "db/Database.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 

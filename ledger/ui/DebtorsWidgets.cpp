@@ -22,7 +22,7 @@
 #include "db/Database.h"
 #include "ledger/Ledger.h"
 #include "ledger/OpenMonth.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 

@@ -7,7 +7,7 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/Horses.h"
 #include "masterdata/ui/DateSelect.h"
 #include "masterdata/ui/FormHelpers.h"

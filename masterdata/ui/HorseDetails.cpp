@@ -17,7 +17,7 @@
 #include "common/ui/PictureBox.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/FieldRules.h"
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
