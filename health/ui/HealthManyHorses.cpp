@@ -18,7 +18,7 @@
 #include "health/ui/HealthWidgets.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

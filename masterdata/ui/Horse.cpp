@@ -10,7 +10,7 @@
 #include "masterdata/RecordRoutines.h"
 #include "masterdata/Horses.h"
 #include "masterdata/ui/DateSelect.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/HorseArrivals.h"
 #include "masterdata/ui/HorseDetails.h"
 #include "masterdata/ui/HorseDoors.h"

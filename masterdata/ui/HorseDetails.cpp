@@ -22,7 +22,7 @@
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
 #include "masterdata/Partnerships.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/HorseOwners.h"
 #include "masterdata/ui/LookUpDetails.h"
 

@@ -8,7 +8,7 @@
 #include "common/ui/Prompter.h"
 #include "masterdata/RecordRoutines.h"
 #include "masterdata/Owners.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/OwnerDetails.h"
 
 namespace kelvo {

@@ -20,7 +20,7 @@
 #include "masterdata/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/LookUpDetails.h"
 
 namespace kelvo {

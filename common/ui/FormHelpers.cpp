@@ -1,4 +1,4 @@
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
