@@ -19,6 +19,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
 #include "common/ui/FormHelpers.h"
+#include "masterdata/ui/HorsesGone.h"
 
 namespace kelvo {
 

@@ -21,6 +21,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
 #include "common/ui/FormHelpers.h"
+#include "masterdata/ui/HorsesGone.h"
 #include "masterdata/ui/LookUpDetails.h"
 
 namespace kelvo {
