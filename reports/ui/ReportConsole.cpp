@@ -24,7 +24,6 @@
 #include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
-#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
 
