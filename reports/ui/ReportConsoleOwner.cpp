@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/YardSettings.h"
 #include "common/ui/BusyPointer.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/Invoices.h"
-#include "ledger/Ledger.h"
 #include "reports/InvoiceExport.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ui/zReport.h"
