@@ -2,7 +2,7 @@
 # any is missing (apt-get; through sudo when not root).
 KELVO_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
                 libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev poppler-utils qpdf xvfb xauth
-                fonts-dejavu-core postgresql postgresql-contrib libqt6sql6-psql)
+                fonts-dejavu-core postgresql postgresql-contrib libqt6sql6-psql ccache)
 
 kelvo_install_packages() {
     local missing=()
