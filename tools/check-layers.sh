@@ -17,10 +17,13 @@ cd "${1:-$(dirname "$0")/..}"
 #    until every program registers its subsystems' steps in one place.
 #  - The owners' report console builds the current invoices (the ledger's
 #    work) and the selection dialog lists horses (master data): both
-#    consoles belong above the ledger.
+#    consoles belong above the ledger. The report console opens the
+#    horse reports' dialogs of training/ui directly instead of through the
+#    window registry.
 known_upward='
 ledger/MonthEnd.cpp health/Health.h
 ledger/MonthEnd.cpp setup/Backup.h
+reports/ui/ReportConsole.cpp training/ui/TrainingReportConsole.h
 reports/ui/ReportConsoleOwner.cpp ledger/Invoices.h
 reports/ui/ReportSelectionDialog.cpp masterdata/Horses.h
 '

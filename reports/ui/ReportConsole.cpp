@@ -24,6 +24,7 @@
 #include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportOptionConsole.h"
 #include "reports/ui/zReport.h"
+#include "training/ui/TrainingReportConsole.h"
 
 namespace kelvo {
 
