@@ -324,7 +324,7 @@ TEST_F(MonthEndWindow, PrintoutsAreOneListOfTicks) {
         }
         QStringList expected{"Invoices [x]", "Invoices with normal headings [x]"};
         for (const char* report : kReports) {
-            expected << QLatin1String(report) + QLatin1String(" [ ]");
+            expected << QString::fromLatin1(report) + QStringLiteral(" [ ]");
         }
         EXPECT_EQ(captions, expected);
         EXPECT_EQ(d->focusWidget(), child<QCheckBox>(d, "chkInvoices"));
@@ -353,7 +353,7 @@ TEST_F(MonthEndWindow, RunAsksEverythingFirstAndShowsTheMonthOnceItIsClosed) {
     queueChecklist(true);
     QStringList every;
     for (const char* report : kReports) {
-        every << QLatin1String(report);
+        every << QString::fromLatin1(report);
     }
     queuePrintouts(true, true, every);
     prompts->queueAnswer(PromptAnswer::Ok);  // are you sure

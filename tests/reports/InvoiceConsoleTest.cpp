@@ -130,9 +130,11 @@ TEST_F(InvoiceConsole, ExportHandsTheExporterThisYard) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(said); }, 60000));
     QFile lines(said);
     ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QStringList expected{QString::fromLatin1(kInvoiceExporterToken),
+                               QStringLiteral("--data-dir"), db.dataDir(),
+                               QStringLiteral("--database=") + db.serverAddress()};
     EXPECT_EQ(QString::fromUtf8(lines.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-              (QStringList{QLatin1String(kInvoiceExporterToken), QStringLiteral("--data-dir"),
-                           db.dataDir(), QStringLiteral("--database=") + db.serverAddress()}));
+              expected);
     EXPECT_EQ(countRows(db, QStringLiteral("tmpInvoice")), 1);
 }
 
