@@ -3,7 +3,7 @@
 KELVO_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
                 libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libofx-dev pkg-config poppler-utils qpdf xvfb xauth
                 fonts-dejavu-core postgresql postgresql-contrib libqt6sql6-psql
-                libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd openssl)
+                libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd openssl ccache)
 # What ./package.sh needs besides: CPack's tools, the icon renderer and the
 # package's checks.
 KELVO_PACKAGING_PACKAGES=(dpkg-dev fakeroot file librsvg2-bin lintian desktop-file-utils appstream)

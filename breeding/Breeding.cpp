@@ -5,7 +5,7 @@
 #include "breeding/Rows.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/Arrivals.h"
 #include "masterdata/Horses.h"
 

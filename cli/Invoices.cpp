@@ -29,23 +29,26 @@ int RunInvoices(const QStringList& args, QTextStream& out, QTextStream& err) {
         return code;
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << "Usage: kelvo-cli invoices --data-dir DIR --date yyyy/mm/dd "
+        out << "Usage: kelvo-cli invoices [--data-dir DIR] --date yyyy/mm/dd "
                "[--owners all|1,2,3] --out DIR\n\n"
                "Builds the current month's invoices of the owners (default: all) dated DATE,\n"
                "writes their settled ages back to the owners, and writes into the output\n"
                "folder (new or empty) one PDF per invoice, an e-mail file (.eml) for every\n"
                "owner with an e-mail address and index.csv. From 20 invoices on, progress\n"
-               "is reported on stderr.\n";
+               "is reported on stderr. Without --data-dir, the data folder is KELVO_DATA_DIR,\n"
+               "else the program's own data folder.\n";
         out.flush();
         return 0;
     }
-    const QString dataDir = Option(args, QStringLiteral("data-dir"));
+    // The data folder as the program finds it: --data-dir, else
+    // KELVO_DATA_DIR, else the user's own data folder.
+    QString dataDir = Option(args, QStringLiteral("data-dir"));
+    if (dataDir.isEmpty()) {
+        dataDir = ResolveDataDir({});
+    }
     const QString dateText = Option(args, QStringLiteral("date"));
     const QString ownersText = Option(args, QStringLiteral("owners"));
     const QString outDir = Option(args, QStringLiteral("out"));
-    if (dataDir.isEmpty()) {
-        return fail(QStringLiteral("--data-dir DIR is required"), 2);
-    }
     if (outDir.isEmpty()) {
         return fail(QStringLiteral("--out DIR is required"), 2);
     }

@@ -35,12 +35,13 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return code;
     };
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << "Usage: kelvo-cli report --data-dir DIR --report NAME --out FILE.pdf "
+        out << "Usage: kelvo-cli report [--data-dir DIR] --report NAME --out FILE.pdf "
                "[--from yyyy/mm/dd --to yyyy/mm/dd] [--format pdf|csv] [--history]\n\n"
                "Renders a report of the data file in DIR to a PDF file. NAME is the report's\n"
                "name (crHorseList) or its load operation (LoadHorseList). The period (default\n"
                "1990/01/01 to today) bounds the reports that cover one. --format csv writes the\n"
-               "report's rows as comma-separated UTF-8 text instead. Reports that can run:\n";
+               "report's rows as comma-separated UTF-8 text instead. Without --data-dir, DIR\n"
+               "is KELVO_DATA_DIR, else the program's own data folder. Reports that can run:\n";
         for (const ReportCatalogueEntry& e : ReportCatalogue()) {
             if (e.standalone) {
                 out << "  " << e.definition << '\n';
@@ -55,12 +56,14 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         out.flush();
         return 0;
     }
-    const QString dataDir = Option(args, QStringLiteral("data-dir"));
+    // The data folder as the program finds it: --data-dir, else
+    // KELVO_DATA_DIR, else the user's own data folder.
+    QString dataDir = Option(args, QStringLiteral("data-dir"));
+    if (dataDir.isEmpty()) {
+        dataDir = ResolveDataDir({});
+    }
     const QString name = Option(args, QStringLiteral("report"));
     const QString outPath = Option(args, QStringLiteral("out"));
-    if (dataDir.isEmpty()) {
-        return fail(QStringLiteral("--data-dir DIR is required"), 2);
-    }
     if (name.isEmpty()) {
         return fail(QStringLiteral("--report NAME is required"), 2);
     }

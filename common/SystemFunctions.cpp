@@ -11,22 +11,6 @@ namespace {
 std::optional<QDate> g_today;
 }
 
-double NullToZero(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) {
-        return 0.0;
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-QString NullToEmpty(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) {
-        return {};
-    }
-    return v.toString();
-}
-
 double ZeroIfNegligible(double value) {
     if ((value > -0.01 && value < 0.0) || (value > 0.0 && value < 0.01)) {
         return 0.0;

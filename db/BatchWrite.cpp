@@ -12,8 +12,10 @@ namespace kelvo {
 
 namespace {
 
-// Values are named (":b0", ":b1", ...): the file's driver binds a named value
-// faster than a numbered one.
+// The few values of a statement of arrays are named (":b0", ":b1", ...), as
+// the statement uses them out of order. A statement of VALUES lists, with
+// hundreds of values, binds them by position ("?"): a named value costs the
+// driver a look-up of its name for every value of every statement.
 QString valueName(size_t i) {
     static std::vector<QString> names;
     while (names.size() <= i) {
@@ -200,13 +202,13 @@ QString BatchInsert::sql(int rows) const {
     }
     QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                       .arg(m_table, m_columns.join(QStringLiteral(", ")));
-    size_t v = 0;
+    QString row = QStringLiteral("(?");
+    for (int c = 1; c < m_columns.size(); ++c) {
+        row += QStringLiteral(", ?");
+    }
+    row += QLatin1Char(')');
     for (int r = 0; r < rows; ++r) {
-        sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
-        for (int c = 0; c < m_columns.size(); ++c) {
-            sql += (c == 0 ? QString() : QStringLiteral(", ")) + valueName(v++);
-        }
-        sql += QLatin1Char(')');
+        sql += r == 0 ? row : QStringLiteral(", ") + row;
     }
     return sql + m_returning;
 }
@@ -226,8 +228,8 @@ void BatchInsert::write(Query& insert) {
             insert.bind(valueName(columns + 3), key->column.toLower());
         }
     } else {
-        for (size_t v = 0; v < m_pending.size(); ++v) {
-            insert.bind(valueName(v), m_pending[v]);
+        for (const QVariant& value : m_pending) {
+            insert.bind(value);
         }
     }
     insert.exec();
@@ -343,15 +345,14 @@ QString BatchUpdate::sql(int rows) const {
             .arg(value, type == Type::Integer ? QStringLiteral("BIGINT")
                                               : QStringLiteral("DOUBLE PRECISION"));
     };
+    QString row = QLatin1Char('(') + cast(QStringLiteral("?"), Type::Integer);
+    for (const Column& column : m_columns) {
+        row += QStringLiteral(", ") + cast(QStringLiteral("?"), column.type);
+    }
+    row += QLatin1Char(')');
     QString values;
-    size_t v = 0;
     for (int r = 0; r < rows; ++r) {
-        values += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
-        values += cast(valueName(v++), Type::Integer);
-        for (const Column& column : m_columns) {
-            values += QStringLiteral(", ") + cast(valueName(v++), column.type);
-        }
-        values += QLatin1Char(')');
+        values += r == 0 ? row : QStringLiteral(", ") + row;
     }
     return QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.%4 = v.column1")
         .arg(m_table, sets.join(QStringLiteral(", ")), values, m_keyColumn);
@@ -365,8 +366,8 @@ void BatchUpdate::write(Query& update) {
             update.bind(valueName(c + 1), arrayText(m_pending, c + 1, stride, m_columns[c].type));
         }
     } else {
-        for (size_t v = 0; v < m_pending.size(); ++v) {
-            update.bind(valueName(v), m_pending[v]);
+        for (const QVariant& value : m_pending) {
+            update.bind(value);
         }
     }
     update.exec();

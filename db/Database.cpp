@@ -15,7 +15,7 @@
 #include <atomic>
 #include <vector>
 
-#include "common/SystemFunctions.h"
+#include "db/NullValues.h"
 #include "db/SchemaCheck.h"
 #include "db/ServerAddress.h"
 #include "db/YardLock.h"

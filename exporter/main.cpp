@@ -15,6 +15,7 @@
 #include "common/DataDir.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
+#include "db/ServerAddress.h"
 #include "reports/InvoiceExport.h"
 #include "reports/ReportDefinition.h"
 
@@ -42,7 +43,10 @@ int main(int argc, char* argv[]) {
                            "Invoices in Select Owners and Raise Invoice."));
     }
     const QString dataDir = kelvo::ResolveDataDir(args);
-    if (!QFileInfo::exists(QDir(dataDir).filePath(QLatin1String(kelvo::Database::kFileName)))) {
+    // The yard Kelvo hands over: "--database=ADDRESS" (empty: the data file).
+    kelvo::SetDatabaseSetting(kelvo::ResolveDatabaseSetting(args));
+    if (!kelvo::IsServerAddress(kelvo::DatabaseSetting()) &&
+        !QFileInfo::exists(QDir(dataDir).filePath(QLatin1String(kelvo::Database::kFileName)))) {
         return refuse(QStringLiteral("There is no Kelvo data file in %1.")
                           .arg(QDir::toNativeSeparators(dataDir)));
     }

@@ -115,15 +115,4 @@ void SettleAgedBalances(AgedBalances& balances) {
     SettleAgedBalances(balances.ninety, balances.sixty, balances.thirty, balances.current);
 }
 
-double RateAsFraction(double storedRate) {
-    if (!std::isfinite(storedRate)) {
-        return 0.0;
-    }
-    double rate = storedRate;
-    while (rate > 1) {
-        rate /= 100;
-    }
-    return rate;
-}
-
 }  // namespace kelvo

@@ -22,10 +22,6 @@ namespace kelvo {
 
 namespace {
 
-double firstSystemValue(Database& db, const QString& sql) {
-    return NullToZero(scalar(db, sql));
-}
-
 // What each charged owner of the given horse rows is moved by (cents): his
 // whole-cent share of each row (HorseSharesSql) with VAT on the share where
 // the row bears VAT and he is charged VAT, credits negated. The text ends in
@@ -282,18 +278,6 @@ void reverseOwnerCreditIn(Database& db, qint64 ownerId, double listedAmount, boo
 }  // namespace
 
 // ---- Rates and shares ----
-
-double GetVatRate(Database& db) {
-    static const QString sql =
-        QStringLiteral("SELECT dblVAT FROM tSystem ORDER BY SystemIR LIMIT 1");
-    return RateAsFraction(firstSystemValue(db, sql));
-}
-
-double GetInterestRate(Database& db) {
-    static const QString sql =
-        QStringLiteral("SELECT dblInterestRate FROM tSystem ORDER BY SystemIR LIMIT 1");
-    return RateAsFraction(firstSystemValue(db, sql));
-}
 
 double ShareFactor(double percentage) {
     return percentage / 100;
@@ -942,18 +926,6 @@ void ReleaseInvoiceNo(Database& db, qint64 n) {
             "UPDATE tSystem SET lngNextInvoiceNo = ? "
             "WHERE SystemIR = (SELECT min(SystemIR) FROM tSystem) AND lngNextInvoiceNo - 1 = ?"),
         {n, n});
-}
-
-QString GetInvoiceMessage(Database& db) {
-    return NullToEmpty(scalar(
-        db, QStringLiteral("SELECT strInvoiceMessage FROM tSystem ORDER BY SystemIR LIMIT 1")));
-}
-
-void SaveInvoiceMessage(Database& db, const QString& message) {
-    execSql(db,
-            QStringLiteral("UPDATE tSystem SET strInvoiceMessage = ? "
-                           "WHERE SystemIR = (SELECT min(SystemIR) FROM tSystem)"),
-            {message});
 }
 
 // ---- Start-up tidy-up ----

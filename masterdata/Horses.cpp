@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "db/Database.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/FieldRules.h"
 
 namespace kelvo {

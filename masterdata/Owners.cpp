@@ -4,7 +4,7 @@
 
 #include "common/Audit.h"
 #include "db/Database.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 

@@ -15,8 +15,8 @@
 
 #include "common/SafeFile.h"
 #include "common/SystemFunctions.h"
+#include "common/YardSettings.h"
 #include "db/Database.h"
-#include "ledger/Ledger.h"
 #include "reports/CsvWriter.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/OrderedWorkers.h"

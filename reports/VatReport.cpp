@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/Money.h"
+#include "common/YardSettings.h"
 #include "db/Database.h"
-#include "ledger/Ledger.h"
 #include "reports/JetSql.h"
 #include "reports/ReportStatements.h"
 

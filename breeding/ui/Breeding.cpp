@@ -27,7 +27,7 @@
 #include "common/ui/Prompter.h"
 #include "masterdata/Horses.h"
 #include "masterdata/LookUps.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/HorseDetails.h"
 #include "masterdata/ui/HorseOwners.h"
 #include "masterdata/ui/LookUpDetails.h"

@@ -15,7 +15,7 @@
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -16,7 +16,7 @@
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "reports/BreedingReports.h"
 #include "reports/ui/zReport.h"
 

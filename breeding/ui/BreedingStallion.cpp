@@ -18,7 +18,7 @@
 #include "breeding/ui/StallionShares.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

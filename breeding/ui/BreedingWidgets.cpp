@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "common/SystemFunctions.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

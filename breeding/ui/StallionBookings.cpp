@@ -16,7 +16,7 @@
 #include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

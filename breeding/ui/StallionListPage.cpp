@@ -7,7 +7,7 @@
 #include "breeding/ui/BreedingWidgets.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -16,7 +16,7 @@
 #include "ledger/ChargeRules.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/PriceList.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -13,7 +13,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "ledger/ui/DebtorsWidgets.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

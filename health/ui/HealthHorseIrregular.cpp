@@ -16,7 +16,7 @@
 #include "common/ui/PictureBox.h"
 #include "common/ui/Prompter.h"
 #include "health/Health.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -18,7 +18,8 @@
 #include "health/ui/HealthWidgets.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
+#include "masterdata/ui/HorsesGone.h"
 
 namespace kelvo {
 

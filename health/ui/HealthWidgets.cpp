@@ -19,7 +19,7 @@
 #include "ledger/PostingRights.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/PriceList.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

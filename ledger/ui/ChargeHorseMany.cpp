@@ -16,7 +16,7 @@
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
 #include "ledger/OpenMonth.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
 #include "masterdata/PriceList.h"

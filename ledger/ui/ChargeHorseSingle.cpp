@@ -6,7 +6,7 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
 #include "ledger/ChargeRules.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 

@@ -6,7 +6,7 @@
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 

@@ -22,7 +22,7 @@
 #include "db/Database.h"
 #include "ledger/Ledger.h"
 #include "ledger/OpenMonth.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 namespace kelvo {
 
@@ -337,28 +337,6 @@ QPushButton* AddRunButtons(QDialog* dialog, QVBoxLayout* layout, bool autoDefaul
     layout->addLayout(buttonRow);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return run;
-}
-
-BusyPointer::BusyPointer() {
-    resume();
-}
-
-BusyPointer::~BusyPointer() {
-    pause();
-}
-
-void BusyPointer::pause() {
-    if (m_on) {
-        QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-}
-
-void BusyPointer::resume() {
-    if (!m_on) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_on = true;
-    }
 }
 
 }  // namespace kelvo

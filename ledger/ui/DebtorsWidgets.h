@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/ui/BusyPointer.h"
 #include "ledger/Aging.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/Ledger.h"
@@ -159,20 +160,5 @@ void AddRunNotice(QDialog* dialog, QVBoxLayout* layout, const QString& text);
 // the window to connect) and "&Cancel" (btnCancel, closes the window) on the
 // right.
 QPushButton* AddRunButtons(QDialog* dialog, QVBoxLayout* layout, bool autoDefault);
-
-// The hourglass pointer for the life of the object.
-class BusyPointer {
-  public:
-    BusyPointer();
-    ~BusyPointer();
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    // Shows the ordinary pointer again (before a question), and back.
-    void pause();
-    void resume();
-
-  private:
-    bool m_on = false;
-};
 
 }  // namespace kelvo

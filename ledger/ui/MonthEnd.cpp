@@ -1,7 +1,9 @@
 #include "ledger/ui/MonthEnd.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,16 +23,11 @@
 #include "ledger/Ledger.h"
 #include "ledger/OpenMonth.h"
 #include "ledger/ui/DebtorsWidgets.h"
-#include "reports/InvoiceStatements.h"
-#include "reports/ReportCatalogue.h"
-#include "reports/ReportDefinition.h"
 #include "reports/ui/zReport.h"
 
 namespace kelvo {
 
 namespace {
-
-const char* const kReportQuestion = "Report Question";
 
 // "Month End Process for May 2011"
 QString MonthEndTitle(const QString& date) {
@@ -137,6 +134,13 @@ bool MonthEnd::RunMonthEnd() {
         ShowError(this, e);
         return false;
     }
+    // Every question comes before the run: the run's transaction never
+    // waits for the user.
+    MonthEndPrintoutsDialog choose(this);
+    if (prompter().runModal(&choose) != QDialog::Accepted) {
+        return false;
+    }
+    const MonthEndPrintouts printouts = choose.printouts();
     if (!prompter().okCancel(
             this,
             QStringLiteral(
@@ -159,88 +163,103 @@ bool MonthEnd::RunMonthEnd() {
         progress.setValue(int(step));
         QApplication::processEvents();
     };
+    // Inside the run: the ticked printouts become documents, without a question.
+    MonthEndDocuments documents;
     hooks.outputs = [&](qint64 firstInvoiceIR) {
-        progress.hide();
-        busy.pause();
-        offerOutputs(firstInvoiceIR);
-        busy.resume();
-        progress.show();
+        documents = BuildMonthEndDocuments(m_db, date, firstInvoiceIR, printouts);
     };
     const MonthEndResult r = kelvo::RunMonthEnd(m_db, date, hooks);
     progress.setValue(progress.maximum());
+    progress.hide();
     busy.pause();
     if (!r.ok) {
         prompter().info(this, r.message, QString::fromLatin1(kDefaultPromptTitle),
                         PromptIcon::Critical);
         return false;
     }
+    showOutputs(std::move(documents));
     return true;
 }
 
-void MonthEnd::offerOutputs(qint64 firstInvoiceIR) {
-    // A run that invoiced nobody has no invoices to show (and every key is
-    // at or above 0: the earlier months' invoices would show instead).
-    if (firstInvoiceIR != 0 &&
-        prompter().okCancel(this, QStringLiteral("Do you want to preview/print Invoices?"),
-                            QLatin1String(kReportQuestion))) {
+void MonthEnd::showOutputs(MonthEndDocuments documents) {
+    // The month is closed and committed: the invoices are previewed, the
+    // month's reports go to the printer.
+    if (documents.invoices) {
         zReport rpt(m_db, this);
         rpt.blnPrint = false;
-        rpt.g_strSQL = MonthEndInvoiceStatement(firstInvoiceIR);
-        if (prompter().yesNo(this,
-                             QStringLiteral("Do you want to preview/print Invoices with normal "
-                                            "headings?"),
-                             QLatin1String(kReportQuestion))) {
-            rpt.LoadInvoiceMonthEnd();
-        } else {
-            rpt.LoadNoHeadingInvoiceMonthEnd();
-        }
+        rpt.Present(std::move(*documents.invoices));
     }
-    OfferMonthEndReports();
-}
-
-void MonthEnd::OfferMonthEndReports() {
-    // The month's reports, each printed when the user agrees, from the same
-    // statement the report console uses. They run before the month's rows
-    // move into history, so the journals and the VAT report show the month
-    // and the age analysis the settled balances before they are aged.
-    struct Offer {
-        const char* question;
-        const char* definition;
-    };
-    static const Offer offers[] = {
-        {"Do you want to print Detailed Owner Charges?", "crDetailedOwnerCharges"},
-        {"Do you want to print Detailed Owner Credits?", "crDetailedOwnerCredits"},
-        {"Do you want to print Detailed Horse Charges?", "crDetailedHorseCharges"},
-        {"Do you want to print Detailed Horse Credits?", "crDetailedHorseCredits"},
-        {"Do you want to print Summary Owner Charges?", "crSummaryOwnerCharges"},
-        {"Do you want to print Summary Owner Credits?", "crSummaryOwnerCredits"},
-        {"Do you want to print Summary Horse Charges?", "crSummaryHorseCharges"},
-        {"Do you want to print Summary Horse Credits?", "crSummaryHorseCredits"},
-        {"Do you want to print Age Analysis?", "crAgeAnalysis"},
-        {"Do you want to print Horse Worksheet?", "crHorseWorksheet"},
-        {"Do you want to print Owner Worksheet?", "crOwnerWorksheet"},
-        {"Do you want to print VAT Report?", "crVatReport"},
-    };
-    const ReportPeriod month{QString(), m_date->text()};
-    for (const Offer& offer : offers) {
-        if (!prompter().okCancel(this, QString::fromLatin1(offer.question),
-                                 QLatin1String(kReportQuestion))) {
-            continue;
-        }
-        const ReportCatalogueEntry* entry = FindCatalogueReport(QLatin1String(offer.definition));
-        if (!entry || !entry->standalone) {
-            throw ReportError(QStringLiteral("There is no statement for %1.")
-                                  .arg(QLatin1String(offer.definition)));
-        }
-        // The VAT report first fills its table from the open month's rows.
-        if (entry->prepare) {
-            entry->prepare(m_db, month);
-        }
+    for (BuiltReport& report : documents.reports) {
         zReport rpt(m_db, this);
         rpt.blnPrint = true;
-        rpt.g_strSQL = entry->standalone(month);
-        rpt.Load(QLatin1String(offer.definition));
+        rpt.Present(std::move(report));
     }
+}
+
+MonthEndPrintoutsDialog::MonthEndPrintoutsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("MonthEndPrintouts"));
+    setWindowTitle(QStringLiteral("Month End Printouts"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(
+        QStringLiteral("Tick what the month end makes. The invoices are previewed and the "
+                       "reports printed once the month is closed."),
+        this));
+    m_invoices = new QCheckBox(QStringLiteral("Invoices"), this);
+    m_invoices->setObjectName(QStringLiteral("chkInvoices"));
+    m_invoices->setChecked(true);
+    layout->addWidget(m_invoices);
+    m_headings = new QCheckBox(QStringLiteral("Invoices with normal headings"), this);
+    m_headings->setObjectName(QStringLiteral("chkInvoiceHeadings"));
+    m_headings->setChecked(true);
+    auto* indented = new QHBoxLayout;
+    indented->addSpacing(20);
+    indented->addWidget(m_headings);
+    layout->addLayout(indented);
+    connect(m_invoices, &QCheckBox::toggled, m_headings, &QWidget::setEnabled);
+    auto* reports = new QGroupBox(QStringLiteral("Reports"), this);
+    auto* grid = new QGridLayout(reports);
+    const auto& choices = MonthEndReportChoices();
+    const int perColumn = int(choices.size() + 1) / 2;
+    for (int i = 0; i < int(choices.size()); ++i) {
+        auto* tick = new QCheckBox(choices[size_t(i)].caption, reports);
+        tick->setObjectName(QStringLiteral("chk") + choices[size_t(i)].definition);
+        grid->addWidget(tick, i % perColumn, i / perColumn);
+        m_reports.push_back(tick);
+    }
+    layout->addWidget(reports);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* all = buttons->addButton(QStringLiteral("&Tick All Reports"),
+                                   QDialogButtonBox::ActionRole);
+    all->setObjectName(QStringLiteral("btnTickAll"));
+    all->setAutoDefault(false);
+    auto* go = buttons->addButton(QStringLiteral("C&ontinue"), QDialogButtonBox::AcceptRole);
+    go->setObjectName(QStringLiteral("btnContinue"));
+    auto* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+    connect(all, &QPushButton::clicked, this, [this] {
+        for (QCheckBox* tick : m_reports) {
+            tick->setChecked(true);
+        }
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    go->setDefault(true);
+    m_invoices->setFocus();
+}
+
+MonthEndPrintouts MonthEndPrintoutsDialog::printouts() const {
+    MonthEndPrintouts p;
+    p.invoices = m_invoices->isChecked();
+    p.invoiceHeadings = m_headings->isChecked();
+    const auto& choices = MonthEndReportChoices();
+    for (size_t i = 0; i < m_reports.size(); ++i) {
+        if (m_reports[i]->isChecked()) {
+            p.reports << choices[i].definition;
+        }
+    }
+    return p;
 }
 
 ModifyInvoiceMessage::ModifyInvoiceMessage(Database& db, QWidget* parent)

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ledger/MonthEnd.h"
+#include "ledger/MonthEndPrintouts.h"
 
+class QCheckBox;
 class QPlainTextEdit;
 class QTreeWidget;
 
@@ -20,17 +22,18 @@ class MonthEnd : public QWidget {
     Q_OBJECT
   public:
     explicit MonthEnd(Database& db, QWidget* parent = nullptr);
-    // The run as the Run button starts it: the checks, the question, the
-    // backup and the run with its progress, the invoices and the reports.
+    // The run as the Run button starts it: the checks, the printouts to
+    // make, the question, then the backup and the run with its progress
+    // (which makes the printouts and asks nothing), then the invoices and
+    // the reports.
     // True when the month end ran.
     bool RunMonthEnd();
 
   private:
     void runClicked();
     void closeWindow();
-    // The invoices of the run and the month's reports, each when asked for.
-    void offerOutputs(qint64 firstInvoiceIR);
-    void OfferMonthEndReports();
+    // The printouts made inside the run, shown and printed after it.
+    void showOutputs(MonthEndDocuments documents);
 
     Database& m_db;
     DateField* m_date;
@@ -54,6 +57,20 @@ class MonthEndChecklistDialog : public QDialog {
     Q_OBJECT
   public:
     MonthEndChecklistDialog(const std::vector<MonthEndCheck>& checks, QWidget* parent = nullptr);
+};
+
+// The printouts of a month end, one tick each, asked before the run.
+// Accepted: go on with the run.
+class MonthEndPrintoutsDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MonthEndPrintoutsDialog(QWidget* parent = nullptr);
+    MonthEndPrintouts printouts() const;
+
+  private:
+    QCheckBox* m_invoices;
+    QCheckBox* m_headings;
+    std::vector<QCheckBox*> m_reports;
 };
 
 }  // namespace kelvo

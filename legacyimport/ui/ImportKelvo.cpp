@@ -17,7 +17,7 @@
 #include "ledger/ui/DebtorsWidgets.h"
 #include "common/SystemFunctions.h"
 #include "legacyimport/LegacyImport.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -10,7 +10,7 @@
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "masterdata/Arrivals.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

@@ -7,7 +7,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "masterdata/PriceList.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/GLDetails.h"
 
 namespace kelvo {

@@ -14,7 +14,7 @@
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "masterdata/PriceList.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

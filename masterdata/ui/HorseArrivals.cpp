@@ -11,7 +11,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "masterdata/Arrivals.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

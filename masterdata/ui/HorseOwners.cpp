@@ -12,7 +12,7 @@
 #include "common/ui/Prompter.h"
 #include "masterdata/FieldRules.h"
 #include "masterdata/Partnerships.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/HorseOwnersDetails.h"
 
 namespace kelvo {

@@ -8,7 +8,7 @@
 
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

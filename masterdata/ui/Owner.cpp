@@ -6,9 +6,9 @@
 #include "common/SystemFunctions.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/Owners.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "masterdata/ui/OwnerDetails.h"
 
 namespace kelvo {

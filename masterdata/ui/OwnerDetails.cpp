@@ -16,7 +16,7 @@
 #include "common/ui/Prompter.h"
 #include "masterdata/FieldRules.h"
 #include "masterdata/Owners.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

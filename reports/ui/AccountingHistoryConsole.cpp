@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/BusyPointer.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/Database.h"
-#include "ledger/ui/DebtorsWidgets.h"
 #include "reports/HistoryStatements.h"
 #include "reports/ReportDefinition.h"
 #include "reports/VatReport.h"

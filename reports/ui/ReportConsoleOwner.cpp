@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/YardSettings.h"
+#include "common/ui/BusyPointer.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/Invoices.h"
-#include "ledger/Ledger.h"
-#include "ledger/ui/DebtorsWidgets.h"
 #include "reports/InvoiceExport.h"
 #include "reports/InvoiceStatements.h"
 #include "reports/ui/zReport.h"
@@ -185,10 +185,13 @@ void ReportConsoleOwner::ExportInvoices() {
         ShowError(this, e);
         return;
     }
-    // The exporter reads the scratch tables of this data folder; it runs on
+    // The exporter reads the scratch tables of this yard: this data folder,
+    // and the server this window has open (none: the data file). It runs on
     // its own and this window returns at once.
-    if (!QProcess::startDetached(exporter, {QLatin1String(kInvoiceExporterToken),
-                                            QStringLiteral("--data-dir"), m_db.dataDir()})) {
+    if (!QProcess::startDetached(exporter,
+                                 {QLatin1String(kInvoiceExporterToken), QStringLiteral("--data-dir"),
+                                  m_db.dataDir(),
+                                  QStringLiteral("--database=") + m_db.serverAddress()})) {
         prompter().info(this, tr("The invoice exporter could not be started."));
     }
 }

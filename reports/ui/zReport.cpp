@@ -100,14 +100,23 @@ void zReport::load(const char* definition) {
             ? g_strFormulas
             : CatalogueFormulas(m_db, *entry, ReportPeriod{g_strFrom, g_strTo});
     m_built = BuildReportWithRows(m_db, QLatin1String(definition), g_strSQL, formulas);
+    busy.release();
+    present();
+}
+
+void zReport::Present(BuiltReport built) {
+    m_built = std::move(built);
+    present();
+}
+
+void zReport::present() {
     if (blnPrint) {
-        busy.release();
         printReport(false);
         return;
     }
+    const ReportCatalogueEntry* entry = FindCatalogueReport(m_built.document.name);
     m_viewer->setReportSource(m_built.document);
-    m_viewer->setDisplayGroupTree(!entry->treeOff);
-    busy.release();
+    m_viewer->setDisplayGroupTree(!entry || !entry->treeOff);
     setWindowState(windowState() | Qt::WindowMaximized);
     prompter().runModal(this);
 }

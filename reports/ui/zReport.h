@@ -106,6 +106,9 @@ class zReport : public QDialog {
     // Runs the load operation of a catalogue report by its definition or
     // load operation name (for callers that choose the report at run time).
     void Load(const QString& name);
+    // Prints or previews (as blnPrint says) a report built beforehand, as
+    // the month end does once its run is committed.
+    void Present(BuiltReport built);
 
     ReportViewer* viewer() const { return m_viewer; }
     const ReportDocument& report() const;
@@ -119,6 +122,7 @@ class zReport : public QDialog {
 
   private:
     void load(const char* definition);
+    void present();
     void printReport(bool askOptions);
     void saveAsPdf();
     void exportCsv();

@@ -6,7 +6,7 @@
 
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "setup/Users.h"
 #include "setup/ui/PasswordNew.h"
 #include "setup/ui/UserAccessDetails.h"

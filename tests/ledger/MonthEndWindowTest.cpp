@@ -1,8 +1,10 @@
 // The month-end window driven by object name: its fields and keys, the
-// checks before the run, the questions of the run in their order, the
-// invoices and reports produced before the month moves into history, and the
-// file after each way through.
+// checks and the printouts asked before the run, the invoices and reports
+// made before the month moves into history and shown once it is committed,
+// and the file after each way through. Nothing is ever asked while a
+// transaction is open.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,7 +29,6 @@ namespace kelvo::test {
 namespace {
 
 const QString kDate = QStringLiteral("2011/05/31");
-const QString kReportQuestion = QStringLiteral("Report Question");
 
 // The text of a printed PDF as pdftotext gives it.
 QString pdfText(const QString& path) {
@@ -40,12 +41,47 @@ QString pdfText(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The scripted prompter, failing the test whenever the user would be asked
+// anything while a transaction is open.
+class NoTransactionPrompter : public ScriptedPrompter {
+  public:
+    explicit NoTransactionPrompter(Database& db) : m_db(db) {}
+    PromptAnswer ask(QWidget* parent, const QString& text, const QString& title,
+                     PromptButtons buttons, PromptIcon icon) override {
+        check(text);
+        return ScriptedPrompter::ask(parent, text, title, buttons, icon);
+    }
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& initial) override {
+        check(prompt);
+        return ScriptedPrompter::input(parent, prompt, title, initial);
+    }
+    int runModal(QDialog* dialog) override {
+        check(dialog->objectName());
+        return ScriptedPrompter::runModal(dialog);
+    }
+    std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& folder,
+                                      const QString& filter, bool save) override {
+        check(title);
+        return ScriptedPrompter::chooseFile(parent, title, folder, filter, save);
+    }
+
+  private:
+    void check(const QString& what) {
+        EXPECT_EQ(m_db.transactionDepth(), 0)
+            << "asked inside a transaction: " << what.toStdString();
+    }
+    Database& m_db;
+};
+
 class MonthEndWindow : public LedgerFixture {
   protected:
     void SetUp() override {
         LedgerFixture::SetUp();
         SetTodayForTesting(QDate(2011, 5, 31));
         setRates(15);
+        // The yard is never locked while the window waits for the user.
+        prompts = std::make_unique<NoTransactionPrompter>(db);
         vatOwner = addOwner(true);   // Owner 1
         partner = addOwner(false);   // Owner 2
         inCredit = addOwner(false);  // Owner 3, with a postal address
@@ -95,6 +131,22 @@ class MonthEndWindow : public LedgerFixture {
     void queueChecklist(bool go) {
         prompts->queueModal([go](QDialog* d) {
             child<QPushButton>(d, go ? "btnContinue" : "btnCancel")->click();
+            return d->result();
+        });
+    }
+    // The printouts dialog: the invoices ticked or not, with or without the
+    // normal headings, and the reports ticked by caption.
+    void queuePrintouts(bool invoices, bool headings = true, QStringList reports = {}) {
+        prompts->queueModal([=](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "MonthEndPrintouts");
+            child<QCheckBox>(d, "chkInvoices")->setChecked(invoices);
+            child<QCheckBox>(d, "chkInvoiceHeadings")->setChecked(headings);
+            for (QCheckBox* tick : d->findChildren<QCheckBox*>()) {
+                if (tick->objectName().startsWith(QLatin1String("chkcr"))) {
+                    tick->setChecked(reports.contains(tick->text()));
+                }
+            }
+            child<QPushButton>(d, "btnContinue")->click();
             return d->result();
         });
     }
@@ -205,10 +257,8 @@ TEST_F(MonthEndWindow, AClosedMonthIsRefusedBeforeAnythingIsAsked) {
     prompts->clear();
     date->setText(QStringLiteral("2011/06/30"));
     queueChecklist(true);
+    queuePrintouts(false);
     prompts->queueAnswer(PromptAnswer::Ok);
-    for (size_t i = 0; i < 1 + std::size(kReports); ++i) {
-        prompts->queueAnswer(PromptAnswer::Cancel);
-    }
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
     EXPECT_EQ(prompts->pendingModals(), 0u);
     EXPECT_EQ(countRows(db, "tMonthEnd"), 2);
@@ -262,12 +312,51 @@ TEST_F(MonthEndWindow, ChecklistShowsEachCheckWithItsCountAndRows) {
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves) {
+TEST_F(MonthEndWindow, PrintoutsAreOneListOfTicks) {
     auto w = openWindow();
     queueChecklist(true);
-    prompts->queueAnswer(PromptAnswer::Ok);   // are you sure
-    prompts->queueAnswer(PromptAnswer::Ok);   // invoices
-    prompts->queueAnswer(PromptAnswer::Yes);  // with normal headings
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "MonthEndPrintouts");
+        EXPECT_EQ(d->windowTitle(), "Month End Printouts");
+        QStringList captions;
+        for (QCheckBox* tick : d->findChildren<QCheckBox*>()) {
+            captions << tick->text() + (tick->isChecked() ? " [x]" : " [ ]");
+        }
+        QStringList expected{"Invoices [x]", "Invoices with normal headings [x]"};
+        for (const char* report : kReports) {
+            expected << QString::fromLatin1(report) + QStringLiteral(" [ ]");
+        }
+        EXPECT_EQ(captions, expected);
+        EXPECT_EQ(d->focusWidget(), child<QCheckBox>(d, "chkInvoices"));
+        // Without the invoices, their headings are not asked.
+        child<QCheckBox>(d, "chkInvoices")->setChecked(false);
+        EXPECT_FALSE(child<QCheckBox>(d, "chkInvoiceHeadings")->isEnabled());
+        child<QPushButton>(d, "btnTickAll")->click();
+        EXPECT_TRUE(child<QCheckBox>(d, "chkcrVatReport")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "chkInvoices")->isChecked());
+        // Enter goes on with the run.
+        EXPECT_TRUE(child<QPushButton>(d, "btnContinue")->isDefault());
+        child<QPushButton>(d, "btnCancel")->click();
+        return d->result();
+    });
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    // Cancelled at the printouts: nothing asked, backed up or changed.
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_TRUE(prompts->texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(backupOfTheMonth()));
+    EXPECT_EQ(state(), monthOpen());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MonthEndWindow, RunAsksEverythingFirstAndShowsTheMonthOnceItIsClosed) {
+    auto w = openWindow();
+    queueChecklist(true);
+    QStringList every;
+    for (const char* report : kReports) {
+        every << QString::fromLatin1(report);
+    }
+    queuePrintouts(true, true, every);
+    prompts->queueAnswer(PromptAnswer::Ok);  // are you sure
     int previewedInvoices = -1;
     QList<int> duringPreview;
     prompts->queueModal([&](QDialog* d) {
@@ -280,43 +369,28 @@ TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves)
         duringPreview = state();
         return int(QDialog::Accepted);
     });
-    for (size_t i = 0; i < std::size(kReports); ++i) {
-        prompts->queueAnswer(PromptAnswer::Ok);
-    }
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
 
-    QStringList expected{
-        "Are you sure you want to run the month end now? This process is irreversable!",
-        "Do you want to preview/print Invoices?",
-        "Do you want to preview/print Invoices with normal headings?"};
-    for (const char* report : kReports) {
-        expected << QStringLiteral("Do you want to print %1?").arg(QLatin1String(report));
-    }
-    EXPECT_EQ(prompts->texts(), expected);
-    const auto& asked = prompts->records();
-    ASSERT_EQ(asked.size(), size_t(expected.size()));
-    EXPECT_EQ(asked[0].title, "Warning ... ");
-    EXPECT_EQ(asked[0].buttons, PromptButtons::OkCancel);
-    EXPECT_EQ(asked[0].icon, PromptIcon::Warning);
-    EXPECT_EQ(asked[2].buttons, PromptButtons::YesNo);
-    for (size_t i = 1; i < asked.size(); ++i) {
-        EXPECT_EQ(asked[i].title, kReportQuestion) << asked[i].text.toStdString();
-        if (i != 2) {
-            EXPECT_EQ(asked[i].buttons, PromptButtons::OkCancel) << asked[i].text.toStdString();
-        }
-    }
+    // The one question after the checks and the printouts.
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Are you sure you want to run the month end now? This process is "
+                          "irreversable!"});
+    const PromptRecord& asked = prompts->last();
+    EXPECT_EQ(asked.title, "Warning ... ");
+    EXPECT_EQ(asked.buttons, PromptButtons::OkCancel);
+    EXPECT_EQ(asked.icon, PromptIcon::Warning);
     EXPECT_EQ(prompts->unscripted(), 0);
     EXPECT_EQ(prompts->pendingModals(), 0u);
 
-    // The invoices and every report were made with the invoices stored and
-    // the month's rows still current.
+    // The invoices and every report are shown once the month is closed...
     EXPECT_EQ(previewedInvoices, 3);
-    EXPECT_EQ(duringPreview, (QList<int>{2, 1, 1, 3, 0}));
+    EXPECT_EQ(duringPreview, (QList<int>{0, 0, 0, 3, 2}));
     ASSERT_EQ(printedAt.size(), std::size(kReports));
     for (const auto& [horseRows, invoices] : printedAt) {
-        EXPECT_EQ(horseRows, 2);
+        EXPECT_EQ(horseRows, 0);
         EXPECT_EQ(invoices, 3);
     }
+    // ...and were made from the month's rows before they moved.
     EXPECT_TRUE(pdfText(pdfDir.filePath("printed-3.pdf")).contains("Farrier"));
     EXPECT_TRUE(pdfText(pdfDir.filePath("printed-1.pdf")).contains("Vet"));
     // The VAT report was filled from the month's rows before they moved.
@@ -345,7 +419,26 @@ TEST_F(MonthEndWindow, RunAsksItsQuestionsInOrderAndPrintsTheMonthBeforeItMoves)
     EXPECT_BALANCES(balances(inCredit), -500, 0, 0, 0, -500);
 }
 
-TEST_F(MonthEndWindow, ARunThatInvoicesNobodyOffersNoInvoices) {
+TEST_F(MonthEndWindow, TheInvoicesWithoutHeadingsForHeadedPaper) {
+    auto w = openWindow();
+    queueChecklist(true);
+    queuePrintouts(true, false);
+    prompts->queueAnswer(PromptAnswer::Ok);
+    QString previewed;
+    prompts->queueModal([&](QDialog* d) {
+        if (auto* rpt = qobject_cast<zReport*>(d)) {
+            previewed = rpt->report().name;
+        }
+        return int(QDialog::Accepted);
+    });
+    child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
+    EXPECT_EQ(previewed, "crNoHeadingInvoiceMonthEnd");
+    EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_TRUE(printedAt.empty());
+    EXPECT_EQ(state(), (QList<int>{0, 0, 0, 3, 2}));
+}
+
+TEST_F(MonthEndWindow, ARunThatInvoicesNobodyShowsNoInvoices) {
     // Last month's invoice, and nothing owed or posted since.
     execSql(db,
             QStringLiteral("INSERT INTO tInvoice (lngInvoiceNo, dteInvoiceDate, refOwnerID) "
@@ -359,16 +452,13 @@ TEST_F(MonthEndWindow, ARunThatInvoicesNobodyOffersNoInvoices) {
                                "dblPrevThirty = 0, dblPrevSixty = 0, dblPrevNinety = 0"));
     auto w = openWindow();
     queueChecklist(true);
+    queuePrintouts(true, true, {QStringLiteral("Age Analysis")});
     prompts->queueAnswer(PromptAnswer::Ok);
-    for (size_t i = 0; i < std::size(kReports); ++i) {
-        prompts->queueAnswer(PromptAnswer::Cancel);
-    }
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
-    const QStringList asked = prompts->texts();
-    ASSERT_EQ(asked.size(), 1 + int(std::size(kReports)));
-    EXPECT_EQ(asked[1], "Do you want to print Detailed Owner Charges?");
-    EXPECT_FALSE(asked.contains("Do you want to preview/print Invoices?"));
+    // No preview (no modal was scripted for one); the report printed.
+    EXPECT_EQ(prompts->unscripted(), 0);
     EXPECT_EQ(prompts->pendingModals(), 0u);
+    EXPECT_EQ(printedAt.size(), 1u);
     EXPECT_EQ(countRows(db, "tInvoice"), 1);
     EXPECT_FALSE(w->isVisible());
 }
@@ -381,18 +471,16 @@ TEST_F(MonthEndWindow, EachRefusalSkipsOnlyWhatItRefuses) {
         int questions;
         bool backup;
     };
-    const std::vector<PromptAnswer> noOutputs(1 + std::size(kReports), PromptAnswer::Cancel);
-    std::vector<PromptAnswer> runWithout{PromptAnswer::Ok};
-    runWithout.insert(runWithout.end(), noOutputs.begin(), noOutputs.end());
     const Case cases[] = {
         {"the warning cancelled", {PromptAnswer::Cancel}, monthOpen(), 1, false},
-        {"every output cancelled", runWithout, {0, 0, 0, 3, 2}, 14, true},
+        {"nothing ticked", {PromptAnswer::Ok}, {0, 0, 0, 3, 2}, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = openWindow();
         prompts->clear();
         queueChecklist(true);
+        queuePrintouts(false);
         for (PromptAnswer a : c.answers) {
             prompts->queueAnswer(a);
         }
@@ -413,12 +501,8 @@ TEST_F(MonthEndWindow, AReportThatFailsEndsTheRunWithNothingChanged) {
     const auto before = balances(partner);
     auto w = openWindow();
     queueChecklist(true);
+    queuePrintouts(true, true, {QStringLiteral("VAT Report")});
     prompts->queueAnswer(PromptAnswer::Ok);
-    prompts->queueAnswer(PromptAnswer::Cancel);  // no invoices
-    for (size_t i = 0; i + 1 < std::size(kReports); ++i) {
-        prompts->queueAnswer(PromptAnswer::Cancel);
-    }
-    prompts->queueAnswer(PromptAnswer::Ok);  // the VAT report
     child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
     // A data file whose tables are not as this version makes them is not
     // closed: its backup fails its check before anything is changed. On a
@@ -433,6 +517,8 @@ TEST_F(MonthEndWindow, AReportThatFailsEndsTheRunWithNothingChanged) {
     EXPECT_EQ(state(), monthOpen());
     EXPECT_EQ(balances(partner).closing, before.closing);
     EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_TRUE(printedAt.empty());
+    EXPECT_EQ(prompts->unscripted(), 0);  // no preview of a run that failed
     EXPECT_TRUE(w->isVisible());
 }
 

@@ -12,7 +12,7 @@
 #include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
 #include "common/ui/PictureBox.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/LookUps.h"
 #include "masterdata/ui/DateSelect.h"
 #include "masterdata/ui/Horse.h"

@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "masterdata/Arrivals.h"
 #include "masterdata/FieldRules.h"
 #include "masterdata/Horses.h"

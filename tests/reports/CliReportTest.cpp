@@ -18,7 +18,8 @@ struct CliResult {
 
 class CliReport : public ReportTest {
   protected:
-    CliResult run(const QStringList& args) {
+    // extra: environment values for the tool beside this process's.
+    CliResult run(const QStringList& args, const QProcessEnvironment& extra = {}) {
         // The tool is built beside the tests' folder.
         const QString tool =
             QCoreApplication::applicationDirPath() + QStringLiteral("/../kelvo-cli");
@@ -28,7 +29,9 @@ class CliReport : public ReportTest {
             return r;
         }
         QProcess p;
-        p.setProcessEnvironment(ToolEnvironment());
+        QProcessEnvironment env = ToolEnvironment();
+        env.insert(extra);
+        p.setProcessEnvironment(env);
         p.start(tool, QStringList{QStringLiteral("report")} + args);
         if (!p.waitForFinished(120000)) {
             ADD_FAILURE() << "kelvo-cli did not finish";
@@ -69,6 +72,32 @@ TEST_F(CliReport, WritesTheReportAsPdf) {
                     .contains(QStringLiteral("Age Analysis (Owner Balances)")));
 }
 
+// Without --data-dir the report reads the yard as the program finds it:
+// the folder KELVO_DATA_DIR names (on the server run, the server's yard).
+TEST_F(CliReport, WithoutADataDirReadsTheProgramsYard) {
+    db.close();
+    const QString out = pdfPath(QStringLiteral("horses"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KELVO_DATA_DIR"), dataDir());
+    const CliResult r = run({QStringLiteral("--report"), QStringLiteral("crHorseList"),
+                             QStringLiteral("--out"), out},
+                            env);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+    // A folder without a data file is named, and nothing is written.
+    if (!OnServer()) {
+        const QString empty = dataDir() + QStringLiteral("/empty");
+        env.insert(QStringLiteral("KELVO_DATA_DIR"), empty);
+        const CliResult none = run({QStringLiteral("--report"), QStringLiteral("crHorseList"),
+                                    QStringLiteral("--out"), pdfPath(QStringLiteral("none"))},
+                                   env);
+        EXPECT_EQ(none.code, 1);
+        EXPECT_TRUE(none.err.contains(QStringLiteral("there is no data file")))
+            << none.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdfPath(QStringLiteral("none"))));
+    }
+}
+
 TEST_F(CliReport, RefusesWhatItCannotDo) {
     const QString out = pdfPath(QStringLiteral("x"));
     struct Case {
@@ -79,9 +108,6 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     };
     const QString dir = dataDir();
     const Case cases[] = {
-        {{QStringLiteral("--report"), QStringLiteral("crHorseList"), QStringLiteral("--out"), out},
-         2,
-         "--data-dir DIR is required"},
         {{QStringLiteral("--data-dir"), dir, QStringLiteral("--out"), out},
          2,
          "--report NAME is required"},

@@ -2,14 +2,17 @@
 // the stored message, raising current and stored invoices into the preview,
 // and the checks before exporting.
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ReportTestSupport.h"
 #include "common/ui/Lists.h"
 #include "ledger/Invoices.h"
 #include "ledger/Ledger.h"
+#include "reports/InvoiceExport.h"
 #include "reports/ui/ReportConsoleOwner.h"
 #include "reports/ui/ReportViewer.h"
 #include "reports/ui/zReport.h"
@@ -102,6 +105,37 @@ TEST_F(InvoiceConsole, ExportNeedsTheExporterBesideTheProgram) {
     EXPECT_EQ(prompts->lastText(),
               QStringLiteral("The file kelvo-invoice-exporter must be in the same directory."));
     EXPECT_EQ(countRows(db, QStringLiteral("tmpInvoice")), 0);
+}
+
+// The exporter gets this yard: the data folder and, on a server, the server
+// this window has open (empty: the data file), whatever the environment or
+// the saved setting would name.
+TEST_F(InvoiceConsole, ExportHandsTheExporterThisYard) {
+    QTemporaryDir folder;
+    const QString said = folder.filePath(QStringLiteral("arguments.txt"));
+    QFile script(folder.filePath(QLatin1String(kInvoiceExporterName)));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Writes its arguments, one a line, and is gone.
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "printf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                     .arg(said)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ReportConsoleOwner::setExporterFolderForTesting(folder.path());
+    ReportConsoleOwner w(db);
+    w.g_Date = QStringLiteral("2011/05/31");
+    w.list()->selectAllRows();
+    click(w, "btnExportInvoices");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(said); }, 60000));
+    QFile lines(said);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QStringList expected{QString::fromLatin1(kInvoiceExporterToken),
+                               QStringLiteral("--data-dir"), db.dataDir(),
+                               QStringLiteral("--database=") + db.serverAddress()};
+    EXPECT_EQ(QString::fromUtf8(lines.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              expected);
+    EXPECT_EQ(countRows(db, QStringLiteral("tmpInvoice")), 1);
 }
 
 }  // namespace

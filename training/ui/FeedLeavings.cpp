@@ -12,7 +12,7 @@
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
 #include "ledger/ui/DebtorsWidgets.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 namespace kelvo {
 

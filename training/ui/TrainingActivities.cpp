@@ -18,7 +18,7 @@
 #include "ledger/ChargeRules.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/PriceList.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 #include "training/Training.h"
 #include "training/ui/TrainingWidgets.h"
 

@@ -17,10 +17,11 @@
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/ChargeRules.h"
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "ledger/ui/DebtorsWidgets.h"
 #include "masterdata/Horses.h"
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
+#include "masterdata/ui/HorsesGone.h"
 #include "masterdata/ui/LookUpDetails.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 
 #include "common/SystemFunctions.h"
 #include "db/Database.h"

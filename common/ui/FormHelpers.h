@@ -48,10 +48,4 @@ RecordStamp ListedCurrent(const SortableList* list);
 // another computer deleted it since the list was filled.
 bool StillStored(QWidget* parent, Database& db, const RecordStamp& listed);
 
-// After a write for many chosen horses: names to the user, from the list's
-// name column, the horses deleted on another computer that got nothing
-// (HorsesGoneText); nothing when there are none.
-void TellHorsesGone(QWidget* parent, const SortableList* list, int nameColumn,
-                    const std::vector<qint64>& gone);
-
 }  // namespace kelvo

@@ -1,9 +1,8 @@
-#include "masterdata/ui/FormHelpers.h"
+#include "common/ui/FormHelpers.h"
 
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
-#include "masterdata/Horses.h"
 
 namespace kelvo {
 
@@ -86,23 +85,6 @@ bool StillStored(QWidget* parent, Database& db, const RecordStamp& listed) {
         return false;
     }
     return true;
-}
-
-void TellHorsesGone(QWidget* parent, const SortableList* list, int nameColumn,
-                    const std::vector<qint64>& gone) {
-    if (gone.empty()) {
-        return;
-    }
-    QStringList names;
-    for (qint64 horse : gone) {
-        for (int i = 0; i < list->count(); ++i) {
-            if (SortableList::rowKey(list->row(i)).toLongLong() == horse) {
-                names << list->row(i)->text(nameColumn);
-                break;
-            }
-        }
-    }
-    prompter().info(parent, HorsesGoneText(names));
 }
 
 }  // namespace kelvo

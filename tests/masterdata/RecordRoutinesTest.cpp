@@ -1,4 +1,4 @@
-#include "ledger/RecordRoutines.h"
+#include "masterdata/RecordRoutines.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
