@@ -38,8 +38,10 @@ class PickerSearch : public QObject {
   public:
     explicit PickerSearch(QComboBox* combo) : QObject(combo), m_combo(combo) {
         setObjectName(QString::fromLatin1(kPickerName));
-        combo->installEventFilter(this);
+        // The list is made first: making it adds children to the combo box,
+        // which this filter must not see half made.
         watchView();
+        combo->installEventFilter(this);
     }
 
     QString text() const { return m_text; }
@@ -48,12 +50,15 @@ class PickerSearch : public QObject {
         if (!m_combo || m_combo->isEditable()) {
             return false;
         }
-        watchView();
-        QAbstractItemView* view = m_combo->view();
+        if (m_watching) {
+            return false;
+        }
         if (watched == m_combo && event->type() == QEvent::KeyPress) {
+            watchView();
             return comboKey(static_cast<QKeyEvent*>(event));
         }
-        if (watched == view && event->type() == QEvent::KeyPress) {
+        QAbstractItemView* view = m_view;
+        if (view && watched == view && event->type() == QEvent::KeyPress) {
             return listKey(static_cast<QKeyEvent*>(event));
         }
         if (view && watched == view->parentWidget()) {
@@ -71,7 +76,9 @@ class PickerSearch : public QObject {
 
   private:
     void watchView() {
+        m_watching = true;
         QAbstractItemView* view = m_combo->view();
+        m_watching = false;
         if (view == m_view) {
             return;
         }
@@ -180,6 +187,7 @@ class PickerSearch : public QObject {
     QString m_text;
     int m_before = -1;
     bool m_opening = false;
+    bool m_watching = false;
 };
 
 PickerSearch* pickerOf(const QComboBox* combo) {
