@@ -67,8 +67,14 @@ class PickerSearch : public QObject {
                 m_before = m_combo->currentIndex();
                 m_text.clear();
             } else if (event->type() == QEvent::Hide) {
+                // Every entry again for the next opening; the highlighted
+                // row stays, as the list takes it once it is hidden.
                 m_text.clear();
-                narrow();
+                if (auto* list = qobject_cast<QListView*>(view)) {
+                    for (int row = 0; row < m_combo->count(); ++row) {
+                        list->setRowHidden(row, false);
+                    }
+                }
             }
         }
         return false;
