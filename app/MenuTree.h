@@ -95,7 +95,7 @@ inline constexpr MenuEntry kMenuTree[] = {
     {MenuKind::Menu, "", "mnuReports", "&Reports"},
     {MenuKind::Item, "mnuReports", "mnuReportConsole", "&Current Month"},
     {MenuKind::Separator, "mnuReports", "sepReports1", "-"},
-    {MenuKind::Item, "mnuReports", "mnuReportHistoryConsole", "&Acounting History"},
+    {MenuKind::Item, "mnuReports", "mnuReportHistoryConsole", "&Accounting History"},
     {MenuKind::Separator, "mnuReports", "sepReports2", "-"},
     {MenuKind::Item, "mnuReports", "mnuReportConsoleHorseSelection", "&Horse Selection Report"},
 
@@ -125,8 +125,9 @@ inline constexpr const char* kImportQuestion =
     "Horses will be imported.\r\nThis option is not available in the program and can only be used "
     "here.\r\nDo you want to import horses from an existing DOS version of Kelvo? ";
 
+// Racing History has no window yet: the menu item says so.
 inline constexpr const char* kRacingHistoryMessage =
-    "Tack will be simple add/modify from form.  Jockey will either be simple text block or lookup "
-    "from Jockey list";
+    "Racing History is not available in this version. Record a horse's races in the Notes of its "
+    "Horse Details.";
 
 }  // namespace kelvo

@@ -189,7 +189,9 @@ bool RunStartup(MainWindow& main, Database& db, const QString& dataDir,
         // The users subsystem gives the stored form of the default password;
         // without it the default user is seeded without one.
         if (writable) {
-            SeedDefaultRecords(db, registry.defaultUserPassword);
+            if (SeedDefaultRecords(db, registry.defaultUserPassword)) {
+                SeedNewYardLists(db);
+            }
         }
         // 4. Offer the import of an earlier version's files on a new yard (never
         // once done, nor into a yard that holds owners or horses).

@@ -86,7 +86,9 @@ int RunGenerateYard(const QStringList& args, QTextStream& out, QTextStream& err)
         const YardSummary s = GenerateYard(db, options);
         // The default user and the system row, as the first start adds them:
         // the yard can be logged into at once, also read-only.
-        SeedDefaultRecords(db, DefaultUserStoredPassword);
+        if (SeedDefaultRecords(db, DefaultUserStoredPassword)) {
+            SeedNewYardLists(db);
+        }
         out << "Generated a " << size << " yard (seed " << options.seed << ") in " << yard << ":\n"
             << "  " << s.owners << " owners, " << s.horses << " horses, " << s.partnerships
             << " partnerships, " << s.items << " charge items\n"

@@ -8,7 +8,7 @@
 
 namespace kelvo {
 
-void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPassword) {
+bool SeedDefaultRecords(Database& db, const std::function<QString()>& storedPassword) {
     Transaction tx(db);
     // Two computers may start on a new yard at once: the first to find a
     // table empty locks it (on a server), so the other waits and then finds
@@ -21,7 +21,9 @@ void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPass
         LockTableOnServer(db, table, TableLock::AgainstWritersAndItself);
         return scalar(db, count).toInt() == 0;
     };
-    if (empty(QStringLiteral("tUser"))) {
+    // No user yet: a new yard.
+    const bool newYard = empty(QStringLiteral("tUser"));
+    if (newYard) {
         insertRow(db, QStringLiteral("tUser"),
                   {{"strUserName", QStringLiteral("admin")},
                    {"strPassword", storedPassword ? storedPassword() : QString()},
@@ -37,6 +39,74 @@ void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPass
     if (empty(QStringLiteral("tSystem"))) {
         insertRow(db, QStringLiteral("tSystem"),
                   {{"dblInterestRate", 0.0}, {"dblVAT", 0.0}, {"lngNextInvoiceNo", 1}});
+    }
+    tx.commit();
+    return newYard;
+}
+
+void SeedNewYardLists(Database& db) {
+    Transaction tx(db);
+    const auto emptyTable = [&db](const char* table) {
+        return scalar(db, QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table))
+                   .toInt() == 0;
+    };
+    const auto described = [&db](const char* table, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            insertRow(db, QString::fromLatin1(table),
+                      {{"strDescription", QString::fromLatin1(name)}});
+        }
+    };
+    if (emptyTable("tColour")) {
+        described("tColour", {"Bay", "Bay Brown", "Black", "Brown", "Chestnut", "Dark Bay", "Grey",
+                              "Palomino", "Roan", "White"});
+    }
+    if (emptyTable("tTrack")) {
+        // The track window keeps ten characters and a one-letter code.
+        const std::pair<const char*, const char*> tracks[] = {{"Grass", "G"},
+                                                              {"Sand", "S"},
+                                                              {"Woodchip", "W"},
+                                                              {"Polytrack", "P"},
+                                                              {"Treadmill", "T"}};
+        for (const auto& [name, code] : tracks) {
+            insertRow(db, QStringLiteral("tTrack"),
+                      {{"strDescription", QString::fromLatin1(name)},
+                       {"strCode", QString::fromLatin1(code)}});
+        }
+    }
+    if (emptyTable("tTrainingActivities")) {
+        for (const char* name : {"Walk", "Trot", "Canter", "Gallop", "Fast Work", "Swim", "Lunge",
+                                 "Horse Walker", "Rest", "Race"}) {
+            insertRow(db, QStringLiteral("tTrainingActivities"),
+                      {{"strDescription", QString::fromLatin1(name)}, {"refGLID", 0}});
+        }
+    }
+    // The treatment schedules, each with its usual interval in days.
+    struct Schedule {
+        const char* table;
+        const char* name;
+        int days;
+    };
+    const Schedule schedules[] = {
+        {"tHealthFarrier", "Shoeing", 35},
+        {"tHealthFarrier", "Trimming", 42},
+        {"tHealthDeworming", "Deworming", 56},
+        {"tHealthImmunisation", "Equine Influenza", 365},
+        {"tHealthImmunisation", "Tetanus", 730},
+        {"tHealthImmunisation", "Equine Herpes Virus", 180},
+        {"tHealthDental", "Dental Check", 180},
+        {"tHealthDental", "Teeth Rasping", 365},
+    };
+    QStringList seeded;
+    for (const Schedule& s : schedules) {
+        const QString table = QString::fromLatin1(s.table);
+        if (!seeded.contains(table) && !emptyTable(s.table)) {
+            continue;
+        }
+        seeded << table;
+        insertRow(db, table,
+                  {{"strDescription", QString::fromLatin1(s.name)},
+                   {"lngDaysFrequency", s.days},
+                   {"refGLID", 0}});
     }
     tx.commit();
 }

@@ -10,9 +10,17 @@ namespace kelvo {
 class Database;
 
 // Adds the default user and the system row when their tables are empty.
+// True when it added the user: a new yard, which the start-up then gives
+// SeedNewYardLists.
 // storedPassword gives the value to store for the default user's password; it
 // is asked for only when the user is added.
-void SeedDefaultRecords(Database& db, const std::function<QString()>& storedPassword);
+bool SeedDefaultRecords(Database& db, const std::function<QString()>& storedPassword);
+
+// The look-up lists a new yard starts with, each only while its table is
+// empty: colours, tracks, training activities and the four treatment
+// schedules (the genders, breeding activity types, statuses and pregnancy
+// tests come with the schema). The office edits them as any other entry.
+void SeedNewYardLists(Database& db);
 
 enum class SeedLedgerResult { Seeded, AlreadyPresent, PossibleError };
 // Adds the three reserved account names and charge items to an empty price

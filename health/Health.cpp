@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/FieldMessages.h"
 #include "common/Refused.h"
 #include "common/SystemFunctions.h"
 #include "db/Database.h"
@@ -67,7 +68,7 @@ namespace {
 QString StoredDate(const QString& typed) {
     const std::optional<QDate> d = ParseDateText(typed);
     if (!d) {
-        throw std::invalid_argument(InvalidDateMessage().toStdString());
+        throw std::invalid_argument(NotADateMessage(QStringLiteral("Date"), typed).toStdString());
     }
     return DateText(*d);
 }
@@ -514,7 +515,7 @@ QString CheckIrregularVisit(const IrregularVisit& v) {
         return QStringLiteral("Diagnosis must be entered.");
     }
     if (!ParseDateText(v.date)) {
-        return InvalidDateMessage();
+        return NotADateMessage(QStringLiteral("Date"), v.date);
     }
     return {};
 }

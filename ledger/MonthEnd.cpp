@@ -7,6 +7,7 @@
 
 #include "common/Money.h"
 #include "common/Session.h"
+#include "common/FieldMessages.h"
 #include "common/SystemFunctions.h"
 #include "common/Audit.h"
 #include "db/Database.h"
@@ -168,7 +169,7 @@ QString MonthEndBackupFolder(const QString& monthEndDate) {
 QString MonthEndRefusal(Database& db, const QString& monthEndDate) {
     const std::optional<QDate> date = ParseDateText(monthEndDate);
     if (!date) {
-        return QStringLiteral("Invalid Date!");
+        return NotADateMessage(QStringLiteral("Month End Date"), monthEndDate);
     }
     const QString month = date->toString(QStringLiteral("yyyy/MM"));
     Query closed(db,
@@ -321,7 +322,7 @@ MonthEndResult RunMonthEnd(Database& db, const QString& givenDate, const MonthEn
     MonthEndResult result;
     const std::optional<QDate> parsed = ParseDateText(givenDate);
     if (!parsed) {
-        result.message = QStringLiteral("Invalid Date!");
+        result.message = NotADateMessage(QStringLiteral("Month End Date"), givenDate);
         return result;
     }
     const QString monthEndDate = DateText(*parsed);

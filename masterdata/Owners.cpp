@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/Audit.h"
+#include "common/SystemFunctions.h"
 #include "db/Database.h"
 #include "masterdata/RecordRoutines.h"
 
@@ -156,6 +157,27 @@ void UpdateOwner(Database& db, const OwnerRecord& owner) {
         }
     }
     tx.commit();
+}
+
+qint64 OwnerWithSameName(Database& db, qint64 ownerIR, const QString& surname,
+                         const QString& firstName) {
+    Query q(db,
+            QStringLiteral("SELECT OwnerIR FROM tOwner WHERE OwnerIR <> ? AND "
+                           "upper(trim(COALESCE(strSurname, ''))) = ? AND "
+                           "upper(trim(COALESCE(strFName, ''))) = ? ORDER BY OwnerIR"),
+            {ownerIR, surname.trimmed().toUpper(), firstName.trimmed().toUpper()});
+    q.exec();
+    return q.next() ? q.lng(0) : 0;
+}
+
+QString SameOwnerNameQuestion(const QString& surname, const QString& firstName, qint64 otherIR) {
+    const QString name = firstName.trimmed().isEmpty()
+                             ? surname.trimmed()
+                             : surname.trimmed() + QStringLiteral(", ") + firstName.trimmed();
+    return QStringLiteral(
+               "Owner %1 already exists (code %2). Save another owner with the same "
+               "name?")
+        .arg(name, ZeroPad5(otherIR));
 }
 
 QString CheckOwner(const OwnerRecord& owner) {

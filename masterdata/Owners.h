@@ -61,6 +61,13 @@ void UpdateOwner(Database& db, const OwnerRecord& owner);
 // The message that refuses an owner's surname, or empty text when it will do.
 QString CheckOwner(const OwnerRecord& owner);
 
+// Another owner (not ownerIR) with the same surname and first name, blanks
+// around them and case ignored: its key, or 0.
+qint64 OwnerWithSameName(Database& db, qint64 ownerIR, const QString& surname,
+                         const QString& firstName);
+// The question asked before such an owner is saved.
+QString SameOwnerNameQuestion(const QString& surname, const QString& firstName, qint64 otherIR);
+
 struct OwnerListRow {
     qint64 ownerIR = 0;
     QString surname;
@@ -81,8 +88,9 @@ QString OwnerDeleteRefusal(Database& db, qint64 ownerIR);
 // RecordChangedError; nothing is deleted then.
 void DeleteOwner(Database& db, qint64 ownerIR, const RecordStamp& listed = {});
 
-inline QString OwnerDeleteQuestion() {
-    return QStringLiteral("Are you sure you want to delete an owner?");
+// The question before an owner is deleted, naming it ("Smith, Ann (00012)").
+inline QString OwnerDeleteQuestion(const QString& owner) {
+    return QStringLiteral("Are you sure you want to delete the owner %1?").arg(owner);
 }
 
 }  // namespace kelvo

@@ -19,7 +19,29 @@ struct CsvColumn {
     QString heading;  // as the layout heads it
     QString format;
     int index = -1;
+    bool headed = false;  // the heading is the layout's
 };
+
+// A column the layout does not head is named as a person reads it: the
+// type prefix and key suffix dropped and the words parted
+// (OwnerIR reads "Owner Code", strSurname "Surname", dteDate "Date").
+QString captionOfColumn(const QString& name) {
+    static const QRegularExpression prefix(
+        QStringLiteral("^(str|dbl|dte|lng|int|mem|tme|ref|bln|b)(?=[A-Z])"));
+    static const QRegularExpression suffix(QStringLiteral("(ID|IR)$"));
+    static const QRegularExpression words(QStringLiteral("(?<=[a-z0-9])(?=[A-Z])"));
+    QString caption = name;
+    caption.remove(prefix);
+    const bool key = caption.size() > 2 && caption.contains(suffix);
+    if (key) {
+        caption.remove(suffix);
+    }
+    caption.replace(words, QStringLiteral(" "));
+    if (caption.isEmpty()) {
+        return name;
+    }
+    return key ? caption + QStringLiteral(" Code") : caption;
+}
 
 class ColumnCollector {
   public:
@@ -76,13 +98,15 @@ class ColumnCollector {
         }
         for (CsvColumn& c : columns) {
             if (c.index == index) {
-                if (c.heading == c.name && !heading.isEmpty()) {
+                if (!c.headed && !heading.isEmpty()) {
                     c.heading = heading;
+                    c.headed = true;
                 }
                 return;
             }
         }
-        columns.push_back({name, heading.isEmpty() ? name : heading, format, index});
+        columns.push_back({name, heading.isEmpty() ? captionOfColumn(name) : heading, format, index,
+                           !heading.isEmpty()});
     }
 
     const ReportData& m_data;

@@ -338,7 +338,9 @@ void Layouter::buildStandardBands() {
         ReportItem stack;
         stack.kind = ItemKind::Stack;
         stack.x = 0;
-        stack.width = m_width - kLogoWidth - 4 * kPointsPerMm;
+        // A report without a logo column (the mailing list) prints none.
+        const bool withLogo = !m_def.logoColumn.isEmpty();
+        stack.width = withLogo ? m_width - kLogoWidth - 4 * kPointsPerMm : m_width;
         ReportItem company;
         company.kind = ItemKind::Field;
         company.column = m_def.companyColumn;
@@ -370,7 +372,10 @@ void Layouter::buildStandardBands() {
         logo.width = kLogoWidth;
         logo.minHeight = 0;
         logo.align = Qt::AlignRight;
-        header.items = {stack, logo};
+        header.items = {stack};
+        if (withLogo) {
+            header.items.push_back(logo);
+        }
         m_pageHeader.push_back(header);
         ReportBand spacer;
         spacer.padTop = 0;

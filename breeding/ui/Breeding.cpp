@@ -251,6 +251,7 @@ void Breeding::fillMares() {
 }
 
 void Breeding::toSelection() {
+    setWindowTitle(QStringLiteral("Breeding Horses"));
     m_stack->setCurrentIndex(0);
     m_next->setVisible(true);
     for (QPushButton* b : {m_back, m_acceptBack, m_acceptClose}) {
@@ -284,6 +285,8 @@ void Breeding::onNext() {
         ShowError(this, e);
     }
     showPage(kDetails);
+    setWindowTitle(
+        QStringLiteral("Breeding Horses - %1, season %2").arg(m_mare->currentText(), m_season));
     m_stallion->setFocus();
 }
 
@@ -455,6 +458,19 @@ bool Breeding::save() {
     r.dateWeaned = m_weaned->text();
     r.notesFoaling = m_notesFoaling->toPlainText();
     r.loaded = m_loaded;
+    if (r.colourIR <= 0 && m_colour->count() == 0 && !r.stallion.trimmed().isEmpty() &&
+        r.statusIR > 0) {
+        // The colour list sits on the foaling page, which stays locked until
+        // the mare has foaled: an empty list is filled from here.
+        if (prompter().ask(this,
+                           QStringLiteral("Colour: the colour list is empty. A season record "
+                                          "needs a colour; add one now?"),
+                           kDefaultPromptTitle, PromptButtons::YesNo,
+                           PromptIcon::Question) == PromptAnswer::Yes) {
+            onColour(true);
+            r.colourIR = ComboKey(m_colour);
+        }
+    }
     const QString refusal = CheckSeasonRecord(r);
     if (!refusal.isEmpty()) {
         prompter().info(this, refusal);
@@ -562,7 +578,12 @@ void Breeding::onEntryDelete(int page) {
     if (key <= 0) {
         return;
     }
-    if (!prompter().yesNo(this, QStringLiteral("Are you sure you want to delete this item?"))) {
+    const QTreeWidgetItem* row = list->currentItem();
+    const QString question =
+        QStringLiteral("Are you sure you want to delete the %1 of %2 from %3's %4 season?")
+            .arg(row ? row->text(1) : QString(), row ? row->text(0) : QString(),
+                 m_mare->currentText(), m_season);
+    if (!prompter().yesNo(this, question)) {
         return;
     }
     try {

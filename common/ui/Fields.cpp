@@ -6,17 +6,21 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <cmath>
 
+#include "common/FieldMessages.h"
 #include "common/Money.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/Prompter.h"
@@ -52,6 +56,73 @@ void DateField::setDate(const QDate& date) {
     setText(DateText(date));
 }
 
+namespace {
+
+bool layoutHolds(QLayoutItem* item, const QWidget* w) {
+    if (!item) {
+        return false;
+    }
+    if (item->widget() == w) {
+        return true;
+    }
+    if (QLayout* inner = item->layout()) {
+        for (int i = 0; i < inner->count(); ++i) {
+            if (layoutHolds(inner->itemAt(i), w)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString cleanCaption(QString text) {
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('?'))) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    return text;
+}
+
+// The field's name in messages: its "fieldCaption" property, else the text
+// of its label (its buddy or its row of a form), else read from its object
+// name (txtdteDueDate reads "Due Date").
+QString captionOf(const QLineEdit* field) {
+    const QString set = field->property("fieldCaption").toString();
+    if (!set.isEmpty()) {
+        return set;
+    }
+    // The label beside the field: its buddy, or its row of a form.
+    for (const QLabel* label : field->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == field && !cleanCaption(label->text()).isEmpty()) {
+            return cleanCaption(label->text());
+        }
+    }
+    for (const QFormLayout* form : field->window()->findChildren<QFormLayout*>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (!layoutHolds(form->itemAt(row, QFormLayout::FieldRole), field)) {
+                continue;
+            }
+            QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            if (const auto* label =
+                    labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr) {
+                const QString text = cleanCaption(label->text());
+                if (!text.isEmpty()) {
+                    return text;
+                }
+            }
+        }
+    }
+    QString name = field->objectName();
+    name.remove(QRegularExpression(QStringLiteral("^txt")));
+    name.remove(QRegularExpression(QStringLiteral("^dte")));
+    name.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z])")), QStringLiteral("\\1 \\2"));
+    return name.isEmpty() ? QStringLiteral("Date") : name;
+}
+
+}  // namespace
+
 bool DateField::validate() {
     if (m_inValidate) {
         return true;
@@ -66,7 +137,7 @@ bool DateField::validate() {
         return true;
     }
     m_inValidate = true;
-    prompter().info(window(), QStringLiteral("Invalid Date!"));
+    prompter().info(window(), NotADateMessage(captionOf(this), t));
     m_inValidate = false;
     setFocus(Qt::OtherFocusReason);
     selectAll();

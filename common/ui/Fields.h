@@ -11,8 +11,8 @@ class QToolButton;
 namespace kelvo {
 
 // A "yyyy/mm/dd" text field with a drop-down calendar. Leaving the field
-// rewrites a typed date as "yyyy/mm/dd"; a text that is no date shows
-// "Invalid Date!" and keeps the focus. The calendar writes "yyyy/mm/dd" back.
+// rewrites a typed date as "yyyy/mm/dd"; a text that is no date is refused by
+// name ("Due Date: x is not a date. Enter yyyy/mm/dd."), the focus kept there.
 class DateField : public QLineEdit {
     Q_OBJECT
   public:
@@ -23,7 +23,7 @@ class DateField : public QLineEdit {
     void setDate(const QDate& date);
     // Whether an empty field passes the check on leaving (default true).
     void setAllowEmpty(bool allow) { m_allowEmpty = allow; }
-    // Runs the leave check now: rewrites the text, or shows "Invalid Date!"
+    // Runs the leave check now: rewrites the text, or shows the refusal
     // and returns false. Windows call it before they save.
     bool validate();
     // Before a posting: a date before 1900 or after 2100 is far outside a

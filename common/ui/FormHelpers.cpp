@@ -1,6 +1,7 @@
 #include "common/ui/FormHelpers.h"
 
 #include "common/ui/Lists.h"
+#include "common/ui/Picker.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 
@@ -37,6 +38,7 @@ void FillKeyedCombo(QComboBox* combo, const std::vector<std::pair<qint64, QStrin
         combo->addItem(caption, key);
     }
     combo->setCurrentIndex(combo->count() > 0 ? chosen : -1);
+    MakeSearchable(combo);
 }
 
 qint64 ComboKey(const QComboBox* combo) {

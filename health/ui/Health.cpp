@@ -24,7 +24,6 @@ namespace {
 QString Caption(HealthKind kind) {
     return QStringLiteral("Health : ") + KindWord(kind);
 }
-const QString kDeleteQuestion = QStringLiteral("Are you sure you want to delete this item?");
 }  // namespace
 
 Health::Health(Database& db, HealthKind kind, QWidget* parent)
@@ -34,6 +33,15 @@ Health::Health(Database& db, HealthKind kind, QWidget* parent)
     setWindowTitle(Caption(kind));
     list()->setColumns({QStringLiteral("Description"), QStringLiteral("Frequency (Days)")});
     list()->setColumnWidth(0, 260);
+}
+
+void Health::showKind(HealthKind kind) {
+    if (kind != m_kind) {
+        m_kind = kind;
+        setWindowTitle(Caption(kind));
+        list()->clear();
+    }
+    fill();
 }
 
 void Health::fillRows() {
@@ -68,7 +76,10 @@ void Health::deleteRecord(qint64 key) {
         return;
     }
     // Asked again as it is deleted: another computer may have given it since.
-    if (prompter().yesNo(this, kDeleteQuestion) && !DeleteTreatment(m_db, m_kind, key, listed())) {
+    const QTreeWidgetItem* row = list()->currentItem();
+    const QString question = QStringLiteral("Are you sure you want to delete the %1 treatment %2?")
+                                 .arg(KindWord(m_kind).toLower(), row ? row->text(0) : QString());
+    if (prompter().yesNo(this, question) && !DeleteTreatment(m_db, m_kind, key, listed())) {
         prompter().info(this, TreatmentInUseMessage());
     }
 }

@@ -22,6 +22,8 @@ class Health : public HealthListWindow {
   public:
     Health(Database& db, HealthKind kind, QWidget* parent = nullptr);
     HealthKind kind() const { return m_kind; }
+    // Shows the treatments of another kind (the caption follows).
+    void showKind(HealthKind kind);
 
   protected:
     void fillRows() override;

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/FieldMessages.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
@@ -65,7 +66,11 @@ void HealthHorseIrregular::modifyRecord(qint64 key) {
 }
 
 void HealthHorseIrregular::deleteRecord(qint64 key) {
-    if (prompter().yesNo(this, QStringLiteral("Are you sure you want to delete this item?"))) {
+    const QTreeWidgetItem* row = list()->currentItem();
+    const QString question =
+        QStringLiteral("Are you sure you want to delete %1's visit of %2 (%3)?")
+            .arg(g_HorseName, row ? row->text(0) : QString(), row ? row->text(1) : QString());
+    if (prompter().yesNo(this, question)) {
         DeleteIrregularVisit(m_db, key, listed());
     }
 }
@@ -171,7 +176,7 @@ void HealthHorseIrregularDetails::onAccept() {
     const QString refusal = CheckIrregularVisit(v);
     if (!refusal.isEmpty()) {
         m_tabs->setCurrentIndex(0);
-        if (refusal == InvalidDateMessage()) {
+        if (refusal == NotADateMessage(QStringLiteral("Date"), v.date)) {
             m_date->validate();  // tells and keeps the focus there
         } else {
             prompter().info(this, refusal);

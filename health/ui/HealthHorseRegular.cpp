@@ -20,7 +20,6 @@
 namespace kelvo {
 
 namespace {
-const QString kDeleteQuestion = QStringLiteral("Are you sure you want to delete this item?");
 
 HealthKind KindOfWord(const QString& word) {
     for (HealthKind k : kAllHealthKinds) {
@@ -87,7 +86,12 @@ void HealthHorseRecords::modifyRecord(qint64 key) {
 }
 
 void HealthHorseRecords::deleteRecord(qint64 key) {
-    if (prompter().yesNo(this, kDeleteQuestion)) {
+    const QTreeWidgetItem* row = list()->currentItem();
+    const QString question =
+        QStringLiteral("Are you sure you want to delete %1's %2 record %3 of %4?")
+            .arg(g_HorseName, KindWord(kind()).toLower(), row ? row->text(0) : QString(),
+                 row ? row->text(1) : QString());
+    if (prompter().yesNo(this, question)) {
         DeleteHealthRecord(m_db, kind(), key, listed());
     }
 }

@@ -201,6 +201,24 @@ void HealthManyHorses::acceptRecords() {
         showPage(1);
         return;
     }
+    // An inactive horse is not in the yard: asked before it gets a record.
+    QStringList inactive;
+    for (int i = 0; i < m_horses->count(); ++i) {
+        const QTreeWidgetItem* row = m_horses->row(i);
+        if (m_horses->isSelected(row) && row->text(kStatusColumn) == tr("Inactive")) {
+            inactive << row->text(kNameColumn);
+        }
+    }
+    if (!inactive.isEmpty() &&
+        prompter().ask(this,
+                       (inactive.size() == 1
+                            ? tr("%1 is inactive. Record the treatment for this horse too?")
+                            : tr("%1 are inactive. Record the treatment for these horses too?"))
+                           .arg(inactive.join(QStringLiteral(", "))),
+                       kDefaultPromptTitle, PromptButtons::YesNo,
+                       PromptIcon::Question) != PromptAnswer::Yes) {
+        return;  // Back leads to the horses
+    }
     QString refusal;
     ManyHorsesHealth entry;
     entry.kind = m_loadedKind;
@@ -222,6 +240,15 @@ void HealthManyHorses::acceptRecords() {
         return;
     }
     TellHorsesGone(this, m_horses, kNameColumn, gone);
+    prompter().info(
+        this,
+        tr("%1 (%2) recorded for %3 on %4%5.")
+            .arg(m_treatment->currentText(), KindWord(m_loadedKind),
+                 m_written == 1 ? tr("1 horse") : tr("%1 horses").arg(m_written), entry.date,
+                 !entry.charge ? QString()
+                 : m_written == 1
+                     ? tr(", with a charge of %1").arg(FormatAmount(entry.charge->amount))
+                     : tr(", each with a charge of %1").arg(FormatAmount(entry.charge->amount))));
     close();
 }
 

@@ -15,6 +15,7 @@ namespace kelvo {
 namespace {
 
 const QString kManyHorses = QStringLiteral("mnuHealthManyHorses");
+const QString kSchedules = QStringLiteral("Health");
 
 // A horse's window: one per kind, shown for the horse chosen last.
 template <typename Window>
@@ -39,12 +40,21 @@ void RegisterHealthWindows(WindowRegistry& registry) {
         {"mnuHealthImmunisation", HealthKind::Immunisation},
         {"mnuHealthDental", HealthKind::Dental},
     };
+    // One schedule window: each menu item opens it, or switches it, to its kind.
+    registry.registerChild(kSchedules, [](AppContext& ctx) -> QWidget* {
+        auto* w = new Health(ctx.db, HealthKind::Farrier);
+        w->fill();
+        return w;
+    });
     for (const auto& [id, kind] : schedules) {
         const HealthKind k = kind;
-        registry.registerChild(QString::fromLatin1(id), [k](AppContext& ctx) -> QWidget* {
-            auto* w = new Health(ctx.db, k);
-            w->fill();
-            return w;
+        registry.registerCommand(QString::fromLatin1(id), [k](AppContext& ctx) {
+            if (!ctx.openChild) {
+                return;
+            }
+            if (auto* w = qobject_cast<Health*>(ctx.openChild(kSchedules))) {
+                w->showKind(k);
+            }
         });
     }
     registry.registerChild(

@@ -18,6 +18,7 @@
 
 #include "common/SystemFunctions.h"
 #include "common/ui/Fields.h"
+#include "common/ui/Picker.h"
 #include "common/ui/Prompter.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
@@ -33,6 +34,7 @@ void FillChoices(QComboBox* combo, const std::vector<ChoiceEntry>& entries) {
         combo->addItem(e.text, e.key);
     }
     combo->setCurrentIndex(entries.empty() ? -1 : 0);
+    MakeSearchable(combo);
 }
 
 void MakeReadOnlyBox(QLineEdit* box) {

@@ -64,6 +64,7 @@ MonthEnd::MonthEnd(Database& db, QWidget* parent) : QWidget(parent), m_db(db) {
     auto* caption = new QLabel(QStringLiteral("Run Month End as of following Date"), this);
     m_date = new DateField(this);
     m_date->setObjectName(QStringLiteral("txtdteMonthEnd"));
+    m_date->setProperty("fieldCaption", QStringLiteral("Month End Date"));
     m_date->setMaxLength(10);
     m_date->setAllowEmpty(false);
     m_date->setDate(start);
@@ -144,7 +145,7 @@ bool MonthEnd::RunMonthEnd() {
     if (!prompter().okCancel(
             this,
             QStringLiteral(
-                "Are you sure you want to run the month end now? This process is irreversable!"),
+                "Are you sure you want to run the month end now? This process is irreversible!"),
             QStringLiteral("Warning ... "), PromptIcon::Warning)) {
         return false;
     }

@@ -134,8 +134,15 @@ void Owner::onDelete() {
             prompter().info(this, refusal);
             return;
         }
-        if (prompter().ask(this, OwnerDeleteQuestion(), QString::fromLatin1(kDefaultPromptTitle),
-                           PromptButtons::YesNo, PromptIcon::None) != PromptAnswer::Yes) {
+        const QTreeWidgetItem* row = m_list->currentItem();
+        QString named = row ? row->text(1).trimmed() : QString();
+        if (row && !row->text(2).trimmed().isEmpty()) {
+            named += QStringLiteral(", ") + row->text(2).trimmed();
+        }
+        named += QStringLiteral(" (") + ZeroPad5(key) + QLatin1Char(')');
+        if (prompter().ask(this, OwnerDeleteQuestion(named),
+                           QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNo,
+                           PromptIcon::None) != PromptAnswer::Yes) {
             return;
         }
         DeleteOwner(m_db, key, ListedCurrent(m_list));

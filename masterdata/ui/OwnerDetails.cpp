@@ -299,6 +299,19 @@ void OwnerDetails::onAccept() {
         prompter().info(this, refusal);
         return;
     }
+    try {
+        const QString surname = o.texts.value(QStringLiteral("strSurname"));
+        const QString firstName = o.texts.value(QStringLiteral("strFName"));
+        if (const qint64 other = OwnerWithSameName(m_db, g_OwnerIR, surname, firstName);
+            other > 0 && prompter().ask(this, SameOwnerNameQuestion(surname, firstName, other),
+                                        kDefaultPromptTitle, PromptButtons::YesNo,
+                                        PromptIcon::Question) != PromptAnswer::Yes) {
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        return;
+    }
     if (g_DetailView == kAdd) {
         const std::pair<AmountField*, QString> typed[] = {
             {m_current, QStringLiteral("Current Balance")},

@@ -46,6 +46,8 @@ ReportConsole::ReportConsole(Database& db, QWidget* parent)
     setObjectName(QStringLiteral("ReportConsole"));
     setWindowTitle(QStringLiteral("Report Console"));
     m_tabs->setObjectName(QStringLiteral("tabConsole"));
+    // Every tab in sight at the console's own size: no scroll arrows.
+    m_tabs->setUsesScrollButtons(false);
     for (const char* caption : {"Accounts", "Journals", "Miscellaneous", "Health"}) {
         auto* page = new QWidget(m_tabs);
         page->setLayout(new QVBoxLayout);

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -20,6 +23,22 @@ namespace kelvo {
 namespace {
 
 const char* const kTitle = "Reports";
+const char* const kGeometryKey = "ReportPreview/geometry";
+
+// Opens the preview where it was last closed, or at a readable size.
+void openAtReadableSize(QWidget* w) {
+    if (w->restoreGeometry(QSettings().value(QString::fromLatin1(kGeometryKey)).toByteArray())) {
+        return;
+    }
+    // First time: most of the screen, centred (without a window manager a
+    // maximised state alone would leave the window at its small hint).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QSize size(area.width() * 9 / 10, area.height() * 9 / 10);
+    w->setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2,
+                                                 (area.height() - size.height()) / 2),
+                         size));
+}
 
 zReport::PrinterSource& printerSource() {
     static zReport::PrinterSource source;
@@ -72,6 +91,9 @@ zReport::zReport(Database& db, QWidget* owner) : QDialog(owner), m_db(db) {
     connect(m_viewer, &ReportViewer::exportRequested, this, &zReport::saveAsPdf);
     connect(m_viewer, &ReportViewer::csvExportRequested, this, &zReport::exportCsv);
     connect(m_viewer, &ReportViewer::closeRequested, this, &QDialog::accept);
+    // The preview keeps the size and place it was last closed at.
+    connect(this, &QDialog::finished, this,
+            [this] { QSettings().setValue(QString::fromLatin1(kGeometryKey), saveGeometry()); });
 }
 
 zReport::~zReport() = default;
@@ -117,7 +139,7 @@ void zReport::present() {
     const ReportCatalogueEntry* entry = FindCatalogueReport(m_built.document.name);
     m_viewer->setReportSource(m_built.document);
     m_viewer->setDisplayGroupTree(!entry || !entry->treeOff);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    openAtReadableSize(this);
     prompter().runModal(this);
 }
 

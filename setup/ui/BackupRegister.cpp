@@ -70,7 +70,7 @@ void restore(AppContext& ctx, const WindowRegistry& registry) {
     }
     if (prompter().ask(parent,
                        QStringLiteral("Are you sure you want to Restore this backup? This "
-                                      "process is irreversable!"),
+                                      "process is irreversible!"),
                        QString::fromLatin1(kDefaultPromptTitle), PromptButtons::YesNoCancel,
                        PromptIcon::Information) != PromptAnswer::Yes) {
         return;

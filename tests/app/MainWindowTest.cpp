@@ -92,9 +92,8 @@ TEST_F(MainWindowTest, MessagesAboutAndClear) {
     auto main = makeMain();
     main->trigger("mnuRacingHistory");
     EXPECT_EQ(prompts->lastText(),
-              "Tack will be simple add/modify from form.  Jockey will either be simple text block "
-              "or lookup from "
-              "Jockey list");
+              "Racing History is not available in this version. Record a horse's races in the "
+              "Notes of its Horse Details.");
     QString aboutTitle;
     prompts->queueModal([&](QDialog* d) {
         aboutTitle = d->windowTitle();

@@ -15,6 +15,7 @@
 #include "common/ui/Lists.h"
 #include "common/ui/WindowRegistry.h"
 #include "db/RecordStamp.h"
+#include "db/Seed.h"
 #include "support/TestDb.h"
 
 namespace kelvo::test {
@@ -250,7 +251,9 @@ TEST_F(BreedingWindowsTest, DeletingTheCoveringAndTimeChecks) {
     list->selectKey(later.entryIR);
     prompts->queueAnswer(PromptAnswer::No);
     click(&w, "btnActivityDelete");
-    EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this item?");
+    EXPECT_EQ(prompts->lastText(),
+              "Are you sure you want to delete the Covering of 2011/04/01 from BELLA's 2011 "
+              "season?");
     EXPECT_EQ(list->count(), 2);
     prompts->queueAnswer(PromptAnswer::Yes);
     click(&w, "btnActivityDelete");
@@ -313,7 +316,7 @@ TEST_F(BreedingWindowsTest, CataloguesAreKeptFromTheEntryWindows) {
     EXPECT_EQ(child<QComboBox>(&p, "cmbPregnancyTest")->currentText(), "Twins (confirmed)");
     field(&p, "txtdteDate")->setText("");
     click(&p, "btnAccept");
-    EXPECT_EQ(prompts->lastText(), "Invalid Date!");
+    EXPECT_EQ(prompts->lastText(), "Date: a date must be entered. Enter yyyy/mm/dd.");
     EXPECT_EQ(countRows(db, "tBreedingPregnancy"), 0);
 }
 
@@ -592,6 +595,78 @@ TEST_F(BreedingWindowsTest, ListedActivitiesChangedOrDeletedElsewhere) {
     click(&before, "btnActivityDelete");
     EXPECT_EQ(prompts->lastText(), RecordChangedText());
     EXPECT_EQ(countRows(db, "tBreedingActivity"), 1);
+}
+
+// A new yard, as its first start leaves it: a mare's season is recorded
+// without first keeping a colour list.
+class NewYardBreedingTest : public DbTest {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        mare = insertRow(db, "tHorse", {{"strName", "BELLA"}, {"refGenderID", kMareGender}});
+    }
+    // Opens the mare's 2011 season and enters a stallion.
+    void enterSeason(Breeding& w) {
+        w.fillMares();
+        child<QLineEdit>(&w, "txtSeason")->setText("2011");
+        child<QPushButton>(&w, "btnNext")->click();
+        EXPECT_EQ(w.windowTitle(), "Breeding Horses - BELLA, season 2011");
+        child<QLineEdit>(&w, "txtstrStallion")->setText("Night Dancer");
+    }
+    qint64 mare = 0;
+};
+
+TEST_F(NewYardBreedingTest, ASeasonIsSavedOnANewYardWithoutADetour) {
+    // As the first start does.
+    ASSERT_TRUE(SeedDefaultRecords(db, [] { return QStringLiteral("x"); }));
+    SeedNewYardLists(db);
+    EXPECT_FALSE(SeedDefaultRecords(db, [] { return QStringLiteral("x"); }));
+    for (const char* table :
+         {"tColour", "tGender", "tTrack", "tTrainingActivities", "tHealthFarrier",
+          "tHealthDeworming", "tHealthImmunisation", "tHealthDental", "tBreedingActivityType",
+          "tBreedingPregnancyTest", "tBreedingStatus"}) {
+        EXPECT_GT(countRows(db, table), 0) << table;
+    }
+    Breeding w(db);
+    enterSeason(w);
+    child<QPushButton>(&w, "btnAcceptBack")->click();
+    EXPECT_TRUE(prompts->records().empty()) << prompts->lastText().toStdString();
+    ASSERT_EQ(countRows(db, "tBreeding"), 1);
+    EXPECT_EQ(w.windowTitle(), "Breeding Horses");
+}
+
+TEST_F(NewYardBreedingTest, AnEmptyColourListIsFilledFromTheSeason) {
+    // A yard whose colour list was emptied.
+    Breeding w(db);
+    enterSeason(w);
+    prompts->queueAnswer(PromptAnswer::Yes);
+    prompts->queueModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "ColourDetails");
+        child<QLineEdit>(d, "txtstrDescription")->setText("Liver Chestnut");
+        child<QPushButton>(d, "btnAccept")->click();
+        return d->result();
+    });
+    child<QPushButton>(&w, "btnAcceptBack")->click();
+    ASSERT_FALSE(prompts->records().empty());
+    EXPECT_EQ(prompts->records().front().text,
+              "Colour: the colour list is empty. A season record needs a colour; add one now?");
+    ASSERT_EQ(countRows(db, "tBreeding"), 1);
+    EXPECT_EQ(scalar(db,
+                     "SELECT c.strDescription FROM tBreeding b JOIN tColour c "
+                     "ON c.ColourIR = b.refColourID")
+                  .toString(),
+              "Liver Chestnut");
+
+    // No answers: the refusal as before, nothing stored.
+    Breeding again(db);
+    execSql(db, "DELETE FROM tBreeding");
+    execSql(db, "DELETE FROM tColour");
+    enterSeason(again);
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::No);
+    child<QPushButton>(&again, "btnAcceptBack")->click();
+    EXPECT_EQ(prompts->lastText(), "A Colour must be selected.");
+    EXPECT_EQ(countRows(db, "tBreeding"), 0);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include "common/ui/EnterNavigation.h"
 #include "common/ui/Fields.h"
 #include "common/ui/Lists.h"
+#include "common/ui/Picker.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/Prompter.h"
 
@@ -55,7 +58,7 @@ TEST(Widgets, DateFieldRewritesOrRefusesOnLeaving) {
     EXPECT_EQ(f.date->text(), "2011/05/03");
     f.date->setText("2011/02/30");
     EXPECT_FALSE(f.date->validate());
-    EXPECT_EQ(prompts.lastText(), "Invalid Date!");
+    EXPECT_EQ(prompts.lastText(), "Date: 2011/02/30 is not a date. Enter yyyy/mm/dd.");
     EXPECT_EQ(f.date->text(), "2011/02/30");
     f.date->pick(QDate(2012, 1, 9));
     EXPECT_EQ(f.date->text(), "2012/01/09");
@@ -297,6 +300,97 @@ TEST(Widgets, PictureBoxLoadCases) {
     EXPECT_EQ(prompts.last().text,
               "An error occured while opening file: " + dir.filePath("gone.jpg"));
     EXPECT_EQ(prompts.last().title, "File not found");
+}
+
+// A horse picker as the windows fill it: names with keys.
+struct Picker {
+    QDialog dialog;
+    QComboBox* combo = new QComboBox;
+    Picker() {
+        auto* l = new QVBoxLayout(&dialog);
+        l->addWidget(combo);
+        qint64 key = 0;
+        for (const char* name :
+             {"BRAVE BELLE", "BRAVE VALOUR", "DANCING HARBOUR", "DANCING STAR", "STARDUST"}) {
+            combo->addItem(QString::fromLatin1(name), ++key);
+        }
+        combo->setCurrentIndex(1);  // BRAVE VALOUR
+        MakeSearchable(combo);
+        dialog.show();
+        combo->setFocus();
+    }
+    QAbstractItemView* list() const { return combo->view(); }
+    bool open() const { return list()->isVisible(); }
+    QStringList shown() const {
+        auto* view = qobject_cast<QListView*>(combo->view());
+        QStringList names;
+        for (int row = 0; row < combo->count(); ++row) {
+            if (!view->isRowHidden(row)) {
+                names << combo->itemText(row);
+            }
+        }
+        return names;
+    }
+    QString highlighted() const { return list()->currentIndex().data().toString(); }
+    // Types on the closed picker: the first key opens the list, the rest go to it.
+    void type(const QString& text) {
+        QTest::keyClicks(combo, text.left(1));
+        QTest::keyClicks(list(), text.mid(1));
+    }
+};
+
+TEST(Widgets, PickerNarrowsToEntriesContainingTheTypedTextSpacesIncluded) {
+    Picker p;
+    p.type(QStringLiteral("DANCING"));
+    ASSERT_TRUE(p.open());
+    EXPECT_EQ(p.shown(), (QStringList{"DANCING HARBOUR", "DANCING STAR"}));
+    EXPECT_EQ(p.combo->currentText(), "BRAVE VALOUR");  // nothing taken while typing
+    QTest::keyClicks(p.list(), QStringLiteral(" s"));
+    EXPECT_EQ(PickerSearchText(p.combo), "DANCING s");
+    EXPECT_EQ(p.shown(), QStringList{"DANCING STAR"});
+    EXPECT_EQ(p.highlighted(), "DANCING STAR");
+    QTest::keyClick(p.list(), Qt::Key_Return);
+    EXPECT_FALSE(p.open());
+    EXPECT_EQ(p.combo->currentText(), "DANCING STAR");
+    EXPECT_EQ(p.combo->currentData().toLongLong(), 4);
+    EXPECT_EQ(PickerSearchText(p.combo), "");
+
+    // Any part of the name; Backspace widens again; a key that finds nothing is refused.
+    p.type(QStringLiteral("star"));
+    EXPECT_EQ(p.shown(), (QStringList{"DANCING STAR", "STARDUST"}));
+    QTest::keyClicks(p.list(), QStringLiteral("d"));
+    EXPECT_EQ(p.shown(), QStringList{"STARDUST"});
+    QTest::keyClick(p.list(), Qt::Key_Backspace);
+    EXPECT_EQ(p.shown(), (QStringList{"DANCING STAR", "STARDUST"}));
+    QTest::keyClicks(p.list(), QStringLiteral("x"));
+    EXPECT_EQ(PickerSearchText(p.combo), "star");
+    EXPECT_EQ(p.shown(), (QStringList{"DANCING STAR", "STARDUST"}));
+    QTest::keyClick(p.list(), Qt::Key_Down);
+    QTest::keyClick(p.list(), Qt::Key_Enter);
+    EXPECT_EQ(p.combo->currentText(), "STARDUST");
+    // Closed again, every entry is listed.
+    p.combo->showPopup();
+    EXPECT_EQ(p.shown().size(), 5);
+    p.combo->hidePopup();
+}
+
+TEST(Widgets, EscapeOnThePickerKeepsThePreviousChoice) {
+    Picker p;
+    p.type(QStringLiteral("BRAVE B"));
+    EXPECT_EQ(p.shown(), QStringList{"BRAVE BELLE"});
+    QTest::keyClick(p.list(), Qt::Key_Escape);
+    EXPECT_FALSE(p.open());
+    EXPECT_EQ(p.combo->currentText(), "BRAVE VALOUR");
+    EXPECT_EQ(p.combo->currentData().toLongLong(), 2);
+    // Opened with the mouse and moved through with the arrows, too.
+    p.combo->showPopup();
+    QTest::keyClick(p.list(), Qt::Key_Up);
+    QTest::keyClick(p.list(), Qt::Key_Escape);
+    EXPECT_EQ(p.combo->currentText(), "BRAVE VALOUR");
+    // A name no entry contains opens nothing.
+    QTest::keyClicks(p.combo, QStringLiteral("Q"));
+    EXPECT_FALSE(p.open());
+    EXPECT_EQ(p.combo->currentText(), "BRAVE VALOUR");
 }
 
 }  // namespace

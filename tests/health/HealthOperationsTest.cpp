@@ -542,7 +542,7 @@ TEST_F(HealthOpsTest, IrregularVisitsNeedVetDiagnosisAndADate) {
     const Case cases[] = {
         {" ", "Colic", "2011/05/01", "Vet must be entered."},
         {"Dr Who", "", "2011/05/01", "Diagnosis must be entered."},
-        {"Dr Who", "Colic", "yesterday", "Invalid Date!"},
+        {"Dr Who", "Colic", "yesterday", "Date: yesterday is not a date. Enter yyyy/mm/dd."},
         {"Dr Who", "Colic", "1/5/2011", ""},
     };
     for (const Case& c : cases) {

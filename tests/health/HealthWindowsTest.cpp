@@ -2,6 +2,8 @@
 // regular and farrier records with their charge, many horses, irregular
 // visits and blood tests, and how the program reaches them.
 
+#include <map>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -118,7 +120,8 @@ TEST_F(HealthWindowsTest, ScheduleDeleteRefusesATreatmentInUse) {
     execSql(db, "DELETE FROM tHorseHealthFarrier");
     prompts->queueAnswer(PromptAnswer::No);
     press(&list, "btnDelete");
-    EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this item?");
+    EXPECT_EQ(prompts->lastText(),
+              "Are you sure you want to delete the farrier treatment Shoeing?");
     EXPECT_EQ(list.list()->count(), 1);
     prompts->queueAnswer(PromptAnswer::Yes);
     press(&list, "btnDelete");
@@ -205,7 +208,8 @@ TEST_F(HealthWindowsTest, FarrierVisitWithChargeMovesTheOwnersAndDeletingPutsThe
     EXPECT_NEAR(owner(a, "dblCurrent"), 72, 1e-9);  // the item's 120
     prompts->queueAnswer(PromptAnswer::Yes);
     press(&w, "btnDelete");
-    EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this item?");
+    EXPECT_EQ(prompts->lastText(),
+              "Are you sure you want to delete ALPHA's farrier record Shoeing of 2011/05/02?");
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 0);
     EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 0);
     EXPECT_NEAR(owner(a, "dblCurrent"), 0, 1e-9);
@@ -279,8 +283,9 @@ TEST_F(HealthWindowsTest, WithoutTheDebtorsRightTheChargeCannotBeTouched) {
         return d->result();
     });
     press(&w, "btnAdd");
-    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "memNotes = 'trim only' AND refGLHorseChargeID = 0"),
-              1);
+    EXPECT_EQ(
+        countRows(db, "tHorseHealthFarrier", "memNotes = 'trim only' AND refGLHorseChargeID = 0"),
+        1);
 
     w.list()->selectKey(id);
     prompts->queueModal([&](QDialog* d) {
@@ -300,7 +305,9 @@ TEST_F(HealthWindowsTest, WithoutTheDebtorsRightTheChargeCannotBeTouched) {
         return d->result();
     });
     press(&w, "btnModify");
-    EXPECT_EQ(countRows(db, "tHorseHealthFarrier", "memNotes = 'front shoes' AND dteDate = '2011/05/10'"), 1);
+    EXPECT_EQ(
+        countRows(db, "tHorseHealthFarrier", "memNotes = 'front shoes' AND dteDate = '2011/05/10'"),
+        1);
     EXPECT_EQ(countRows(db, "tGLHorseCharge"), 1);
     EXPECT_NEAR(owner(a, "dblClosingBalance"), 120, 1e-9);
 }
@@ -422,9 +429,21 @@ TEST_F(HealthWindowsTest, ManyHorsesRecordsAndChargesEveryChosenHorse) {
     EXPECT_EQ(field(&w, "txtdblAmount")->text(), "45.00");
     child<QCheckBox>(&w, "chkCharge")->setChecked(true);
     field(&w, "txtdblAmount")->setText("100");
+    // BRAVO is inactive: asked first; No stores nothing.
+    prompts->queueAnswer(PromptAnswer::No);
+    press(&w, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"BRAVO is inactive. Record the treatment for this horse too?"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(countRows(db, "tHorseHealthDeworming"), 0);
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::Yes);
     press(&w, "btnAccept");
 
-    EXPECT_EQ(prompts->records().size(), 0u);
+    EXPECT_EQ(prompts->texts(),
+              (QStringList{"BRAVO is inactive. Record the treatment for this horse too?",
+                           "Wormer (Deworming) recorded for 2 horses on 2011/05/12, each with a "
+                           "charge of 100.00."}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.writtenCount(), 2);
     EXPECT_EQ(countRows(db, "tGLHorseCharge", "dblAmount = 100 AND dteDate = '2011/05/12'"), 2);
@@ -452,11 +471,15 @@ TEST_F(HealthWindowsTest, ManyHorsesStoresNothingForAHorseDeletedElsewhereMeanwh
     field(&w, "txtdteDate")->setText("2011/05/12");
     press(&w, "btnNext");
     child<QCheckBox>(&w, "chkCharge")->setChecked(true);
+    prompts->queueAnswer(PromptAnswer::Yes);  // BRAVO is inactive
     whileAnotherComputerWrites([&](Database& other) { DeleteHorse(other, bravo); },
                                [&] { press(&w, "btnAccept"); });
     EXPECT_EQ(prompts->texts(),
-              QStringList{"BRAVO was deleted on another computer after you chose it. Nothing has "
-                          "been stored for it."});
+              (QStringList{"BRAVO is inactive. Record the treatment for this horse too?",
+                           "BRAVO was deleted on another computer after you chose it. Nothing has "
+                           "been stored for it.",
+                           "Shoeing (Farrier) recorded for 1 horse on 2011/05/12, with a charge of "
+                           "80.00."}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.writtenCount(), 1);
     EXPECT_EQ(countRows(db, "tHorseHealthFarrier"), 1);
@@ -661,6 +684,35 @@ TEST_F(HealthWindowsTest, MenusAndHorseButtonsReachTheHealthWindows) {
                            HorseDoor::MedicalIrregular, HorseDoor::BloodRecords}) {
         RegisterHorseDoor(door, nullptr);
     }
+}
+
+TEST_F(HealthWindowsTest, TheScheduleMenusSwitchOneHealthWindow) {
+    WindowRegistry registry;
+    RegisterHealthWindows(registry);
+    insertRow(db, "tHealthFarrier", {{"strDescription", "Shoeing"}, {"lngDaysFrequency", 35}});
+    insertRow(db, "tHealthDental", {{"strDescription", "Rasping"}, {"lngDaysFrequency", 365}});
+    // The main window keeps one window per id and brings it back when asked again.
+    std::map<QString, std::unique_ptr<QWidget>> open;
+    AppContext ctx{db, nullptr, nullptr, {}};
+    ctx.openChild = [&](const QString& id) -> QWidget* {
+        auto& w = open[id];
+        if (!w) {
+            w.reset((*registry.child(id))(ctx));
+        }
+        return w.get();
+    };
+    (*registry.command("mnuHealthDental"))(ctx);
+    ASSERT_EQ(open.size(), 1u);
+    auto* w = open.begin()->second.get();
+    EXPECT_EQ(w->windowTitle(), "Health : Dental");
+    EXPECT_EQ(child<SortableList>(w, "LVHealth")->columnTexts(0), QStringList{"Rasping"});
+    (*registry.command("mnuHealthFarrier"))(ctx);
+    EXPECT_EQ(open.size(), 1u);
+    EXPECT_EQ(w->windowTitle(), "Health : Farrier");
+    EXPECT_EQ(child<SortableList>(w, "LVHealth")->columnTexts(0), QStringList{"Shoeing"});
+    (*registry.command("mnuHealthImmunisation"))(ctx);
+    EXPECT_EQ(w->windowTitle(), "Health : Immunisation");
+    EXPECT_EQ(child<SortableList>(w, "LVHealth")->count(), 0);
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST(DebtorsChecks, MessagesFollowTheWindowAndTheOrder) {
         {EntryWindow::Receipt, {0, 1, " ", "5"}, "Receipt Description must be entered."},
         {EntryWindow::Receipt, {0, 1, "Paid", "-5"}, "Amount must be more than 0.00."},
         {EntryWindow::Receipt, {0, 1, "Paid", "0"}, "Amount must be more than 0.00."},
-        {EntryWindow::OwnerCharge, {1, 1, "x", "abc"}, "Amount must be a number, such as 1,500.00."},
+        {EntryWindow::OwnerCharge,
+         {1, 1, "x", "abc"},
+         "Amount must be a number, such as 1,500.00."},
         {EntryWindow::Receipt, {0, 1, "Paid", "0.01"}, ""},
         {EntryWindow::OwnerCharge, {1, 1, "x", "1,500"}, ""},
     };
@@ -217,12 +219,13 @@ TEST_F(DebtorsOwnerEntriesTest, InvalidDateKeepsTheWindowOpenAndPostsNothing) {
     setText(w, "txtdblAmount", "10");
     setText(w, "txtdteDate", "2011/02/30");
     click(w, "btnAcceptClose");
-    EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});
+    EXPECT_EQ(prompts->texts(), QStringList{"Date: 2011/02/30 is not a date. Enter yyyy/mm/dd."});
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(countRows(db, "tGLOwnerCharge"), 0);
     setText(w, "txtdteDate", "2011-5-3");
     click(w, "btnAcceptClose");
-    EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});  // in the open month: no question
+    // In the open month: no question.
+    EXPECT_EQ(prompts->texts(), QStringList{"Date: 2011/02/30 is not a date. Enter yyyy/mm/dd."});
     EXPECT_EQ(countRows(db, "tGLOwnerCharge", "dteDate = '2011/05/03'"), 1);
 }
 

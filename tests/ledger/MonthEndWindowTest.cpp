@@ -197,12 +197,17 @@ TEST_F(MonthEndWindow, OpensOnTheOpenMonthsLastDayAndRefusesANoDate) {
     EXPECT_TRUE(prompts->texts().isEmpty());
 
     // A text that is no date, or none, stops the run before anything is asked.
-    for (const char* typed : {"2011/13/45", "", "31 Mai"}) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"2011/13/45", "Month End Date: 2011/13/45 is not a date. Enter yyyy/mm/dd."},
+        {"", "Month End Date: a date must be entered. Enter yyyy/mm/dd."},
+        {"31 Mai", "Month End Date: 31 Mai is not a date. Enter yyyy/mm/dd."},
+    };
+    for (const auto& [typed, message] : refusals) {
         SCOPED_TRACE(typed);
         prompts->clear();
         date->setText(QString::fromLatin1(typed));
         child<QPushButton>(w.get(), "btnRunMonthEnd")->click();
-        EXPECT_EQ(prompts->texts(), QStringList{"Invalid Date!"});
+        EXPECT_EQ(prompts->texts(), QStringList{QString::fromLatin1(message)});
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(state(), monthOpen());
     }
@@ -374,7 +379,7 @@ TEST_F(MonthEndWindow, RunAsksEverythingFirstAndShowsTheMonthOnceItIsClosed) {
     // The one question after the checks and the printouts.
     EXPECT_EQ(prompts->texts(),
               QStringList{"Are you sure you want to run the month end now? This process is "
-                          "irreversable!"});
+                          "irreversible!"});
     const PromptRecord& asked = prompts->last();
     EXPECT_EQ(asked.title, "Warning ... ");
     EXPECT_EQ(asked.buttons, PromptButtons::OkCancel);

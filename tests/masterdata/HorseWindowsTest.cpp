@@ -254,7 +254,7 @@ TEST_F(HorseWindowsTest, DetailsAcceptChecksAndPictures) {
     }
     field(&d, "txtdteDOB")->setText("2011/02/30");
     click(&d, "btnAccept");
-    EXPECT_EQ(prompts->lastText(), "Invalid Date!");
+    EXPECT_EQ(prompts->lastText(), "Date Foaled: 2011/02/30 is not a date. Enter yyyy/mm/dd.");
     field(&d, "txtdteDOB")->setText("2009-8-1");
     click(&d, "btnAccept");
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -416,7 +416,7 @@ TEST_F(HorseWindowsTest, ArrivalLogAlternatesAndTheListFollowsIt) {
     EXPECT_TRUE(arrive->isEnabled());
     field(&d, "txtdteDate")->setText("nonsense");
     arrive->click();
-    EXPECT_EQ(prompts->lastText(), "Invalid Date!");
+    EXPECT_EQ(prompts->lastText(), "Date: nonsense is not a date. Enter yyyy/mm/dd.");
     EXPECT_EQ(lv->count(), 3);
 
     prompts->queueAnswer(PromptAnswer::Yes);

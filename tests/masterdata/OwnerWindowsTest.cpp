@@ -104,6 +104,44 @@ TEST_F(OwnerWindowsTest, FieldRulesOnLeaving) {
     EXPECT_DOUBLE_EQ(scalar(db, "SELECT dblDiscount FROM tOwner").toDouble(), 1234567);
 }
 
+TEST_F(OwnerWindowsTest, ASecondOwnerOfTheSameNameIsAskedFirst) {
+    const qint64 tom = insertRow(db, "tOwner", {{"strSurname", "Agedtest"}, {"strFName", "Tom"}});
+    const auto add = [&](const char* surname, const char* first, PromptAnswer answer) {
+        OwnerDetails d(db);
+        d.g_DetailView = OwnerDetails::kAdd;
+        d.InitForm();
+        field(&d, "txtstrSurname")->setText(QString::fromLatin1(surname));
+        field(&d, "txtstrFName")->setText(QString::fromLatin1(first));
+        prompts->clear();
+        prompts->queueAnswer(answer);
+        click(&d, "btnAccept");
+        return d.result();
+    };
+    // Case and blanks do not make another name.
+    EXPECT_NE(add(" agedtest", "TOM ", PromptAnswer::No), QDialog::Accepted);
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Owner agedtest, TOM already exists (code 00001). Save another owner "
+                          "with the same name?"});
+    EXPECT_EQ(countRows(db, "tOwner"), 1);
+    EXPECT_EQ(add("Agedtest", "Tom", PromptAnswer::Yes), QDialog::Accepted);
+    EXPECT_EQ(countRows(db, "tOwner"), 2);
+    // Another first name is another owner: nothing asked.
+    EXPECT_EQ(add("Agedtest", "Tina", PromptAnswer::Yes), QDialog::Accepted);
+    EXPECT_TRUE(prompts->texts().isEmpty());
+    // The owner itself, modified, is no duplicate of itself.
+    OwnerDetails d(db);
+    d.g_DetailView = OwnerDetails::kModify;
+    d.g_OwnerIR = tom;
+    d.InitForm();
+    field(&d, "txtstrFName")->setText("Tina");
+    prompts->clear();
+    prompts->queueAnswer(PromptAnswer::No);
+    click(&d, "btnAccept");
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Owner Agedtest, Tina already exists (code 00003). Save another owner "
+                          "with the same name?"});
+}
+
 TEST_F(OwnerWindowsTest, ModifyKeepsTheStoredBalancesAndPreviousMonth) {
     const qint64 id = insertRow(db, "tOwner",
                                 {{"strSurname", "Smith"},
@@ -282,7 +320,7 @@ TEST_F(OwnerWindowsTest, DeleteRules) {
     EXPECT_EQ(countRows(db, "tOwner"), 3);
     prompts->queueAnswer(PromptAnswer::Yes);
     click(&list, "btnDelete");
-    EXPECT_EQ(prompts->last().text, "Are you sure you want to delete an owner?");
+    EXPECT_EQ(prompts->last().text, "Are you sure you want to delete the owner Small, F (00002)?");
     EXPECT_EQ(prompts->last().buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompts->last().icon, PromptIcon::None);
     EXPECT_EQ(countRows(db, "tOwner", QStringLiteral("OwnerIR = %1").arg(small)), 0);

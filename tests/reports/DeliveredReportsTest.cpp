@@ -6,6 +6,7 @@
 #include "ReportTestSupport.h"
 #include "common/Money.h"
 #include "reports/ReportStatements.h"
+#include "reports/SelectionStatements.h"
 
 namespace kelvo::test {
 namespace {
@@ -175,20 +176,26 @@ class LogoRule : public DeliveredReports {
   protected:
     // Renders the horse list with the company logo path set; returns whether
     // the pages carry a picture.
-    bool rendersWithLogo(const QString& path) {
+    bool rendersWithLogo(const QString& path,
+                         const QString& report = QStringLiteral("crHorseList")) {
         execSql(db, QStringLiteral("UPDATE tCompany SET strLogoPath = ?"), {path});
         ReportDocument doc;
+        const bool horses = report == QStringLiteral("crHorseList");
         const QString t =
-            render(QStringLiteral("crHorseList"), HorseListStatement(HorseStatus::All), {}, &doc);
+            render(report,
+                   horses ? HorseListStatement(HorseStatus::All) : EveryOwnerMailingListStatement(),
+                   {}, &doc);
         EXPECT_TRUE(t.contains(QStringLiteral("Highveld Racing Stables")));
-        EXPECT_TRUE(t.contains(QStringLiteral("Bay Lady")));
+        if (horses) {
+            EXPECT_TRUE(t.contains(QStringLiteral("Bay Lady")));
+        }
         bool picture = false;
         for (const ReportPage& page : doc.pages) {
             for (const ReportPrimitive& p : page.items) {
                 picture = picture || p.kind == ReportPrimitive::Kind::Image;
             }
         }
-        QFile pdf(pdfPath(QStringLiteral("crHorseList")));
+        QFile pdf(pdfPath(report));
         EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
         EXPECT_EQ(pdf.readAll().contains("/Subtype /Image"), picture);
         return picture;
@@ -201,6 +208,14 @@ TEST_F(LogoRule, APictureIsPrintedInThePageHeader) {
     const QString path = dataDir() + QStringLiteral("/logo.png");
     ASSERT_TRUE(logo.save(path));
     EXPECT_TRUE(rendersWithLogo(path));
+}
+
+TEST_F(LogoRule, TheMailingListPrintsNoLogo) {
+    QImage logo(300, 120, QImage::Format_RGB32);
+    logo.fill(QColor(20, 60, 140));
+    const QString path = dataDir() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(logo.save(path));
+    EXPECT_FALSE(rendersWithLogo(path, QStringLiteral("crOwnerMailingList")));
 }
 
 TEST_F(LogoRule, NoPictureAndNoFailureForAnEmptyMissingOrBrokenLogo) {
@@ -249,8 +264,8 @@ TEST_F(DeliveredReports, AgeAnalysisTotalsAreTheSumsOfTheStoredBalances) {
     }
     const QString t = Simplified(render(QStringLiteral("crAgeAnalysis"), AgeAnalysisStatement()));
     EXPECT_EQ(stored, 43520025);
-    EXPECT_TRUE(t.contains(
-        QStringLiteral("Totals (owners: 30) 435,033.45 6.00 130.50 30.30 435,200.25")))
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Totals (owners: 30) 435,033.45 6.00 130.50 30.30 435,200.25")))
         << t.toStdString();
 
     // Ages stored with fractions of a cent: 33.33 three times is 99.99.

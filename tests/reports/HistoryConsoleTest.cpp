@@ -157,7 +157,7 @@ TEST_F(HistoryConsole, ARangeThatRunsBackwardsOrIsNoDateRunsNoReport) {
               "between them, so the report would be empty. Change From or To.");
     setRange(w, "2011/02/30", "2011/04/30");
     EXPECT_EQ(preview(w).name, QString());
-    EXPECT_EQ(prompts->lastText(), "Invalid Date!");
+    EXPECT_EQ(prompts->lastText(), "From: 2011/02/30 is not a date. Enter yyyy/mm/dd.");
     EXPECT_EQ(countRows(db, "tmpVatReport"), 1);
 }
 

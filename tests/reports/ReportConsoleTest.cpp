@@ -170,7 +170,8 @@ TEST_F(ReportConsoleWindow, MonthlyInvoicesHandOverAValidInvoiceDateAndPrintOrPr
     date->setText(QStringLiteral("2011/02/30"));
     catchDialog();
     child<QPushButton>(&console, QStringLiteral("btnPrint"))->click();
-    EXPECT_EQ(prompts->lastText(), QStringLiteral("Invalid Date!"));
+    EXPECT_EQ(prompts->lastText(),
+              QStringLiteral("Invoice Date: 2011/02/30 is not a date. Enter yyyy/mm/dd."));
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_EQ(prompts->pendingModals(), 1u);
 

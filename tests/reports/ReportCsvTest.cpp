@@ -59,7 +59,7 @@ TEST_F(ReportCsv, GroupedJournalRowsComeOutInPrintOrderAndAddUp) {
     ASSERT_EQ(lines.size(), 5);  // heading, three rows, the empty rest after the last line end
     EXPECT_EQ(lines[4], QString());
     const QStringList heading = parseCsvLine(lines[0]);
-    EXPECT_EQ(heading, (QStringList{QStringLiteral("OwnerIR"), QStringLiteral("strSurname"),
+    EXPECT_EQ(heading, (QStringList{QStringLiteral("Owner Code"), QStringLiteral("Surname"),
                                     QStringLiteral("Date"), QStringLiteral("Description"),
                                     QStringLiteral("Account"), QStringLiteral("Amount")}));
     const QStringList first = parseCsvLine(lines[1]);

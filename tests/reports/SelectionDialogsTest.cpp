@@ -167,8 +167,10 @@ TEST_F(SelectionDialogs, ChargesRefuseNoAccountABadDateAndAPeriodBackToFront) {
         {"1990/01/01", "2011/05/15", false, "At least one Charge must be selected.", nullptr},
         {"2011/06/01", "2011/05/31", true, "The From date must not be after the To date.",
          "txtFrom"},
-        {"2011/13/01", "2011/05/31", true, "Invalid Date!", "txtFrom"},
-        {"2011/05/01", "31/31/2011", true, "Invalid Date!", "txtTo"},
+        {"2011/13/01", "2011/05/31", true, "From: 2011/13/01 is not a date. Enter yyyy/mm/dd.",
+         "txtFrom"},
+        {"2011/05/01", "31/31/2011", true, "To: 31/31/2011 is not a date. Enter yyyy/mm/dd.",
+         "txtTo"},
     };
     for (const Refusal& r : refusals) {
         prompts->clear();

@@ -18,7 +18,7 @@ namespace kelvo::test {
 namespace {
 
 const QString kSure =
-    QStringLiteral("Are you sure you want to Restore this backup? This process is irreversable!");
+    QStringLiteral("Are you sure you want to Restore this backup? This process is irreversible!");
 
 class RestoreLoginTest : public DbTest {
   protected:

@@ -104,7 +104,8 @@ TEST_F(TrainingReportDialog, SelectionButtonsAndTheNothingSelectedMessage) {
         d->fromField()->setText(QStringLiteral("2011/13/45"));
         prompts->clear();
         child<QPushButton>(d, QStringLiteral("btnPreview"))->click();
-        EXPECT_EQ(prompts->lastText(), QStringLiteral("Invalid Date!"));
+        EXPECT_EQ(prompts->lastText(),
+                  QStringLiteral("From: 2011/13/45 is not a date. Enter yyyy/mm/dd."));
 
         // Preview shows the report; the dialog stays open with its choice.
         d->fromField()->setText(QStringLiteral("2011/01/01"));
