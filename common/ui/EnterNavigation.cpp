@@ -195,6 +195,7 @@ class ScreenOrder {
 };
 
 class EnterRule;
+constexpr const char* kRuleName = "kelvoEnterRule";
 
 EnterRule* ruleOf(QWidget* root);
 
@@ -235,6 +236,7 @@ void focusStop(QWidget* w) {
 class EnterRule : public QObject {
   public:
     EnterRule(QWidget* root, const QList<QWidget*>& except) : QObject(root), m_root(root) {
+        setObjectName(QString::fromLatin1(kRuleName));
         for (QWidget* w : except) {
             m_except.append(w);
         }
@@ -329,7 +331,11 @@ class EnterRule : public QObject {
 };
 
 EnterRule* ruleOf(QWidget* root) {
-    return root ? root->findChild<EnterRule*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!root) {
+        return nullptr;
+    }
+    return dynamic_cast<EnterRule*>(root->findChild<QObject*>(QString::fromLatin1(kRuleName),
+                                                              Qt::FindDirectChildrenOnly));
 }
 
 // Moves on from a field in the routine form (windows that read keys themselves).

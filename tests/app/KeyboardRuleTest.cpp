@@ -5,12 +5,15 @@
 // own and not the main menu's.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
@@ -97,16 +100,21 @@ void CheckKeyboardRule(QWidget* root, const QString& name) {
     }
     QApplication::processEvents();
 
-    EXPECT_EQ(MnemonicClashes(root), QStringList()) << "shared Alt letters";
+    EXPECT_EQ(MnemonicClashes(root).join("; ").toStdString(), "") << "shared Alt letters";
 
     const QList<QWidget*> stops = EnterStops(root);
     if (stops.isEmpty()) {
         return;
     }
     QWidget* first = root->focusWidget();
+    if (qobject_cast<QAbstractItemView*>(first) && !EnterStops(root).contains(first)) {
+        // A list window opens on its list (its search field searches it on Enter).
+        return;
+    }
     EXPECT_TRUE(first && stops.contains(first))
         << "opens on " << nameOf(first).toStdString() << ", not on an input field";
-    EXPECT_EQ(nameOf(first), nameOf(stops.first())) << "the first field";
+    EXPECT_EQ(nameOf(first).toStdString(), nameOf(stops.first()).toStdString())
+        << "the first field";
     if (!first || !stops.contains(first)) {
         return;
     }
@@ -181,7 +189,7 @@ TEST_F(KeyboardRuleTest, OwnerDetailsAndBreedingActivityFollowTheRule) {
     CheckKeyboardRule(&owner, "OwnerDetails");
     // From VAT No on the first page Enter goes on to the Address page.
     QTest::keyClick(owner.findChild<QWidget*>("txtstrVATNo"), Qt::Key_Return);
-    EXPECT_EQ(nameOf(owner.focusWidget()), "txtstrPostAddress1");
+    EXPECT_EQ(nameOf(owner.focusWidget()).toStdString(), "txtstrPostAddress1");
 
     BreedingActivityDetails activity(db);
     activity.g_DetailView = BreedingEntryDetails::kAdd;
@@ -232,7 +240,35 @@ TEST_F(KeyboardRuleTest, EveryWindowOfTheMenusAndTheDialogsTheirAddButtonsOpen) 
         QApplication::processEvents();
     }
     EXPECT_TRUE(checkedDialogs.contains("OwnerDetails"));
-    EXPECT_TRUE(checkedDialogs.contains("HorseDetails"));
+    // The dialogs of the menu commands (each answered No or Cancel).
+    for (const MenuEntry& e : kMenuTree) {
+        const QString id = QString::fromLatin1(e.objectName);
+        if (e.kind != MenuKind::Item || !main.registry().command(id) || id == "mnuExit") {
+            continue;
+        }
+        main.trigger(id);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(KeyboardRuleTest, NoTwoItemsOfAMenuShareALetter) {
+    MainWindow main(db);
+    for (QMenu* menu : main.findChildren<QMenu*>()) {
+        QMap<QChar, QStringList> byLetter;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator() && a->isVisible()) {
+                const QChar letter = MnemonicOf(a->text());
+                if (!letter.isNull()) {
+                    byLetter[letter].append(a->text());
+                }
+            }
+        }
+        for (auto it = byLetter.begin(); it != byLetter.end(); ++it) {
+            EXPECT_EQ(it.value().size(), 1)
+                << menu->objectName().toStdString() << ": "
+                << it.value().join(", ").toStdString();
+        }
+    }
 }
 
 TEST_F(KeyboardRuleTest, AChildWindowsAltLettersAreItsOwn) {

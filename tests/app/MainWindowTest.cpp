@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
     EXPECT_EQ(items, QStringList({"&Owner Charges", "Owner Receipts and Credits", "&Horse Charges",
                                   "Horse Credits", "-", "&Process Interest Charges", "-",
                                   "&Invoices", "-", "&Month End"}));
-    EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to &Many Horses");
+    EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to Many &Horses");
     // Registered: enabled; not yet built: visible and disabled.
     EXPECT_TRUE(main->command("mnuOwners")->isEnabled());
     EXPECT_FALSE(main->command("mnuMonthEnd")->isEnabled());
