@@ -255,12 +255,9 @@ class EnterRule : public QObject {
             return;
         }
         if (i >= 0) {
+            // The last field: on to the default button, where Enter acts.
             if (QPushButton* def = DefaultButtonOf(m_root); def && def->isEnabled()) {
-                // The field is left first, as a click would leave it.
                 def->setFocus(Qt::TabFocusReason);
-                if (m_root->window()->focusWidget() == def) {
-                    def->click();
-                }
                 return;
             }
         }
@@ -319,7 +316,9 @@ class EnterRule : public QObject {
             return;
         }
         QWidget* current = m_root->window()->focusWidget();
-        if (current && stops.contains(current)) {
+        // A window that opens on its list (the first thing chosen) keeps it.
+        if (current && (stops.contains(current) ||
+                        (qobject_cast<QAbstractItemView*>(current) && m_root->isAncestorOf(current)))) {
             return;
         }
         focusStop(stops.first());

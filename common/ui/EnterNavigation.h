@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard rule of every window: Enter walks the input fields in screen
 // order (top to bottom, left to right, into the pages of a tab widget in
-// order; of a wizard only the page shown) and skips every button; on the last
-// field, or on a focused button, Enter presses the window's default button.
+// order; of a wizard only the page shown) and skips every button; the last
+// field hands on to the window's default button, and Enter on a focused
+// button presses it.
 // In a multi-line field Enter leaves too and Ctrl+Enter starts a new line.
 // The window opens with the focus on its first input field.
 

@@ -135,8 +135,8 @@ TEST(Widgets, AmountFieldKeepsEveryDigitAndChecksTheAmount) {
 }
 
 // Enter walks the fields in screen order whatever the focus order, stops
-// once at a group of option buttons, at the chosen one, and on the last field
-// presses the default button.
+// once at a group of option buttons, at the chosen one, and from the last field
+// goes on to the default button, where Enter presses it.
 TEST(Widgets, ScreenOrderAndOptionGroupsForEnter) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -171,6 +171,9 @@ TEST(Widgets, ScreenOrderAndOptionGroupsForEnter) {
     EXPECT_EQ(QApplication::focusWidget(), options[1]);
     EXPECT_EQ(accepted, 0);
     QTest::keyClick(options[1], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(accepted, 0);
+    QTest::keyClick(button, Qt::Key_Return);
     EXPECT_EQ(accepted, 1);
     EXPECT_TRUE(options[1]->isChecked());
 }
