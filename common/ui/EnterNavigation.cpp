@@ -103,6 +103,12 @@ class ScreenOrder {
             return;
         }
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            // Pages of option buttons are alternatives (a report console):
+            // only the page shown is walked.
+            if (!tabs->findChildren<QRadioButton*>().isEmpty()) {
+                visit(tabs->currentWidget(), true);
+                return;
+            }
             for (int i = 0; i < tabs->count(); ++i) {
                 if (tabs->isTabEnabled(i)) {
                     visit(tabs->widget(i), true);
