@@ -20,6 +20,7 @@
 #include "app/About.h"
 #include "app/UserGuide.h"
 #include "app/MenuTree.h"
+#include "common/ui/Mnemonics.h"
 #include "common/SystemFunctions.h"
 #include "common/ui/Logo.h"
 #include "common/ui/Prompter.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(Database& db, std::unique_ptr<WindowRegistry> registry, Q
       m_context{db, this, nullptr, {}} {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Kelvo 2011 - Stable Management"));
+    // A child window's Alt letters go to its controls, not to the main menu.
+    InstallChildMnemonicsFirst(this);
     if (!m_registry) {
         m_registry = std::make_unique<WindowRegistry>();
         RegisterAllWindows(*m_registry);

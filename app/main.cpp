@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "common/DataDir.h"
+#include "common/ui/FocusFrameStyle.h"
 #include "common/ui/Logo.h"
 #include "db/Database.h"
 #include "ledger/Ledger.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvo.Kelvo"));
     QApplication::setWindowIcon(QIcon(kelvo::KelvoLogo(QSize(64, 64))));
+    kelvo::InstallFocusFrameStyle();
 
     kelvo::RegisterLedgerUpgrades();
     const QString dataDir = kelvo::ResolveDataDir(QApplication::arguments());

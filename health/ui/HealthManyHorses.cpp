@@ -51,8 +51,8 @@ HealthManyHorses::HealthManyHorses(Database& db, QWidget* parent) : QWidget(pare
     auto* selectRow = new QHBoxLayout;
     QPushButton* all = MakeButton(horsePage, "btnSelectAll", tr("&Select All"));
     QPushButton* none = MakeButton(horsePage, "btnDeselectAll", tr("&Deselect All"));
-    QPushButton* active = MakeButton(horsePage, "btnSelectActive", tr("&Select All Active"));
-    QPushButton* inactive = MakeButton(horsePage, "btnSelectInactive", tr("&Select All Inactive"));
+    QPushButton* active = MakeButton(horsePage, "btnSelectActive", tr("Select All &Active"));
+    QPushButton* inactive = MakeButton(horsePage, "btnSelectInactive", tr("Select All &Inactive"));
     for (QPushButton* b : {all, none, active, inactive}) {
         selectRow->addWidget(b);
     }

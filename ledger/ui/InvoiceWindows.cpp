@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/SystemFunctions.h"
+#include "common/ui/EnterNavigation.h"
 #include "common/ui/Lists.h"
 #include "common/ui/Prompter.h"
 #include "common/ui/WindowRegistry.h"
@@ -107,6 +108,7 @@ void CurrentInvoiceWindow::finish(const QList<QPushButton*>& extraButtons) {
     connect(addCredit, &QPushButton::clicked, this, [this] { addEntry(true); });
     connect(remove, &QPushButton::clicked, this, &CurrentInvoiceWindow::deleteRow);
     connect(close, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
+    InstallEnterToTab(this);
     try {
         const QSignalBlocker blocker(m_choice);
         FillChoices(m_choice, m_side == Side::Owner ? OwnersBySurname(m_db) : HorsesByName(m_db));

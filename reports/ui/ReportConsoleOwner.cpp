@@ -72,7 +72,7 @@ ReportConsoleOwner::ReportConsoleOwner(Database& db, QWidget* parent) : QDialog(
     auto* buttons = new QHBoxLayout;
     auto* raise = button(this, tr("&Raise Invoice"), "btnRaiseInvoice");
     auto* raisePlain =
-        button(this, tr("&Raise Invoice  (without headings)"), "btnRaiseInvoiceNoHeading");
+        button(this, tr("Raise Invoice  (&without headings)"), "btnRaiseInvoiceNoHeading");
     m_export = button(this, tr("Export Invoices"), "btnExportInvoices");
     auto* close = button(this, tr("&Close"), "btnClose");
     for (QPushButton* b : {raise, raisePlain, m_export}) {

@@ -82,7 +82,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
         button(bar, QStringLiteral("btnPrint"), tr("&Print..."), tr("Print the report (Ctrl+P)"));
     m_export = button(bar, QStringLiteral("btnSavePdf"), tr("Save as P&DF..."),
                       tr("Save the report as a PDF file"));
-    m_exportCsv = button(bar, QStringLiteral("btnExportCsv"), tr("Export to &CSV"),
+    m_exportCsv = button(bar, QStringLiteral("btnExportCsv"), tr("E&xport to CSV"),
                          tr("Save the report's rows as a CSV file, for a spreadsheet"));
     m_close = button(bar, QStringLiteral("btnClose"), tr("&Close"), tr("Close the preview"));
     // The page arrows as narrow as their marks, so that the row of buttons

@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndDisabledItems) {
                                   "Horse Credits", "&Bank Statement", "-",
                                   "&Process Interest Charges", "-",
                                   "&Invoices", "-", "&Month End", "-", "Audit &Trail"}));
-    EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to &Many Horses");
+    EXPECT_EQ(main->command("mnuChargeHorseMany")->text(), "Single Charge to Many &Horses");
     // Registered: enabled; not yet built: visible and disabled.
     EXPECT_TRUE(main->command("mnuOwners")->isEnabled());
     EXPECT_FALSE(main->command("mnuMonthEnd")->isEnabled());

@@ -137,13 +137,14 @@ TEST(Widgets, AmountFieldKeepsEveryDigitAndChecksTheAmount) {
     }
 }
 
-// Enter stops once at a group of option buttons, at the chosen one, and the
-// focus order set follows the list given.
-TEST(Widgets, FocusOrderAndOptionGroupsForEnter) {
+// Enter walks the fields in screen order whatever the focus order, stops
+// once at a group of option buttons, at the chosen one, and from the last field
+// goes on to the default button, where Enter presses it.
+TEST(Widgets, ScreenOrderAndOptionGroupsForEnter) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
-    auto* last = new QLineEdit;
-    auto* first = new QLineEdit;
+    auto* top = new QLineEdit;
+    auto* second = new QLineEdit;
     auto* group = new QWidget;
     auto* groupLayout = new QHBoxLayout(group);
     QRadioButton* options[3];
@@ -152,22 +153,31 @@ TEST(Widgets, FocusOrderAndOptionGroupsForEnter) {
         groupLayout->addWidget(options[i]);
     }
     options[1]->setChecked(true);
+    auto* add = new QPushButton(QStringLiteral("Add"));
     auto* button = new QPushButton(QStringLiteral("&Accept"));
-    for (QWidget* w : {static_cast<QWidget*>(last), static_cast<QWidget*>(first), group,
-                       static_cast<QWidget*>(button)}) {
+    button->setObjectName(QStringLiteral("btnAccept"));
+    int accepted = 0;
+    QObject::connect(button, &QPushButton::clicked, [&accepted] { ++accepted; });
+    for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(second),
+                       static_cast<QWidget*>(add), group, static_cast<QWidget*>(button)}) {
         layout->addWidget(w);
     }
-    SetFocusOrder({first, last, options[0], options[1], options[2], button});
+    SetFocusOrder({second, top, add, options[0], options[1], options[2], button});
     InstallEnterToTab(&dialog);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    first->setFocus();
-    QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), last);
-    QTest::keyClick(last, Qt::Key_Return);
+    // The dialog opens on the field at the top.
+    EXPECT_EQ(QApplication::focusWidget(), top);
+    QTest::keyClick(top, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), options[1]);
+    EXPECT_EQ(accepted, 0);
     QTest::keyClick(options[1], Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(accepted, 0);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(accepted, 1);
     EXPECT_TRUE(options[1]->isChecked());
 }
 

@@ -265,7 +265,7 @@ TEST_F(ZReport, ThePreviewExportsItsRowsToCsv) {
     const QString unwritable = dataDir() + QStringLiteral("/no/such/folder/horses.csv");
     prompts->queueModal([&](QDialog* dialog) {
         auto* button = child<QPushButton>(dialog, QStringLiteral("btnExportCsv"));
-        EXPECT_EQ(button->text(), QStringLiteral("Export to &CSV"));
+        EXPECT_EQ(button->text(), QStringLiteral("E&xport to CSV"));
         prompts->queueFile(std::nullopt);  // Cancel: nothing written
         button->click();
         prompts->queueFile(unwritable);
