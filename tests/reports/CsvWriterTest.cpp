@@ -139,7 +139,7 @@ TEST_F(CsvFiles, TheReportCsvGuardsTextsAndKeepsAmounts) {
     const std::vector<QStringList> rows = parseCsv(text);
     ASSERT_EQ(rows.size(), owners.size() + 1);
     EXPECT_EQ(rows[0].join(QLatin1Char('|')),
-              QStringLiteral("OwnerIR|strSurname|Date|Description|Account|Amount"));
+              QStringLiteral("Owner Code|Surname|Date|Description|Account|Amount"));
     int checked = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const QStringList& row = rows[i];

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -132,12 +134,15 @@ TEST_F(ZReport, EveryCatalogueReportHasItsLoadOperation) {
     EXPECT_TRUE(prompts->records().empty());
 }
 
-TEST_F(ZReport, PreviewIsAMaximisedModalWindowWithPageNavigation) {
+TEST_F(ZReport, PreviewIsAReadableModalWindowWithPageNavigation) {
     bool shown = false;
     prompts->queueModal([&](QDialog* dialog) {
         shown = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Reports"));
-        EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
+        // Most of the screen, never the strip of a bare size hint.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_GE(dialog->width(), screen.width() * 8 / 10);
+        EXPECT_GE(dialog->height(), screen.height() * 8 / 10);
         auto* viewer = child<ReportViewer>(dialog, QStringLiteral("CRViewer1"));
         EXPECT_EQ(viewer->reportSource().name, QStringLiteral("crHorseList"));
         EXPECT_EQ(viewer->reportSource().pageCount(), 3);
