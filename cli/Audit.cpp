@@ -79,22 +79,9 @@ int RunAudit(const QStringList& args, QTextStream& out, QTextStream& err) {
                         .arg(QDir::toNativeSeparators(outPath)),
                     2);
     }
-    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
-        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
-                    1);
-    }
     Database db;
-    OpenOptions options;
-    options.readOnly = true;
-    OpenResult opened = db.open(dataDir, options);
-    if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
-        options.readOnly = false;
-        options.readOnlyWhenNotWritable = true;
-        opened = db.open(dataDir, options);
-    }
-    if (!opened.ok()) {
-        return fail(OpenProblemText(opened), 1);
+    if (const QString problem = OpenYardToRead(db, dataDir); !problem.isEmpty()) {
+        return fail(problem, 1);
     }
     try {
         const std::vector<AuditRow> rows = ReadAudit(db, filter);

@@ -90,19 +90,6 @@ Parsed parse(const char* command, const QStringList& args, const QStringList& va
     return p;
 }
 
-// Opens the yard of the data folder (or the server's); the reason when it cannot.
-QString openYard(Database& db, const QString& dataDir) {
-    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
-        return QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file));
-    }
-    QString error;
-    if (!db.open(dataDir, &error)) {
-        return QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error);
-    }
-    return {};
-}
-
 // The backup file --from names: the file itself, a folder holding it, or the
 // name of a folder in the yard's Backup folder.
 QString backupFileOf(const QString& from, const QString& dataDir) {
@@ -147,7 +134,7 @@ int RunBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 0;
     }
     Database db;
-    if (const QString problem = openYard(db, p.dataDir); !problem.isEmpty()) {
+    if (const QString problem = OpenYard(db, p.dataDir); !problem.isEmpty()) {
         return fail(problem);
     }
     const FileOpResult r = BackupDatabase(db, Today());
@@ -189,7 +176,7 @@ int RunRestore(const QStringList& args, QTextStream& out, QTextStream& err) {
                     2);
     }
     Database db;
-    if (const QString problem = openYard(db, p.dataDir); !problem.isEmpty()) {
+    if (const QString problem = OpenYard(db, p.dataDir); !problem.isEmpty()) {
         return fail(problem, 1);
     }
     const FileOpResult r = RestoreDatabase(db, file);
@@ -222,7 +209,7 @@ int RunCompact(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     };
     Database db;
-    if (const QString problem = openYard(db, p.dataDir); !problem.isEmpty()) {
+    if (const QString problem = OpenYard(db, p.dataDir); !problem.isEmpty()) {
         return fail(problem);
     }
     const FileOpResult r = CompactDataFile(db);

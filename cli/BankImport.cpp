@@ -65,15 +65,9 @@ int RunBankImport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const bool dryRun = Flag(args, QStringLiteral("dry-run"));
     const bool postConfident = Flag(args, QStringLiteral("post-confident"));
-    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
-        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
-                    1);
-    }
     Database db;
-    QString error;
-    if (!db.open(dataDir, &error)) {
-        return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
+    if (const QString problem = OpenYard(db, dataDir); !problem.isEmpty()) {
+        return fail(problem, 1);
     }
     try {
         QFile head(path);

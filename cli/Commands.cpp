@@ -1,8 +1,50 @@
 #include "cli/Commands.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "db/Database.h"
+
 #include "db/ServerAddress.h"
 
 namespace kelvo::cli {
+
+namespace {
+// The reason a yard cannot be opened because its data file is not there.
+QString missingFile(const QString& dataDir) {
+    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
+    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
+        return QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file));
+    }
+    return {};
+}
+}  // namespace
+
+QString OpenYard(Database& db, const QString& dataDir) {
+    if (QString missing = missingFile(dataDir); !missing.isEmpty()) {
+        return missing;
+    }
+    QString error;
+    if (!db.open(dataDir, &error)) {
+        return QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error);
+    }
+    return {};
+}
+
+QString OpenYardToRead(Database& db, const QString& dataDir, bool readOnly) {
+    if (QString missing = missingFile(dataDir); !missing.isEmpty()) {
+        return missing;
+    }
+    OpenOptions options;
+    options.readOnly = readOnly;
+    OpenResult opened = db.open(dataDir, options);
+    if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
+        options.readOnly = false;
+        options.readOnlyWhenNotWritable = true;
+        opened = db.open(dataDir, options);
+    }
+    return opened.ok() ? QString() : OpenProblemText(opened);
+}
 
 QString Option(const QStringList& args, const QString& name) {
     const QString flag = QStringLiteral("--") + name;

@@ -3,7 +3,19 @@
 #include <QTextStream>
 #include <functional>
 
+namespace kelvo {
+class Database;
+}
+
 namespace kelvo::cli {
+
+// Opens the yard of the data folder (or the server's) for writing; empty on
+// success, else the reason ("there is no data file ...", "cannot open the
+// data file in DIR: ..."). A command never makes a new, empty yard.
+QString OpenYard(Database& db, const QString& dataDir);
+// The same for a command that only reads: read-only unless readOnly is
+// false or the file must be upgraded first (which needs the folder).
+QString OpenYardToRead(Database& db, const QString& dataDir, bool readOnly = true);
 
 // The options a command takes. Value options are given as "--name VALUE" or
 // "--name=VALUE", flags as "--name"; names here are without the dashes.

@@ -92,28 +92,15 @@ int RunReport(const QStringList& args, QTextStream& out, QTextStream& err) {
                         .arg(QDir::toNativeSeparators(outPath)),
                     2);
     }
-    // A report reads a yard's file; it never makes a new, empty one.
-    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
-        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
-                    1);
-    }
-    // A report only reads: it opens the file read-only, so it neither waits
-    // for nor holds up the program, even while the program has the folder
-    // open. An older file must be upgraded first, which needs the folder.
-    // A report that first fills its working table (the VAT report) writes.
+    // A report only reads, and never makes a new, empty yard: it opens the
+    // file read-only, so it neither waits for nor holds up the program, even
+    // while the program has the folder open. A report that first fills its
+    // working table (the VAT report) writes.
     const ReportCatalogueEntry* entry = FindCatalogueReport(name);
     Database db;
-    OpenOptions options;
-    options.readOnly = history ? !HistoryReportWrites(name) : !(entry && entry->prepare);
-    OpenResult opened = db.open(dataDir, options);
-    if (opened.status == OpenStatus::NeedsUpgrade || opened.status == OpenStatus::NotWritable) {
-        options.readOnly = false;
-        options.readOnlyWhenNotWritable = true;
-        opened = db.open(dataDir, options);
-    }
-    if (!opened.ok()) {
-        return fail(OpenProblemText(opened), 1);
+    const bool readOnly = history ? !HistoryReportWrites(name) : !(entry && entry->prepare);
+    if (const QString problem = OpenYardToRead(db, dataDir, readOnly); !problem.isEmpty()) {
+        return fail(problem, 1);
     }
     try {
         const ReportPeriod period{Option(args, QStringLiteral("from")),

@@ -57,15 +57,9 @@ int runCommand(const char* name, const QString& summary, RunKind kind, const QSt
                 QStringLiteral("--date must be a date yyyy/mm/dd (got \"%1\")").arg(dateText), 2);
         }
     }
-    const QString file = QDir(dataDir).filePath(QString::fromLatin1(Database::kFileName));
-    if (!IsServerAddress(DatabaseSetting()) && !QFileInfo::exists(file)) {
-        return fail(QStringLiteral("there is no data file %1").arg(QDir::toNativeSeparators(file)),
-                    1);
-    }
     Database db;
-    QString error;
-    if (!db.open(dataDir, &error)) {
-        return fail(QStringLiteral("cannot open the data file in %1: %2").arg(dataDir, error), 1);
+    if (const QString problem = OpenYard(db, dataDir); !problem.isEmpty()) {
+        return fail(problem, 1);
     }
     try {
         const OpenMonthInfo month = OpenMonth(db);
